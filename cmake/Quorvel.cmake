@@ -1,0 +1,67 @@
+# One static library per layer. Sources are globbed so that a layer's owner
+# adds files without touching shared build files; DEPS lists the only layers
+# the layer may use (docs/ARCHITECTURE.md), so a wrong-way include fails to link.
+function(quorvel_layer name)
+  cmake_parse_arguments(L "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(_src)
+    add_library(${name} STATIC ${_src})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${L_DEPS} PRIVATE ${L_PRIVATE_DEPS})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${L_DEPS})
+  endif()
+endfunction()
+
+# A GoogleTest executable from every *.cpp in the calling folder.
+# LABELS: "display" for tests that need a display or OpenGL, "models" for tests
+# that run the real vision models.
+function(quorvel_test name)
+  cmake_parse_arguments(T "" "" "LIBS;LABELS" ${ARGN})
+  file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT _src)
+    return()
+  endif()
+  add_executable(${name} ${_src})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_compile_definitions(${name} PRIVATE
+    QUORVEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    QUORVEL_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures"
+    QUORVEL_TEST_PHOTOS_DIR="${QUORVEL_CACHE_DIR}/test-photos")
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS "${T_LABELS}")
+endfunction()
+
+function(quorvel_bench name)
+  cmake_parse_arguments(B "" "" "LIBS" ${ARGN})
+  file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT _src)
+    return()
+  endif()
+  add_executable(${name} ${_src})
+  target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark benchmark::benchmark_main)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bench)
+endfunction()
+
+include(GoogleTest)
+
+# The per-user cache that scripts/setup fills (test photos, vision models).
+if(DEFINED ENV{QUORVEL_CACHE})
+  set(QUORVEL_CACHE_DIR "$ENV{QUORVEL_CACHE}")
+elseif(DEFINED ENV{XDG_CACHE_HOME})
+  set(QUORVEL_CACHE_DIR "$ENV{XDG_CACHE_HOME}/quorvel")
+else()
+  set(QUORVEL_CACHE_DIR "$ENV{HOME}/.cache/quorvel")
+endif()
+
+# Adds every immediate subfolder that has a CMakeLists.txt.
+function(quorvel_subdirectories)
+  file(GLOB _children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT _children)
+  foreach(_c IN LISTS _children)
+    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${_c} AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${_c}/CMakeLists.txt)
+      add_subdirectory(${_c})
+    endif()
+  endforeach()
+endfunction()
