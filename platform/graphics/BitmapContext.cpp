@@ -1,0 +1,209 @@
+#include "platform/graphics/BitmapContext.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+namespace qv::gfx {
+
+namespace {
+
+// Source pixels and weights that make one output pixel along one axis.
+struct AxisFilter {
+    int64_t first = 0;           // first output pixel
+    int64_t count = 0;           // number of output pixels
+    std::vector<int64_t> start;  // count + 1 offsets into taps
+    std::vector<int64_t> index;
+    std::vector<float> weight;
+};
+
+// Output pixels [first, first + count) of a context axis of length `limit`
+// whose centres lie in [origin, origin + size): the half-open rule keeps
+// adjacent draws from overlapping.
+AxisFilter axisFilter(int64_t source, double origin, double size, int64_t limit) {
+    AxisFilter f;
+    const double lo = std::clamp(std::ceil(origin - 0.5), 0.0, double(limit));
+    const double hi = std::clamp(std::ceil(origin + size - 0.5), 0.0, double(limit));
+    f.first = int64_t(lo);
+    f.count = std::max<int64_t>(int64_t(hi) - f.first, 0);
+    f.start.reserve(size_t(f.count) + 1);
+    f.start.push_back(0);
+    const double scale = double(source) / size;  // source pixels per output pixel
+    const bool shrink = size < double(source);
+    for (int64_t i = 0; i < f.count; ++i) {
+        const double t = (double(f.first + i) + 0.5 - origin) * scale;
+        if (shrink) {
+            // Box of the output pixel's footprint, clamped to the image, each
+            // source pixel weighted by its overlap.
+            const double a = std::clamp(t - scale / 2, 0.0, double(source));
+            const double b = std::clamp(t + scale / 2, 0.0, double(source));
+            const int64_t k0 = std::min(int64_t(a), source - 1);
+            const int64_t k1 = std::max(int64_t(std::ceil(b)), k0 + 1);
+            double total = 0;
+            const size_t from = f.weight.size();
+            for (int64_t k = k0; k < k1 && k < source; ++k) {
+                const double w = std::min(b, double(k + 1)) - std::max(a, double(k));
+                if (w <= 0) continue;
+                f.index.push_back(k);
+                f.weight.push_back(float(w));
+                total += w;
+            }
+            if (total <= 0) {
+                f.index.push_back(k0);
+                f.weight.push_back(1.0f);
+            } else {
+                for (size_t j = from; j < f.weight.size(); ++j)
+                    f.weight[j] = float(f.weight[j] / total);
+            }
+        } else {
+            // Bilinear between the two nearest centres; off the edge the edge
+            // pixel repeats.
+            const double u = t - 0.5;
+            const double k = std::floor(u);
+            const float frac = float(u - k);
+            const int64_t k0 = int64_t(std::clamp(k, 0.0, double(source - 1)));
+            const int64_t k1 = int64_t(std::clamp(k + 1, 0.0, double(source - 1)));
+            if (frac == 0.0f || k0 == k1) {
+                f.index.push_back(frac == 0.0f ? k0 : k1);
+                f.weight.push_back(1.0f);
+            } else {
+                f.index.push_back(k0);
+                f.weight.push_back(1.0f - frac);
+                f.index.push_back(k1);
+                f.weight.push_back(frac);
+            }
+        }
+        f.start.push_back(int64_t(f.index.size()));
+    }
+    return f;
+}
+
+inline uint8_t toByte(float v) {
+    if (!(v > 0.0f)) return 0;
+    if (v >= 255.0f) return 255;
+    return uint8_t(v + 0.5f);
+}
+
+bool standardize(double& x, double& y, double& w, double& h) {
+    if (w < 0) {
+        x += w;
+        w = -w;
+    }
+    if (h < 0) {
+        y += h;
+        h = -h;
+    }
+    return std::isfinite(x) && std::isfinite(y) && std::isfinite(x + w) && std::isfinite(y + h) &&
+           w > 0 && h > 0;
+}
+
+}  // namespace
+
+std::optional<BitmapContext> BitmapContext::create(int64_t width, int64_t height) {
+    constexpr int64_t kMaxSide = std::numeric_limits<int>::max() / 4;
+    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return std::nullopt;
+    if (width > std::numeric_limits<int64_t>::max() / 4 / height) return std::nullopt;
+    QImage image(int(width), int(height), QImage::Format_RGBA8888_Premultiplied);
+    if (image.isNull() || image.bytesPerLine() != 4 * width) return std::nullopt;
+    image.fill(0);
+    return BitmapContext(std::move(image));
+}
+
+std::span<uint8_t> BitmapContext::bytes() {
+    return {image_.bits(), size_t(image_.sizeInBytes())};
+}
+
+std::span<const uint8_t> BitmapContext::bytes() const {
+    return {image_.constBits(), size_t(image_.sizeInBytes())};
+}
+
+void BitmapContext::draw(const Image& image, double x, double y, double w, double h) {
+    if (!standardize(x, y, w, h)) return;
+    const int64_t sw = image.width();
+    const int64_t sh = image.height();
+    const AxisFilter fx = axisFilter(sw, x, w, width());
+    const AxisFilter fy = axisFilter(sh, y, h, height());
+    if (fx.count == 0 || fy.count == 0) return;
+
+    uint8_t* base = image_.bits();
+    const int64_t stride = bytesPerRow();
+    if (mode_ == BlendMode::clear) {
+        for (int64_t j = 0; j < fy.count; ++j)
+            std::memset(base + (fy.first + j) * stride + 4 * fx.first, 0, size_t(4 * fx.count));
+        return;
+    }
+
+    // Vertical pass into one float row of the source width, then horizontal
+    // into the output row: memory stays at one source row whatever the size.
+    std::vector<float> column(size_t(4 * sw));
+    for (int64_t j = 0; j < fy.count; ++j) {
+        std::fill(column.begin(), column.end(), 0.0f);
+        for (int64_t t = fy.start[j]; t < fy.start[j + 1]; ++t) {
+            const float wt = fy.weight[t];
+            const uint8_t* src = image.row(fy.index[t]).data();
+            for (int64_t i = 0; i < 4 * sw; ++i) column[i] += wt * float(src[i]);
+        }
+        uint8_t* dst = base + (fy.first + j) * stride + 4 * fx.first;
+        for (int64_t i = 0; i < fx.count; ++i, dst += 4) {
+            float s[4] = {0, 0, 0, 0};
+            for (int64_t t = fx.start[i]; t < fx.start[i + 1]; ++t) {
+                const float wt = fx.weight[t];
+                const float* p = &column[size_t(4 * fx.index[t])];
+                s[0] += wt * p[0];
+                s[1] += wt * p[1];
+                s[2] += wt * p[2];
+                s[3] += wt * p[3];
+            }
+            float r[4] = {0, 0, 0, 0};
+            switch (mode_) {
+                case BlendMode::sourceOver: {
+                    const float keep = 1.0f - s[3] / 255.0f;
+                    for (int c = 0; c < 4; ++c) r[c] = s[c] + float(dst[c]) * keep;
+                    break;
+                }
+                case BlendMode::copy:
+                    for (int c = 0; c < 4; ++c) r[c] = s[c];
+                    break;
+                case BlendMode::destinationIn: {
+                    const float k = s[3] / 255.0f;
+                    for (int c = 0; c < 4; ++c) r[c] = float(dst[c]) * k;
+                    break;
+                }
+                case BlendMode::sourceIn: {
+                    const float k = float(dst[3]) / 255.0f;
+                    for (int c = 0; c < 4; ++c) r[c] = s[c] * k;
+                    break;
+                }
+                case BlendMode::clear:
+                    for (int c = 0; c < 4; ++c) r[c] = 0;
+                    break;
+            }
+            const uint8_t a = toByte(r[3]);
+            dst[0] = std::min(toByte(r[0]), a);
+            dst[1] = std::min(toByte(r[1]), a);
+            dst[2] = std::min(toByte(r[2]), a);
+            dst[3] = a;
+        }
+    }
+}
+
+void BitmapContext::clearRect(double x, double y, double w, double h) {
+    if (!standardize(x, y, w, h)) return;
+    const double left = std::clamp(std::floor(x), 0.0, double(width()));
+    const double right = std::clamp(std::ceil(x + w), 0.0, double(width()));
+    const double top = std::clamp(std::floor(y), 0.0, double(height()));
+    const double bottom = std::clamp(std::ceil(y + h), 0.0, double(height()));
+    if (right <= left || bottom <= top) return;
+    uint8_t* base = image_.bits();
+    for (int64_t row = int64_t(top); row < int64_t(bottom); ++row)
+        std::memset(base + row * bytesPerRow() + 4 * int64_t(left), 0,
+                    size_t(4 * (int64_t(right) - int64_t(left))));
+}
+
+std::optional<Image> BitmapContext::makeImage() const {
+    return Image::fromQImage(image_.copy());
+}
+
+}  // namespace qv::gfx
