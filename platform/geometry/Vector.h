@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <type_traits>
 
 namespace qv::geo {
@@ -158,27 +159,24 @@ auto distance(const V& a, const V& b) {
     return length(b - a);
 }
 
-// The unit vector along v. A zero vector (or one with a NaN length) gives the zero vector,
-// never NaN, so the caller's fallback applies. Vectors whose squared length overflows are
-// rescaled first instead of collapsing to zero.
+// The unit vector along v. A zero vector (or a NaN one) gives the zero vector, never NaN, so
+// the caller's fallback applies. Vectors whose squared length overflows or underflows are
+// rescaled by their largest component first instead of collapsing.
 template <class V>
 V normalize(const V& v) {
     using T = decltype(dot(v, v));
     T len = length(v);
-    if (std::isinf(len)) {
-        T big = 0;
-        detail::each(v, [&big](T p) {
-            big = std::max(big, std::abs(p));
-            return p;
-        });
-        if (!std::isfinite(big)) return V{};
-        V scaled = v / big;
-        len = length(scaled);
-        if (!(len > 0)) return V{};
-        return scaled / len;
-    }
-    if (!(len > 0)) return V{};
-    return v / len;
+    if (std::isfinite(len) && len > std::numeric_limits<T>::min()) return v / len;
+    T big = 0;
+    detail::each(v, [&big](T p) {
+        big = std::max(big, std::abs(p));
+        return p;
+    });
+    if (!(big > 0) || !std::isfinite(big)) return V{};
+    V scaled = v / big;
+    len = length(scaled);
+    if (!(len > 0) || !std::isfinite(len)) return V{};
+    return scaled / len;
 }
 
 // a + (b − a)·t.
