@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "main/scene/SceneCharm.h"
+#include "platform/graphics/Image.h"
+
+namespace qv {
+
+// A photo condensed on a 96 x 96 grid into the colours and looks that stock
+// keepsakes are tinted with.
+struct SceneSample {
+    uint32_t accent = 0;  // 0xRRGGBB
+    uint32_t center = 0;
+    uint32_t shade = 0;
+    SceneCharm::Appearance appearance;
+    bool gateBeams = false;
+    bool redStructure = false;
+
+    // Nothing when the grid can't be drawn, isn't fully opaque, or holds
+    // fewer than two colour bins.
+    static std::optional<SceneSample> make(const gfx::Image& image);
+
+    bool operator==(const SceneSample&) const = default;
+};
+
+}  // namespace qv
