@@ -1,12 +1,6 @@
 #include <cmath>
 
-#include "platform/scene/Camera.h"
-#include "platform/scene/Geometry.h"
-#include "platform/scene/Light.h"
 #include "platform/scene/Material.h"
-#include "platform/scene/Node.h"
-#include "platform/scene/Path.h"
-#include "platform/scene/Tessellation.h"
 
 namespace qv::scene {
 
