@@ -1,7 +1,12 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <set>
+#include <span>
 #include <string>
+
+#include "platform/geometry/Point.h"
 
 #include "main/analysis/Skippable.h"
 #include "main/cutout/LabelScores.h"
@@ -21,6 +26,26 @@ public:
     // --- Pixel canvas and mask primitives ---
 
     // --- Subject lifting ---
+
+    // Statistics of one instance label of a foreground mask.
+    struct Instance {
+        int64_t area = 0;
+        int64_t minX = 0, maxX = 0, minY = 0, maxY = 0;
+        int64_t sumX = 0, sumY = 0;
+        int64_t left = 0, right = 0, top = 0, bottom = 0;
+
+        // Whether the photo's edges cut the instance off: it touches more than
+        // two edges, or runs along the left, right or top edge for more than
+        // 15 % of its own extent, or along the bottom edge for more than 60 %.
+        bool isCutOff() const;
+    };
+
+    // The instance labels that form the subject in a label mask of
+    // width x height bytes (0 is background): the one nearest to a unit
+    // point, or the most prominent instance with its close neighbours.
+    static Skippable<std::set<int>> choose(std::span<const uint8_t> labels, int64_t width,
+                                           int64_t height, std::optional<geo::Point> point,
+                                           bool strict);
 
     // --- Cut-out grid and texture ---
 };
