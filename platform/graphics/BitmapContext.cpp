@@ -80,6 +80,16 @@ AxisFilter axisFilter(int64_t source, double origin, double size, int64_t limit)
     return f;
 }
 
+// One premultiplied RGBA pixel in float, four lanes of one SIMD register.
+using Pixel = float __attribute__((vector_size(16)));
+using Bytes4 = uint8_t __attribute__((vector_size(4)));
+
+inline Pixel load(const uint8_t* p) {
+    Bytes4 b;
+    std::memcpy(&b, p, 4);
+    return __builtin_convertvector(b, Pixel);
+}
+
 inline uint8_t toByte(float v) {
     if (!(v > 0.0f)) return 0;
     if (v >= 255.0f) return 255;
@@ -135,27 +145,47 @@ void BitmapContext::draw(const Image& image, double x, double y, double w, doubl
         return;
     }
 
-    // Vertical pass into one float row of the source width, then horizontal
-    // into the output row: memory stays at one source row whatever the size.
-    std::vector<float> column(size_t(4 * sw));
+    // Each source row is widened to float and resampled horizontally once,
+    // into a small ring of rows that covers the vertical footprint of one
+    // output row; the vertical pass then combines those rows.
+    int64_t span = 1;
     for (int64_t j = 0; j < fy.count; ++j) {
-        std::fill(column.begin(), column.end(), 0.0f);
+        const auto [lo, hi] =
+            std::minmax_element(fy.index.begin() + fy.start[j], fy.index.begin() + fy.start[j + 1]);
+        span = std::max(span, *hi - *lo + 1);
+    }
+    const int64_t nx = fx.count;
+    std::vector<Pixel> ring(static_cast<size_t>(span * nx));
+    std::vector<int64_t> ringRow(static_cast<size_t>(span), -1);
+    std::vector<Pixel> wide(static_cast<size_t>(sw));
+    auto resampledRow = [&](int64_t k) -> const Pixel* {
+        Pixel* out = &ring[size_t((k % span) * nx)];
+        if (ringRow[size_t(k % span)] == k) return out;
+        const uint8_t* src = image.row(k).data();
+        for (int64_t i = 0; i < sw; ++i) wide[size_t(i)] = load(src + 4 * i);
+        for (int64_t i = 0; i < nx; ++i) {
+            Pixel acc = {0, 0, 0, 0};
+            for (int64_t t = fx.start[i]; t < fx.start[i + 1]; ++t)
+                acc += fx.weight[t] * wide[size_t(fx.index[t])];
+            out[i] = acc;
+        }
+        ringRow[size_t(k % span)] = k;
+        return out;
+    };
+
+    std::vector<const Pixel*> rows;
+    std::vector<float> weights;
+    for (int64_t j = 0; j < fy.count; ++j) {
+        rows.clear();
+        weights.clear();
         for (int64_t t = fy.start[j]; t < fy.start[j + 1]; ++t) {
-            const float wt = fy.weight[t];
-            const uint8_t* src = image.row(fy.index[t]).data();
-            for (int64_t i = 0; i < 4 * sw; ++i) column[i] += wt * float(src[i]);
+            rows.push_back(resampledRow(fy.index[t]));
+            weights.push_back(fy.weight[t]);
         }
         uint8_t* dst = base + (fy.first + j) * stride + 4 * fx.first;
-        for (int64_t i = 0; i < fx.count; ++i, dst += 4) {
-            float s[4] = {0, 0, 0, 0};
-            for (int64_t t = fx.start[i]; t < fx.start[i + 1]; ++t) {
-                const float wt = fx.weight[t];
-                const float* p = &column[size_t(4 * fx.index[t])];
-                s[0] += wt * p[0];
-                s[1] += wt * p[1];
-                s[2] += wt * p[2];
-                s[3] += wt * p[3];
-            }
+        for (int64_t i = 0; i < nx; ++i, dst += 4) {
+            Pixel s = {0, 0, 0, 0};
+            for (size_t t = 0; t < rows.size(); ++t) s += weights[t] * rows[t][i];
             float r[4] = {0, 0, 0, 0};
             switch (mode_) {
                 case BlendMode::sourceOver: {

@@ -29,7 +29,7 @@ ColorModel modelOf(const QImage& image) {
 Image::Image(QImage premultiplied, bool hasAlpha, ColorModel model)
     : image_(std::move(premultiplied)), hasAlpha_(hasAlpha), colorModel_(model) {}
 
-std::optional<Image> Image::fromQImage(const QImage& image) {
+std::optional<Image> Image::fromQImage(const QImage& image, std::optional<ColorModel> model) {
     if (image.isNull() || image.width() <= 0 || image.height() <= 0) return std::nullopt;
     QImage converted = image.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
     if (converted.isNull()) return std::nullopt;
@@ -38,7 +38,7 @@ std::optional<Image> Image::fromQImage(const QImage& image) {
         converted = converted.copy();
         if (converted.isNull()) return std::nullopt;
     }
-    return Image(std::move(converted), image.hasAlphaChannel(), modelOf(image));
+    return Image(std::move(converted), image.hasAlphaChannel(), model.value_or(modelOf(image)));
 }
 
 std::optional<Image> Image::fromRGBA(std::span<const uint8_t> bytes, int64_t width,
@@ -81,6 +81,12 @@ std::vector<uint8_t> Image::rgbaBytes() const {
     for (int64_t y = 0; y < height(); ++y)
         std::memcpy(out.data() + rowBytes * size_t(y), image_.constScanLine(int(y)), rowBytes);
     return out;
+}
+
+Image Image::describedAs(const Image& source) const {
+    QImage pixels = image_;
+    pixels.setColorSpace(source.colorSpace());
+    return Image(std::move(pixels), source.hasAlpha_, source.colorModel_);
 }
 
 std::optional<Image> Image::cropped(double x, double y, double w, double h) const {

@@ -17,8 +17,11 @@ enum class ColorModel { rgb, grey, indexed };
 // row 0 at the top. Copies are cheap (the pixels are shared).
 class Image {
 public:
-    // Converts any valid QImage; a null or empty one gives nothing.
-    static std::optional<Image> fromQImage(const QImage& image);
+    // Converts any valid QImage; a null or empty one gives nothing. The
+    // colour model follows the QImage's format unless the decoder knows
+    // better (Qt has no grey-with-alpha format).
+    static std::optional<Image> fromQImage(const QImage& image,
+                                           std::optional<ColorModel> model = std::nullopt);
 
     // Premultiplied RGBA bytes, top row first, exactly 4 * width * height of
     // them. The size is checked before anything is allocated, and each colour
@@ -44,6 +47,10 @@ public:
     bool hasAlpha() const { return hasAlpha_; }
     ColorModel colorModel() const { return colorModel_; }
     QColorSpace colorSpace() const { return image_.colorSpace(); }
+
+    // The same pixels described by source's alpha info, colour model and
+    // colour space, for copies made by drawing.
+    Image describedAs(const Image& source) const;
 
     // The pixel rectangle (top-left origin) made integral outward and
     // intersected with the image; nothing when that is empty or any value is

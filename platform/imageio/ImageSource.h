@@ -32,6 +32,8 @@ public:
     // Nothing unless the data has a supported signature and reports at
     // least one image.
     static std::optional<ImageSource> open(const std::string& path);
+    // A C string is a path, never bytes.
+    static std::optional<ImageSource> open(const char* path) { return open(std::string(path)); }
     static std::optional<ImageSource> open(QByteArray bytes);
 
     ImageType type() const;

@@ -1,0 +1,358 @@
+#include <gtest/gtest.h>
+#include <libheif/heif.h>
+#include <time.h>
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+#include <exiv2/exiv2.hpp>
+#include <random>
+
+#include "platform/imageio/ImageSource.h"
+
+namespace qv::imageio {
+namespace {
+
+const std::string kSamples = QUORVEL_TEST_PHOTOS_DIR "/golang-github-rwcarlsen-goexif-dev";
+
+QByteArray readFile(const std::string& path) {
+    QFile file(QString::fromStdString(path));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << "missing test file " << path;
+    return file.readAll();
+}
+
+QByteArray encode(const QImage& image, const char* format, int quality = 90) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(image.save(&buffer, format, quality));
+    return bytes;
+}
+
+// An opaque photo-like picture: smooth gradients with noise.
+QImage photo(int w, int h, unsigned seed = 1) {
+    QImage image(w, h, QImage::Format_RGB32);
+    std::mt19937 rng(seed);
+    for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const int n = int(rng() % 24);
+            row[x] = qRgb((x * 200 / w + n) % 256, (y * 200 / h + n) % 256, ((x + y) % 97) + n);
+        }
+    }
+    return image;
+}
+
+// Adds EXIF tags to encoded JPEG bytes.
+QByteArray withExif(const QByteArray& jpeg, int orientation, const char* date) {
+    auto image = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(jpeg.constData()),
+                                           long(jpeg.size()));
+    Exiv2::ExifData exif;
+    exif["Exif.Image.Orientation"] = uint16_t(orientation);
+    if (date) exif["Exif.Photo.DateTimeOriginal"] = std::string(date);
+    image->setExifData(exif);
+    image->writeMetadata();
+    Exiv2::BasicIo& io = image->io();
+    io.seek(0, Exiv2::BasicIo::beg);
+    Exiv2::DataBuf buf = io.read(long(io.size()));
+    return QByteArray(reinterpret_cast<const char*>(buf.pData_), qsizetype(buf.size_));
+}
+
+double meanDifference(const gfx::Image& a, const gfx::Image& b) {
+    double sum = 0;
+    for (int64_t y = 0; y < a.height(); ++y)
+        for (int64_t x = 0; x < a.width(); ++x)
+            for (int c = 0; c < 3; ++c)
+                sum += std::abs(int(a.pixel(x, y)[c]) - int(b.pixel(x, y)[c]));
+    return sum / double(3 * a.width() * a.height());
+}
+
+TEST(ImageSourceTest, TypeComesFromTheSignature) {
+    const QImage small = photo(8, 6);
+    EXPECT_EQ(sniffType(encode(small, "jpeg")), ImageType::jpeg);
+    EXPECT_EQ(sniffType(encode(small, "png")), ImageType::png);
+    EXPECT_EQ(sniffType(encode(small, "tiff")), ImageType::tiff);
+    EXPECT_EQ(sniffType(encode(small, "webp")), ImageType::webp);
+    EXPECT_EQ(sniffType(QByteArray("\0\0\0\x18"
+                                   "ftypmif1\0\0\0\0mif1heic",
+                                   24)),
+              ImageType::heic);
+    EXPECT_EQ(sniffType(QByteArray("\0\0\0\x14"
+                                   "ftypavif\0\0\0\0mif1",
+                                   20)),
+              std::nullopt);
+    EXPECT_EQ(sniffType(encode(small, "bmp")), std::nullopt);
+    EXPECT_EQ(sniffType(QByteArray()), std::nullopt);
+
+    for (const char* format : {"jpeg", "png", "tiff", "webp"}) {
+        const auto source = ImageSource::open(encode(small, format));
+        ASSERT_TRUE(source) << format;
+        EXPECT_EQ(source->count(), 1);
+        EXPECT_EQ(source->pixelSize(), (PixelSize{8, 6})) << format;
+        const auto image = source->image();
+        ASSERT_TRUE(image) << format;
+        EXPECT_EQ(image->width(), 8);
+    }
+}
+
+TEST(ImageSourceTest, DamagedAndForeignFilesGiveNothing) {
+    // A JPEG that stops after 400 bytes, a source file, an empty file.
+    for (const std::string& path :
+         {std::string(QUORVEL_TEST_PHOTOS_DIR "/python3-skimage/truncated.jpg"),
+          std::string(QUORVEL_SOURCE_DIR "/CMakeLists.txt"), std::string("/dev/null"),
+          std::string("/nonexistent/photo.jpg")}) {
+        const auto source = ImageSource::open(path);
+        if (!source) continue;
+        EXPECT_FALSE(source->image()) << path;
+        EXPECT_FALSE(source->thumbnail(64)) << path;
+    }
+    ASSERT_FALSE(readFile(QUORVEL_TEST_PHOTOS_DIR "/python3-skimage/truncated.jpg").isEmpty());
+    EXPECT_FALSE(ImageSource::open(std::string(QUORVEL_SOURCE_DIR "/CMakeLists.txt")));
+
+    // A valid header followed by garbage, and a HEIF box with nothing in it.
+    QByteArray garbage = encode(photo(64, 64), "jpeg").left(700);
+    garbage.append(QByteArray(5000, '\x5A'));
+    if (const auto source = ImageSource::open(garbage)) {
+        (void)source->image();
+        (void)source->thumbnail(16);
+    }
+    EXPECT_FALSE(
+        ImageSource::open(QByteArray("\0\0\0\x18"
+                                     "ftypheic\0\0\0\0mif1heic",
+                                     24)));
+}
+
+// Damaged EXIF blocks (looping IFDs, oversized tags) must not hurt the photo.
+TEST(ImageSourceTest, CorruptExifNeverCrashes) {
+    for (const char* name :
+         {"huge_tag_exif.jpg", "infinite_loop_exif.jpg", "max_uint32_exif.jpg"}) {
+        const QByteArray bytes = readFile(kSamples + "/corrupt/" + name);
+        ASSERT_FALSE(bytes.isEmpty()) << name;
+        const auto source = ImageSource::open(bytes);
+        if (!source) continue;
+        EXPECT_GE(source->orientation(), 1);
+        EXPECT_LE(source->orientation(), 8);
+        (void)source->dateTimeOriginal();
+        const auto thumb = source->thumbnail(32);
+        if (thumb) {
+            EXPECT_LE(std::max(thumb->width(), thumb->height()), 32);
+        }
+    }
+}
+
+// The samples show the letter F stored in each of the eight orientations;
+// upright, they must all look like the first.
+TEST(ImageSourceTest, EveryExifOrientationEndsUpright) {
+    const auto reference = ImageSource::open(kSamples + "/samples/f1-exif.jpg");
+    ASSERT_TRUE(reference);
+    const PixelSize stored = reference->pixelSize();
+    ASSERT_NE(stored.width, stored.height);
+    const auto upright = reference->thumbnail(1000);
+    ASSERT_TRUE(upright);
+    for (int o = 1; o <= 8; ++o) {
+        const auto source =
+            ImageSource::open(kSamples + "/samples/f" + std::to_string(o) + "-exif.jpg");
+        ASSERT_TRUE(source) << o;
+        EXPECT_EQ(source->orientation(), o);
+        const PixelSize expected = o >= 5 ? PixelSize{stored.height, stored.width} : stored;
+        EXPECT_EQ(source->pixelSize(), expected) << o;
+        const auto thumb = source->thumbnail(1000);
+        ASSERT_TRUE(thumb) << o;
+        ASSERT_EQ(thumb->width(), upright->width()) << o;
+        ASSERT_EQ(thumb->height(), upright->height()) << o;
+        EXPECT_LT(meanDifference(*thumb, *upright), 8.0) << "orientation " << o;
+    }
+}
+
+TEST(ImageSourceTest, ThumbnailSizeIsRoundedAndNeverEnlarged) {
+    struct Case {
+        int w, h, orientation;
+        int64_t limit;
+        int64_t ow, oh;
+    } cases[] = {
+        {4032, 3024, 1, 768, 768, 576}, {4032, 3024, 6, 768, 576, 768}, {100, 50, 1, 1000, 100, 50},
+        {100, 50, 8, 100, 50, 100},     {3, 1000, 1, 10, 1, 10},        {1001, 3, 1, 2, 2, 1},
+        {999, 333, 1, 100, 100, 33},    {600, 400, 3, 400, 400, 267},
+    };
+    for (const Case& c : cases) {
+        const QByteArray jpeg = withExif(encode(photo(c.w, c.h), "jpeg"), c.orientation, nullptr);
+        const auto source = ImageSource::open(jpeg);
+        ASSERT_TRUE(source);
+        const auto thumb = source->thumbnail(c.limit);
+        ASSERT_TRUE(thumb) << c.w << "x" << c.h;
+        EXPECT_EQ(thumb->width(), c.ow)
+            << c.w << "x" << c.h << " o" << c.orientation << " at " << c.limit;
+        EXPECT_EQ(thumb->height(), c.oh)
+            << c.w << "x" << c.h << " o" << c.orientation << " at " << c.limit;
+        EXPECT_FALSE(thumb->hasAlpha());
+    }
+    const auto source = ImageSource::open(encode(photo(20, 10), "png"));
+    EXPECT_FALSE(source->thumbnail(0));
+    EXPECT_FALSE(source->thumbnail(-5));
+}
+
+TEST(ImageSourceTest, ThumbnailKeepsAlphaPremultiplied) {
+    const auto source = ImageSource::open(QUORVEL_TEST_PHOTOS_DIR
+                                          "/tuxpaint-stamps-default/household/dishes/mug.png");
+    ASSERT_TRUE(source);
+    const auto thumb = source->thumbnail(50);
+    ASSERT_TRUE(thumb);
+    EXPECT_EQ(thumb->width(), 50);
+    EXPECT_EQ(thumb->height(), 49);
+    EXPECT_TRUE(thumb->hasAlpha());
+    EXPECT_EQ(thumb->colorModel(), gfx::ColorModel::grey);
+    int transparent = 0, opaque = 0;
+    for (int64_t y = 0; y < thumb->height(); ++y)
+        for (int64_t x = 0; x < thumb->width(); ++x) {
+            const auto p = thumb->pixel(x, y);
+            transparent += p[3] == 0;
+            opaque += p[3] == 255;
+            ASSERT_LE(p[0], p[3]);
+        }
+    EXPECT_GT(transparent, 100);
+    EXPECT_GT(opaque, 100);
+}
+
+TEST(ImageSourceTest, CaptureDateIsTheRawExifText) {
+    const QByteArray plain = encode(photo(16, 16), "jpeg");
+    const auto dated = ImageSource::open(withExif(plain, 1, "2023:03:30 14:05:09"));
+    ASSERT_TRUE(dated);
+    EXPECT_EQ(dated->dateTimeOriginal(), "2023:03:30 14:05:09");
+    EXPECT_EQ(ImageSource::open(plain)->dateTimeOriginal(), std::nullopt);
+    EXPECT_EQ(ImageSource::open(withExif(plain, 1, nullptr))->dateTimeOriginal(), std::nullopt);
+}
+
+double threadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// A small thumbnail of a large JPEG is decoded at a reduced DCT scale, so it
+// costs a fraction of a full decode (measured in this thread's CPU time, so
+// other load on the machine does not matter).
+TEST(ImageSourceTest, JpegThumbnailUsesScaledDecoding) {
+    const auto source = ImageSource::open(encode(photo(4000, 3000), "jpeg", 90));
+    ASSERT_TRUE(source);
+    double full = 1e9, scaled = 1e9;
+    for (int i = 0; i < 3; ++i) {
+        double t0 = threadSeconds();
+        ASSERT_TRUE(source->image());
+        full = std::min(full, threadSeconds() - t0);
+        t0 = threadSeconds();
+        const auto thumb = source->thumbnail(400);
+        ASSERT_TRUE(thumb);
+        EXPECT_EQ(thumb->width(), 400);
+        scaled = std::min(scaled, threadSeconds() - t0);
+    }
+    RecordProperty("scaled_ms", int(scaled * 1000));
+    RecordProperty("full_ms", int(full * 1000));
+    EXPECT_LT(scaled, 0.5 * full) << "thumbnail " << scaled << " s, full decode " << full << " s";
+}
+
+// Writes a HEIC with libheif: the picture turned by the container's own
+// rotation box, plus EXIF that claims the same rotation.
+QByteArray makeHeic(const QImage& picture, heif_orientation rotation, bool alpha) {
+    heif_context* ctx = heif_context_alloc();
+    heif_encoder* encoder = nullptr;
+    if (heif_context_get_encoder_for_format(ctx, heif_compression_HEVC, &encoder).code !=
+        heif_error_Ok) {
+        heif_context_free(ctx);
+        return {};
+    }
+    heif_encoder_set_lossy_quality(encoder, 95);
+    heif_image* image = nullptr;
+    heif_image_create(picture.width(), picture.height(), heif_colorspace_RGB,
+                      alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, &image);
+    heif_image_add_plane(image, heif_channel_interleaved, picture.width(), picture.height(), 8);
+    int stride = 0;
+    uint8_t* plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
+    const QImage rgba =
+        picture.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+    for (int y = 0; y < picture.height(); ++y)
+        std::memcpy(plane + y * stride, rgba.constScanLine(y),
+                    size_t(picture.width() * (alpha ? 4 : 3)));
+    heif_encoding_options* options = heif_encoding_options_alloc();
+    options->image_orientation = rotation;
+    heif_image_handle* handle = nullptr;
+    heif_context_encode_image(ctx, image, encoder, options, &handle);
+
+    Exiv2::ExifData exif;
+    exif["Exif.Image.Orientation"] = uint16_t(rotation);
+    exif["Exif.Photo.DateTimeOriginal"] = std::string("2021:07:01 08:00:00");
+    Exiv2::Blob blob;
+    Exiv2::ExifParser::encode(blob, Exiv2::littleEndian, exif);
+    heif_context_add_exif_metadata(ctx, handle, blob.data(), int(blob.size()));
+
+    QByteArray bytes;
+    heif_writer writer{1, [](heif_context*, const void* data, size_t size, void* out) {
+                           static_cast<QByteArray*>(out)->append(static_cast<const char*>(data),
+                                                                 qsizetype(size));
+                           return heif_error{heif_error_Ok, heif_suberror_Unspecified, ""};
+                       }};
+    heif_context_write(ctx, &writer, &bytes);
+    heif_image_handle_release(handle);
+    heif_encoding_options_free(options);
+    heif_image_release(image);
+    heif_encoder_release(encoder);
+    heif_context_free(ctx);
+    return bytes;
+}
+
+// 64 x 32, red on the left half, blue on the right.
+QImage halves(bool withAlpha) {
+    QImage image(64, 32, QImage::Format_ARGB32);
+    image.fill(Qt::blue);
+    QPainter painter(&image);
+    painter.fillRect(0, 0, 32, 32, Qt::red);
+    if (withAlpha) {
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(56, 0, 8, 32, Qt::transparent);
+    }
+    return image;
+}
+
+TEST(ImageSourceTest, HeicIsDecodedAndTurnedOnce) {
+    const QByteArray heic = makeHeic(halves(false), heif_orientation_rotate_90_cw, false);
+    ASSERT_FALSE(heic.isEmpty()) << "libheif has no HEVC encoder";
+    const auto source = ImageSource::open(heic);
+    ASSERT_TRUE(source);
+    EXPECT_EQ(source->type(), ImageType::heic);
+    EXPECT_EQ(source->count(), 1);
+    EXPECT_EQ(source->orientation(), 1);
+    EXPECT_EQ(source->pixelSize(), (PixelSize{32, 64}));
+    EXPECT_EQ(source->dateTimeOriginal(), "2021:07:01 08:00:00");
+    const auto thumb = source->thumbnail(1000);
+    ASSERT_TRUE(thumb);
+    ASSERT_EQ(thumb->width(), 32);
+    ASSERT_EQ(thumb->height(), 64);
+    // Turned a quarter clockwise once: the red left half is now on top.
+    const auto top = thumb->pixel(16, 8);
+    const auto bottom = thumb->pixel(16, 56);
+    EXPECT_GT(top[0], 200);
+    EXPECT_LT(top[2], 60);
+    EXPECT_GT(bottom[2], 200);
+    EXPECT_LT(bottom[0], 60);
+    const auto half = source->thumbnail(16);
+    ASSERT_TRUE(half);
+    EXPECT_EQ(half->width(), 8);
+    EXPECT_EQ(half->height(), 16);
+}
+
+TEST(ImageSourceTest, HeicKeepsAlpha) {
+    const QByteArray heic = makeHeic(halves(true), heif_orientation_normal, true);
+    ASSERT_FALSE(heic.isEmpty()) << "libheif has no HEVC encoder";
+    const auto source = ImageSource::open(heic);
+    ASSERT_TRUE(source);
+    const auto image = source->image();
+    ASSERT_TRUE(image);
+    EXPECT_TRUE(image->hasAlpha());
+    EXPECT_EQ(image->pixel(60, 16)[3], 0);
+    EXPECT_EQ(image->pixel(40, 16)[3], 255);
+}
+
+}  // namespace
+}  // namespace qv::imageio
