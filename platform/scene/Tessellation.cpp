@@ -238,37 +238,86 @@ void extrude(Builder& b, const std::vector<std::vector<Vec2d>>& contours, double
     if (!(c > 0)) c = 0;
     double zWall = half - c;
 
-    // Per edge: which side is filled decides whether it is a wall and where it faces.
-    struct EdgeInfo {
+    // Edges are cut where other edges cross them; on each piece, which side is filled decides
+    // whether it is a wall and which way it faces.
+    struct Piece {
+        double t0, t1;
         bool wall = false;
         Vec2d out{};  // unit normal towards the empty side
     };
-    std::vector<std::vector<EdgeInfo>> info(contours.size());
-    for (std::size_t ci = 0; ci < contours.size(); ++ci) {
-        const auto& poly = contours[ci];
-        std::size_t n = poly.size();
-        info[ci].resize(n);
-        for (std::size_t i = 0; i < n; ++i) {
-            Vec2d a = poly[i], d = poly[(i + 1) % n] - a;
-            double len = std::sqrt(geo::dot(d, d));
-            if (!(len > 0)) continue;
-            Vec2d right{d.y / len, -d.x / len};
-            Vec2d mid = a + d * 0.5;
-            bool filledRight = windingNumber(contours, mid + right * eps) != 0;
-            bool filledLeft = windingNumber(contours, mid - right * eps) != 0;
-            if (filledRight == filledLeft) continue;
-            info[ci][i] = {true, filledRight ? -right : right};
+    std::vector<std::vector<std::vector<Piece>>> pieces(contours.size());
+    {
+        struct Seg {
+            std::size_t ci, i;
+            Vec2d a, b;
+            double ylo, yhi;
+        };
+        std::vector<Seg> segs;
+        for (std::size_t ci = 0; ci < contours.size(); ++ci) {
+            const auto& poly = contours[ci];
+            pieces[ci].resize(poly.size());
+            for (std::size_t i = 0; i < poly.size(); ++i) {
+                Vec2d a = poly[i], bb = poly[(i + 1) % poly.size()];
+                segs.push_back({ci, i, a, bb, std::min(a.y, bb.y), std::max(a.y, bb.y)});
+            }
+        }
+        std::sort(segs.begin(), segs.end(),
+                  [](const Seg& p, const Seg& q) { return p.ylo < q.ylo; });
+        std::vector<std::vector<std::vector<double>>> cuts(contours.size());
+        for (std::size_t ci = 0; ci < contours.size(); ++ci) cuts[ci].resize(contours[ci].size());
+        for (std::size_t p = 0; p < segs.size(); ++p)
+            for (std::size_t q = p + 1; q < segs.size() && segs[q].ylo <= segs[p].yhi; ++q) {
+                const Seg& s1 = segs[p];
+                const Seg& s2 = segs[q];
+                Vec2d d1 = s1.b - s1.a, d2 = s2.b - s2.a, w = s2.a - s1.a;
+                double den = d1.x * d2.y - d1.y * d2.x;
+                if (den == 0) continue;
+                double t = (w.x * d2.y - w.y * d2.x) / den;
+                double u = (w.x * d1.y - w.y * d1.x) / den;
+                if (t > 0 && t < 1 && u >= 0 && u <= 1) cuts[s1.ci][s1.i].push_back(t);
+                if (u > 0 && u < 1 && t >= 0 && t <= 1) cuts[s2.ci][s2.i].push_back(u);
+            }
+        for (std::size_t ci = 0; ci < contours.size(); ++ci) {
+            const auto& poly = contours[ci];
+            std::size_t n = poly.size();
+            for (std::size_t i = 0; i < n; ++i) {
+                auto& ts = cuts[ci][i];
+                ts.push_back(0);
+                ts.push_back(1);
+                std::sort(ts.begin(), ts.end());
+                ts.erase(std::unique(ts.begin(), ts.end()), ts.end());
+                Vec2d a = poly[i], d = poly[(i + 1) % n] - a;
+                double len = std::sqrt(geo::dot(d, d));
+                for (std::size_t k = 0; k + 1 < ts.size(); ++k) {
+                    Piece piece{ts[k], ts[k + 1]};
+                    if (len > 0) {
+                        Vec2d right{d.y / len, -d.x / len};
+                        Vec2d mid = a + d * (0.5 * (ts[k] + ts[k + 1]));
+                        bool filledRight = windingNumber(contours, mid + right * eps) != 0;
+                        bool filledLeft = windingNumber(contours, mid - right * eps) != 0;
+                        if (filledRight != filledLeft) {
+                            piece.wall = true;
+                            piece.out = filledRight ? -right : right;
+                        }
+                    }
+                    pieces[ci][i].push_back(piece);
+                }
+            }
         }
     }
+    auto firstPiece = [&](std::size_t ci, std::size_t i) -> const Piece& {
+        return pieces[ci][i].front();
+    };
+    auto lastPiece = [&](std::size_t ci, std::size_t i) -> const Piece& {
+        return pieces[ci][i].back();
+    };
 
-    // Vertex normals: averaged where the outline turns gently, so curves shade smoothly.
-    auto vertexNormal = [&](std::size_t ci, std::size_t i, bool atStart) {
-        std::size_t n = contours[ci].size();
-        std::size_t self = i, other = atStart ? (i + n - 1) % n : (i + 1) % n;
-        const EdgeInfo& e = info[ci][self];
-        const EdgeInfo& o = info[ci][other];
-        if (o.wall && geo::dot(e.out, o.out) > 0.8) return geo::normalize(e.out + o.out);
-        return e.out;
+    // Normals where two walls meet at a vertex: averaged where the outline turns gently, so
+    // curves shade smoothly.
+    auto blend = [](const Piece& self, const Piece& other) {
+        if (other.wall && geo::dot(self.out, other.out) > 0.8)
+            return geo::normalize(self.out + other.out);
+        return self.out;
     };
 
     // The rims' inner outline: every vertex moved inward by the chamfer along its miter.
@@ -277,8 +326,8 @@ void extrude(Builder& b, const std::vector<std::vector<Vec2d>>& contours, double
         for (std::size_t ci = 0; ci < contours.size(); ++ci) {
             std::size_t n = contours[ci].size();
             for (std::size_t i = 0; i < n; ++i) {
-                const EdgeInfo& prev = info[ci][(i + n - 1) % n];
-                const EdgeInfo& next = info[ci][i];
+                const Piece& prev = lastPiece(ci, (i + n - 1) % n);
+                const Piece& next = firstPiece(ci, i);
                 Vec2d n0 = prev.wall ? -prev.out : Vec2d{};
                 Vec2d n1 = next.wall ? -next.out : Vec2d{};
                 if (!prev.wall) n0 = n1;
@@ -312,7 +361,7 @@ void extrude(Builder& b, const std::vector<std::vector<Vec2d>>& contours, double
         }
     }
 
-    // Walls and chamfer bands, edge by edge.
+    // Walls and chamfer bands, piece by piece.
     for (std::size_t ci = 0; ci < contours.size(); ++ci) {
         const auto& poly = contours[ci];
         std::size_t n = poly.size();
@@ -325,33 +374,39 @@ void extrude(Builder& b, const std::vector<std::vector<Vec2d>>& contours, double
             std::size_t j = (i + 1) % n;
             Vec2d d = poly[j] - poly[i];
             double len = std::sqrt(geo::dot(d, d));
-            double u0 = perimeter > 0 ? run / perimeter : 0;
-            run += len;
-            double u1 = perimeter > 0 ? run / perimeter : 0;
-            if (!info[ci][i].wall) continue;
-            Vec2d na = vertexNormal(ci, i, true), nb = vertexNormal(ci, i, false);
-            Vec3d a3{na.x, na.y, 0}, b3{nb.x, nb.y, 0};
-            Vec2d pa = poly[i], pb = poly[j];
-            b.useElement(base + 2);
-            if (zWall > 0) {
-                double v0 = depth > 0 ? c / depth : 0, v1 = depth > 0 ? 1 - c / depth : 1;
-                b.quad(b.vertex({pa.x, pa.y, zWall}, a3, {u0, v0}),
-                       b.vertex({pa.x, pa.y, -zWall}, a3, {u0, v1}),
-                       b.vertex({pb.x, pb.y, -zWall}, b3, {u1, v1}),
-                       b.vertex({pb.x, pb.y, zWall}, b3, {u1, v0}));
-            }
-            if (c > 0) {
-                Vec2d qa = inset[ci][i], qb = inset[ci][j];
-                for (int side = 0; side < 2; ++side) {
-                    b.useElement(base + 3 + std::size_t(side));
-                    double s = side == 0 ? 1 : -1;
-                    Vec3d ma = a3 + Vec3d{0, 0, s}, mb = b3 + Vec3d{0, 0, s};
-                    b.quad(b.vertex({pa.x, pa.y, s * zWall}, ma, {u0, 0}),
-                           b.vertex({pb.x, pb.y, s * zWall}, mb, {u1, 0}),
-                           b.vertex({qb.x, qb.y, s * half}, mb, {u1, 1}),
-                           b.vertex({qa.x, qa.y, s * half}, ma, {u0, 1}));
+            const auto& list = pieces[ci][i];
+            for (std::size_t k = 0; k < list.size(); ++k) {
+                const Piece& piece = list[k];
+                if (!piece.wall) continue;
+                Vec2d na = k == 0 ? blend(piece, lastPiece(ci, (i + n - 1) % n)) : piece.out;
+                Vec2d nb = k + 1 == list.size() ? blend(piece, firstPiece(ci, j)) : piece.out;
+                Vec3d a3{na.x, na.y, 0}, b3{nb.x, nb.y, 0};
+                Vec2d pa = poly[i] + d * piece.t0, pb = poly[i] + d * piece.t1;
+                double u0 = perimeter > 0 ? (run + len * piece.t0) / perimeter : 0;
+                double u1 = perimeter > 0 ? (run + len * piece.t1) / perimeter : 0;
+                b.useElement(base + 2);
+                if (zWall > 0) {
+                    double v0 = depth > 0 ? c / depth : 0, v1 = depth > 0 ? 1 - c / depth : 1;
+                    b.quad(b.vertex({pa.x, pa.y, zWall}, a3, {u0, v0}),
+                           b.vertex({pa.x, pa.y, -zWall}, a3, {u0, v1}),
+                           b.vertex({pb.x, pb.y, -zWall}, b3, {u1, v1}),
+                           b.vertex({pb.x, pb.y, zWall}, b3, {u1, v0}));
+                }
+                if (c > 0) {
+                    Vec2d id = inset[ci][j] - inset[ci][i];
+                    Vec2d qa = inset[ci][i] + id * piece.t0, qb = inset[ci][i] + id * piece.t1;
+                    for (int side = 0; side < 2; ++side) {
+                        b.useElement(base + 3 + std::size_t(side));
+                        double s = side == 0 ? 1 : -1;
+                        Vec3d ma = a3 + Vec3d{0, 0, s}, mb = b3 + Vec3d{0, 0, s};
+                        b.quad(b.vertex({pa.x, pa.y, s * zWall}, ma, {u0, 0}),
+                               b.vertex({pb.x, pb.y, s * zWall}, mb, {u1, 0}),
+                               b.vertex({qb.x, qb.y, s * half}, mb, {u1, 1}),
+                               b.vertex({qa.x, qa.y, s * half}, ma, {u0, 1}));
+                    }
                 }
             }
+            run += len;
         }
     }
 }
