@@ -89,28 +89,10 @@ Image Image::describedAs(const Image& source) const {
     return Image(std::move(pixels), source.hasAlpha_, source.colorModel_);
 }
 
-std::optional<Image> Image::cropped(double x, double y, double w, double h) const {
-    if (w < 0) {
-        x += w;
-        w = -w;
-    }
-    if (h < 0) {
-        y += h;
-        h = -h;
-    }
-    const double maxX = x + w;
-    const double maxY = y + h;
-    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(maxX) || !std::isfinite(maxY))
-        return std::nullopt;
-    // Outward to whole pixels, then inside the image; all in double so huge
-    // values never reach an integer conversion.
-    const double left = std::max(std::floor(x), 0.0);
-    const double top = std::max(std::floor(y), 0.0);
-    const double right = std::min(std::ceil(maxX), double(width()));
-    const double bottom = std::min(std::ceil(maxY), double(height()));
-    if (right <= left || bottom <= top) return std::nullopt;
-    const QRect rect(int(left), int(top), int(right - left), int(bottom - top));
-    QImage part = image_.copy(rect);
+std::optional<Image> Image::cropped(const geo::Rect& pixels) const {
+    const auto rect = geo::clippedPixelRect(pixels, int(width()), int(height()));
+    if (!rect) return std::nullopt;
+    QImage part = image_.copy(QRect(rect->x, rect->y, rect->width, rect->height));
     if (part.isNull()) return std::nullopt;
     return Image(std::move(part), hasAlpha_, colorModel_);
 }

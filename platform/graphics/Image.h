@@ -8,6 +8,8 @@
 #include <span>
 #include <vector>
 
+#include "platform/geometry/Rect.h"
+
 namespace qv::gfx {
 
 // How the pixels were stored before they became RGBA.
@@ -55,7 +57,10 @@ public:
     // The pixel rectangle (top-left origin) made integral outward and
     // intersected with the image; nothing when that is empty or any value is
     // not finite.
-    std::optional<Image> cropped(double x, double y, double width, double height) const;
+    std::optional<Image> cropped(const geo::Rect& pixels) const;
+    std::optional<Image> cropped(double x, double y, double width, double height) const {
+        return cropped(geo::Rect{{x, y}, {width, height}});
+    }
 
     // The pixels as a QImage in Format_RGBA8888_Premultiplied (shared).
     const QImage& qimage() const { return image_; }
