@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 namespace qv::scene {
@@ -212,29 +213,63 @@ void plane(Builder& b, const Plane& p) {
     for (std::size_t i = 0; i < idx.size(); ++i) b.tri(centre, idx[i], idx[(i + 1) % idx.size()]);
 }
 
-// The filled outline extruded over z ∈ [−depth/2, depth/2] with a 45° chamfer on both rims.
-// Elements: front, back, sides, front chamfer, back chamfer.
-void extrude(Builder& b, const std::vector<std::vector<Vec2d>>& contours, double depth,
-             double chamfer) {
-    std::size_t base = b.elementCount();
-    for (int e = 0; e < 5; ++e) b.beginElement();
-    if (contours.empty()) return;
+// Contours whose boxes do not touch cannot change each other's winding numbers, so each
+// group of touching ones is filled and walled on its own: glyphs of a text then cost what
+// they cost alone.
+std::vector<std::vector<std::vector<Vec2d>>> groups(const std::vector<std::vector<Vec2d>>& contours,
+                                                    double eps) {
+    std::size_t n = contours.size();
+    std::vector<Vec2d> lo(n), hi(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        lo[i] = hi[i] = contours[i][0];
+        for (const auto& p : contours[i]) {
+            lo[i] = {std::min(lo[i].x, p.x), std::min(lo[i].y, p.y)};
+            hi[i] = {std::max(hi[i].x, p.x), std::max(hi[i].y, p.y)};
+        }
+    }
+    std::vector<std::size_t> root(n);
+    for (std::size_t i = 0; i < n; ++i) root[i] = i;
+    auto find = [&](std::size_t i) {
+        while (root[i] != i) i = root[i] = root[root[i]];
+        return i;
+    };
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t j = i + 1; j < n; ++j) {
+            bool apart = lo[i].x > hi[j].x + 2 * eps || lo[j].x > hi[i].x + 2 * eps ||
+                         lo[i].y > hi[j].y + 2 * eps || lo[j].y > hi[i].y + 2 * eps;
+            if (!apart) root[find(i)] = find(j);
+        }
+    std::vector<std::vector<std::vector<Vec2d>>> out;
+    std::vector<std::size_t> slot(n, SIZE_MAX);
+    for (std::size_t i = 0; i < n; ++i) {
+        std::size_t r = find(i);
+        if (slot[r] == SIZE_MAX) {
+            slot[r] = out.size();
+            out.emplace_back();
+        }
+        out[slot[r]].push_back(contours[i]);
+    }
+    return out;
+}
 
-    Vec2d lo = contours[0][0], hi = lo;
+// One group of contours extruded over z ∈ [−depth/2, depth/2] with a 45° chamfer on both
+// rims, into the five elements from `base` on. lo and hi bound the whole outline (for the
+// texture), eps is the probe distance for the filled side.
+void extrudeGroup(Builder& b, std::size_t base, const std::vector<std::vector<Vec2d>>& contours,
+                  double depth, double chamfer, Vec2d lo, Vec2d hi, double eps) {
+    Vec2d extent = hi - lo;
+    Vec2d glo = contours[0][0], ghi = glo;
     for (const auto& c : contours)
         for (const auto& p : c) {
-            lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
-            hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
+            glo = {std::min(glo.x, p.x), std::min(glo.y, p.y)};
+            ghi = {std::max(ghi.x, p.x), std::max(ghi.y, p.y)};
         }
-    Vec2d extent = hi - lo;
-    double diag = std::sqrt(geo::dot(extent, extent));
-    if (!(diag > 0) || !std::isfinite(diag)) return;
-    double eps = diag * 1e-7;
+    Vec2d groupExtent = ghi - glo;
 
     double half = depth / 2;
     double c = std::clamp(chamfer, 0.0, half);
     // A chamfer wider than a quarter of the outline would turn the rims inside out.
-    c = std::min(c, 0.25 * std::min(extent.x, extent.y));
+    c = std::min(c, 0.25 * std::min(groupExtent.x, groupExtent.y));
     if (!(c > 0)) c = 0;
     double zWall = half - c;
 
@@ -409,6 +444,26 @@ void extrude(Builder& b, const std::vector<std::vector<Vec2d>>& contours, double
             run += len;
         }
     }
+}
+
+// The filled outline extruded. Elements: front, back, sides, front chamfer, back chamfer.
+void extrude(Builder& b, const std::vector<std::vector<Vec2d>>& contours, double depth,
+             double chamfer) {
+    std::size_t base = b.elementCount();
+    for (int e = 0; e < 5; ++e) b.beginElement();
+    if (contours.empty()) return;
+    Vec2d lo = contours[0][0], hi = lo;
+    for (const auto& c : contours)
+        for (const auto& p : c) {
+            lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
+            hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
+        }
+    Vec2d extent = hi - lo;
+    double diag = std::sqrt(geo::dot(extent, extent));
+    if (!(diag > 0) || !std::isfinite(diag)) return;
+    double eps = diag * 1e-7;
+    for (const auto& group : groups(contours, eps))
+        extrudeGroup(b, base, group, depth, chamfer, lo, hi, eps);
 }
 
 void custom(MeshData& out, const Mesh& mesh) {
