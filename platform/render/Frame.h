@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QOpenGLFunctions_3_3_Core>
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "platform/geometry/Matrix.h"
+#include "platform/render/GpuCache.h"
+#include "platform/render/Shaders.h"
+#include "platform/scene/Node.h"
+
+namespace qv::render {
+
+constexpr int kMaxLights = 8;
+
+// One material as the scene pass's uniforms want it.
+struct MaterialUniforms {
+    int lighting = 2;
+    float exponent = 1;
+    float fresnelExponent = 0;
+    bool locksAmbient = true;
+    std::array<geo::Vec4f, shaders::unitCount> color{};
+    std::array<float, shaders::unitCount> intensity{};
+    std::array<GLuint, shaders::unitCount> texture{};  // 0: use the colour
+    std::array<GLuint, shaders::unitCount> sampler{};
+};
+
+// One element of one node's geometry, ready to draw with all names and values resolved, so that
+// any context sharing the uploads can draw it.
+struct DrawItem {
+    GLuint vertexBuffer = 0;
+    GLuint indexBuffer = 0;
+    GLsizei count = 0;
+    std::uintptr_t offset = 0;
+    geo::Mat4f model;
+    geo::Mat3f normalMatrix;
+    bool mirrored = false;  // det < 0: the winding seen on screen is reversed
+    bool doubleSided = false;
+    float alpha = 1;   // transparency × node opacity
+    double depth = 0;  // view-space z of its bounds' centre (more negative is farther)
+    std::shared_ptr<const MaterialUniforms> material;
+};
+
+// Transparent items drawn together, farthest group first. A fading subtree is one group and
+// first fills the depth buffer with itself, so that only its nearest surface blends in.
+struct DrawGroup {
+    bool depthPrepass = false;
+    double depth = 0;
+    std::vector<DrawItem> items;
+};
+
+struct Light {
+    int type = 1;       // 1 directional, 2 omni
+    geo::Vec3f vector;  // towards the light, or its world position
+    geo::Vec3f color;   // linear, scaled by intensity / 1000
+};
+
+struct Frame {
+    int width = 0, height = 0, samples = 0;
+    geo::Mat4f viewProjection;
+    bool orthographic = false;
+    geo::Vec3f eye;
+    geo::Vec3f toViewer{0, 0, 1};
+    geo::Vec3f ambientLight;
+    std::vector<Light> lights;
+    std::vector<DrawItem> opaque;        // nearest first
+    std::vector<DrawGroup> transparent;  // farthest first
+};
+
+}  // namespace qv::render

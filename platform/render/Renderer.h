@@ -1,0 +1,65 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/graphics/Image.h"
+#include "platform/scene/Node.h"
+
+namespace qv::render {
+
+// The specular exponent a material's shininess stands for: max(1, 128 · shininess). NaN and
+// negative shininess give 1.
+float specularExponent(double shininess);
+
+// Draws a scene tree seen from a camera node into an image, with OpenGL 3.3 in an offscreen
+// context (Mesa's llvmpipe where there is no GPU).
+//
+// Output: premultiplied RGBA in sRGB, exactly width × height, row 0 at the top, alpha 0 where
+// nothing is drawn. Shading happens in linear light: colours are decoded by their colour-space
+// tag (scene::Color::linear), colour images (diffuse, ambient, specular, emission, reflective,
+// multiply) as sRGB, normal, roughness and metalness images as they are.
+//
+// Needs a running QGuiApplication (see GuiApplication.h) and, on this platform, a reachable X
+// display (Xvfb is enough). A renderer belongs to the thread that created it. It keeps the
+// geometry and images it uploaded, keyed by identity (a shared scene::Geometry, an image's
+// pixels), for as long as they are alive and shown; scenes themselves stay plain data.
+class Renderer {
+public:
+    // Nothing when no OpenGL 3.3 context can be made (no application, no display, old driver).
+    // `threads` > 1 splits every frame into that many horizontal bands drawn at once by as many
+    // contexts: the software rasteriser sets up triangles on one thread per context, so this is
+    // what makes large meshes fast there. 0 picks a count from the machine (at most 4).
+    static std::unique_ptr<Renderer> create(int threads = 1);
+    ~Renderer();
+
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // `root` and everything below it that is not hidden, seen from `cameraNode` (its camera, or
+    // a default perspective camera when it has none; it need not be inside `root`). `samples`
+    // is the multisampling count (clamped to what the driver offers; ≤ 1 turns it off).
+    // Nothing for a size that is not positive or exceeds the driver's limits, or when OpenGL
+    // fails. A camera node whose transform cannot be inverted sees nothing.
+    std::optional<gfx::Image> render(const scene::Node& root, const scene::Node& cameraNode,
+                                     int width, int height, int samples = 4);
+
+    // Uploads the geometry and images of the visible tree now, so the first frame that shows
+    // them does not pay for it.
+    void prepare(const scene::Node& root);
+
+    // Forgets everything uploaded.
+    void releaseCaches();
+
+    // The OpenGL renderer string, e.g. "llvmpipe (LLVM 15.0.6, 256 bits)".
+    std::string rendererName() const;
+    int threadCount() const;
+
+private:
+    struct Impl;
+    explicit Renderer(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace qv::render

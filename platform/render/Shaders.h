@@ -1,0 +1,29 @@
+#pragma once
+
+namespace qv::render::shaders {
+
+// Scene pass: world-space lighting of one element with one material.
+extern const char* const sceneVertex;
+extern const char* const sceneFragment;
+// Depth-only pass for fading figures.
+extern const char* const depthFragment;
+// Linear premultiplied float image → sRGB premultiplied bytes, flipped so that row 0 of the
+// framebuffer is the image's top row.
+extern const char* const outputVertex;
+extern const char* const outputFragment;
+
+// Texture units of the scene pass.
+enum Unit {
+    diffuse,
+    ambient,
+    specular,
+    emission,
+    reflective,
+    multiply,
+    normal,
+    roughness,
+    metalness,
+    unitCount
+};
+
+}  // namespace qv::render::shaders
