@@ -214,6 +214,29 @@ GLTFSampler samplerRecord(const Json& j) {
     return {optionalField(j, "wrapS", integerValue), optionalField(j, "wrapT", integerValue)};
 }
 
+// Whether objects and arrays nest at most kMaxDepth deep. Brackets inside strings
+// don't count; text that is not JSON at all is left for the parser to refuse.
+bool withinDepth(std::string_view text) {
+    int depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxDepth) return false;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return true;
+}
+
 template <typename F>
 auto list(F element) {
     return [element](const Json& v) { return listValue(v, element); };
@@ -222,16 +245,10 @@ auto list(F element) {
 }  // namespace
 
 std::optional<GLTFDocument> GLTFDocument::decode(std::string_view text) {
-    const Json::parser_callback_t limitDepth = [](int depth, Json::parse_event_t event, Json&) {
-        if ((event == Json::parse_event_t::object_start ||
-             event == Json::parse_event_t::array_start) &&
-            depth >= kMaxDepth)
-            throw Unreadable{};
-        return true;
-    };
+    if (!withinDepth(text)) return std::nullopt;
     try {
         // The parser refuses numbers beyond the double range (1e400) and bad UTF-8.
-        const Json j = Json::parse(text.begin(), text.end(), limitDepth);
+        const Json j = Json::parse(text.begin(), text.end());
         objectValue(j);
         GLTFDocument d;
         d.extensionsRequired = optionalField(j, "extensionsRequired",
