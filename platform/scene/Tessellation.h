@@ -26,6 +26,9 @@ struct MeshData {
 // an implementation choice); custom geometry is passed through with indices out of range
 // dropped, missing or mismatched normals recomputed (smooth, area weighted) and zero normals
 // replaced by (0, 0, 1). Empty geometry gives empty data. Never produces NaN.
+// Elements of the primitives (some may be empty): box front (+z), right, back, left, top,
+// bottom; cylinder and cone side, top, bottom; pyramid front, right, back, left, base; shape
+// front, back, sides, front chamfer, back chamfer; text front, back, sides; the others one.
 MeshData tessellate(const Geometry& geometry);
 
 }  // namespace qv::scene
