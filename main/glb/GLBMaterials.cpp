@@ -40,10 +40,11 @@ std::optional<gfx::Image> opaqueCopy(const gfx::Image& source) {
     QImage out(static_cast<int>(source.width()), static_cast<int>(source.height()),
                QImage::Format_RGBX8888);
     if (out.isNull()) return std::nullopt;
-    for (std::int64_t y = 0; y < source.height(); ++y) {
-        const auto row = source.row(y);
+    const std::int64_t width = source.width(), height = source.height();
+    for (std::int64_t y = 0; y < height; ++y) {
+        const std::uint8_t* row = source.row(y).data();
         std::uint8_t* dst = out.scanLine(static_cast<int>(y));
-        for (std::int64_t x = 0; x < source.width(); ++x) {
+        for (std::int64_t x = 0; x < width; ++x) {
             dst[4 * x] = row[4 * x];
             dst[4 * x + 1] = row[4 * x + 1];
             dst[4 * x + 2] = row[4 * x + 2];
@@ -136,10 +137,11 @@ gfx::Image GLBSceneBuilder::derivedImage(DerivedImageKind kind, std::int64_t ima
                     QImage::Format_Grayscale8);
         if (grey.isNull()) throw GLBLoadError(glb_reason::channelDrawing);
         const int channel = kind.channelIndex;
-        for (std::int64_t y = 0; y < source.height(); ++y) {
-            const auto row = source.row(y);
+        const std::int64_t width = source.width(), height = source.height();
+        for (std::int64_t y = 0; y < height; ++y) {
+            const std::uint8_t* row = source.row(y).data();
             std::uint8_t* dst = grey.scanLine(static_cast<int>(y));
-            for (std::int64_t x = 0; x < source.width(); ++x) dst[x] = row[4 * x + channel];
+            for (std::int64_t x = 0; x < width; ++x) dst[x] = row[4 * x + channel];
         }
         std::optional<gfx::Image> made = gfx::Image::fromQImage(grey);
         if (!made) throw GLBLoadError(glb_reason::channelImage);

@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "main/glb/FileError.h"
+#include "main/glb/GLBLoader.h"
+#include "main/glb/ResourceLocator.h"
+#include "tests/main/glb/GLBTestSupport.h"
+
+namespace qv {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Bytes;
+using test::Json;
+using test::ModelWriter;
+
+const std::string kModels = QUORVEL_TEST_PHOTOS_DIR "/assimp-testmodels/";
+
+class TempDir {
+public:
+    TempDir() {
+        path_ = fs::temp_directory_path() / ("glb-loader-test-" + std::to_string(::getpid()));
+        fs::create_directories(path_);
+    }
+    ~TempDir() { fs::remove_all(path_); }
+    fs::path write(const std::string& name, const Bytes& bytes) const {
+        const fs::path p = path_ / name;
+        std::ofstream(p, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+        return p;
+    }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+std::string loadFailure(const fs::path& path) {
+    try {
+        GLBLoader::vaveduze(path);
+    } catch (const GLBLoadError& e) {
+        return e.reason();
+    }
+    return "";
+}
+
+struct Census {
+    std::size_t nodes = 0;
+    std::size_t withGeometry = 0;
+    std::size_t vertices = 0;  // of distinct geometries
+    std::set<const scene::Material*> materials;
+};
+
+Census census(const std::shared_ptr<scene::Node>& root) {
+    Census c;
+    std::set<const scene::Geometry*> seen;
+    for (const auto& n : root->hierarchy()) {
+        ++c.nodes;
+        if (!n->geometry()) continue;
+        ++c.withGeometry;
+        if (seen.insert(n->geometry().get()).second)
+            c.vertices += n->geometry()->as<scene::Mesh>()->vertexCount();
+        for (const auto& m : n->geometry()->materials()) c.materials.insert(m.get());
+    }
+    return c;
+}
+
+void expectStudioLook(const Census& c) {
+    for (const scene::Material* m : c.materials) {
+        EXPECT_EQ(m->lightingModel, scene::LightingModel::blinn);
+        EXPECT_EQ(*m->specular.color(), scene::Color::sRGB(52.0 / 255, 52.0 / 255, 52.0 / 255));
+        EXPECT_EQ(m->shininess, 0.38);
+    }
+}
+
+TEST(GLBLoader, LoadsTheTexturedBox) {
+    const auto root =
+        GLBLoader::vaveduze(kModels + "glTF2/BoxTextured-glTF-Binary/BoxTextured.glb");
+    EXPECT_EQ(root->name(), "glTF root");
+    const Census c = census(root);
+    EXPECT_EQ(c.nodes, 3u);
+    EXPECT_EQ(c.withGeometry, 1u);
+    EXPECT_EQ(c.vertices, 24u);
+    ASSERT_EQ(c.materials.size(), 1u);
+    expectStudioLook(c);
+    // The texture and factors of the file stay under the studio look.
+    const scene::Material& m = **c.materials.begin();
+    ASSERT_TRUE(m.diffuse.image());
+    EXPECT_GT(m.diffuse.image()->width(), 0);
+    EXPECT_EQ(*m.metalness.number(), 0);
+    const auto mesh = root->childNodes()[0]->childNodes()[0]->geometry()->as<scene::Mesh>();
+    ASSERT_TRUE(mesh);
+    EXPECT_TRUE(mesh->source(scene::Semantic::texcoord));
+    EXPECT_EQ(mesh->elements[0].triangleCount(), 12u);
+}
+
+TEST(GLBLoader, LoadsTheTwoCylinderEngine) {
+    const auto root =
+        GLBLoader::vaveduze(kModels + "glTF2/2CylinderEngine-glTF-Binary/2CylinderEngine.glb");
+    ASSERT_EQ(root->childNodes().size(), 2u);
+    const Census c = census(root);
+    EXPECT_EQ(c.nodes, 159u);  // the root, 82 nodes' worth of scene, primitive children
+    EXPECT_EQ(c.withGeometry, 115u);
+    EXPECT_EQ(c.vertices, 55843u);
+    EXPECT_EQ(c.materials.size(), 34u);
+    expectStudioLook(c);
+    const auto box = root->boundsIfAny();
+    ASSERT_TRUE(box);
+    for (double v : {box->min.x, box->min.y, box->min.z, box->max.x, box->max.y, box->max.z})
+        EXPECT_TRUE(std::isfinite(v));
+}
+
+TEST(GLBLoader, RefusesFilesOthersWroteThatItCannotRead) {
+    EXPECT_EQ(loadFailure(kModels + "glTF2/BoxWithInfinites-glTF-Binary/BoxWithInfinites.glb"),
+              "A position is not a finite number.");
+    EXPECT_EQ(loadFailure(kModels + "glTF/BoxTextured-glTF-Binary/BoxTextured.glb"),
+              "The GLB is version 1, and only version 2 is read.");
+}
+
+TEST(GLBLoader, AMissingOrUnreadableFileIsAFileErrorNotAFormatError) {
+    const TempDir dir;
+    for (const fs::path& p : {dir.path() / "Vaveduze.glb", dir.path() / "no" / "Vaveduze.glb"}) {
+        try {
+            GLBLoader::vaveduze(p);
+            ADD_FAILURE() << p;
+        } catch (const FileError& e) {
+            EXPECT_EQ(e.kind(), FileError::Kind::noSuchFile);
+            EXPECT_NE(std::string(e.what()).find("Vaveduze.glb"), std::string::npos);
+        }
+    }
+    try {
+        GLBLoader::vaveduze(dir.path());
+        ADD_FAILURE();
+    } catch (const FileError& e) {
+        EXPECT_EQ(e.kind(), FileError::Kind::notReadable);
+    }
+}
+
+TEST(GLBLoader, TestsTheFileSizeBeforeReadingIt) {
+    const TempDir dir;
+    // A sparse file: reading it whole would be slow; its size alone refuses it.
+    const fs::path big = dir.write("big.glb", {});
+    fs::resize_file(big, 40'000'001);
+    EXPECT_EQ(loadFailure(big), "The GLB is larger than 40000000 bytes.");
+}
+
+TEST(GLBLoader, GivesEveryMaterialTheStudioLookOnce) {
+    ModelWriter m;
+    m.append("materials", {{"pbrMetallicRoughness", {{"baseColorFactor", {0.2, 0.4, 0.6, 1}}}}});
+    m.addTriangleMesh(0);
+    m.addTriangleMesh(0);
+    m.addTriangleMesh();
+    m.doc["nodes"] = {{{"mesh", 0}}, {{"mesh", 1}}, {{"mesh", 2}}, {{"name", "empty"}}};
+    const TempDir dir;
+    const auto root = GLBLoader::vaveduze(dir.write("m.glb", m.glb()));
+    const Census c = census(root);
+    EXPECT_EQ(c.materials.size(), 2u);
+    expectStudioLook(c);
+    const auto& first = root->childNodes()[0]->geometry()->firstMaterial();
+    EXPECT_EQ(first, root->childNodes()[1]->geometry()->firstMaterial());
+    EXPECT_EQ(*first->diffuse.color(), scene::Color::linearSRGB(0.2f, 0.4f, 0.6f));
+    EXPECT_EQ(*first->roughness.number(), 1);
+    EXPECT_FALSE(root->geometry());
+}
+
+TEST(GLBLoader, AnErrorDescribesItselfWithItsReason) {
+    const TempDir dir;
+    try {
+        GLBLoader::vaveduze(dir.write("bad.glb", Bytes(19, 0)));
+        ADD_FAILURE();
+    } catch (const std::exception& e) {
+        EXPECT_STREQ(e.what(), "The file is too short to be a GLB.");
+    }
+}
+
+TEST(ResourceLocator, AnEnvironmentOverrideWinsOverTheBuildsFolder) {
+    const char* old = std::getenv("QUORVEL_RESOURCES_DIR");
+    const std::string saved = old ? old : "";
+    ::unsetenv("QUORVEL_RESOURCES_DIR");
+    EXPECT_EQ(resourcesDirectory(), fs::path(QUORVEL_SOURCE_DIR "/resources"));
+    ::setenv("QUORVEL_RESOURCES_DIR", "/tmp/elsewhere", 1);
+    EXPECT_EQ(resourcePath("Vaveduze.glb"), fs::path("/tmp/elsewhere/Vaveduze.glb"));
+    ::setenv("QUORVEL_RESOURCES_DIR", "", 1);
+    EXPECT_EQ(resourcesDirectory(), fs::path(QUORVEL_SOURCE_DIR "/resources"));
+    if (old)
+        ::setenv("QUORVEL_RESOURCES_DIR", saved.c_str(), 1);
+    else
+        ::unsetenv("QUORVEL_RESOURCES_DIR");
+}
+
+}  // namespace
+}  // namespace qv
