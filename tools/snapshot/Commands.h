@@ -1,0 +1,19 @@
+#pragma once
+
+#include <memory>
+#include <span>
+#include <string>
+#include <variant>
+
+#include "platform/scene/Node.h"
+
+namespace qv::snapshot {
+
+// What a subcommand makes: the model to photograph, or why there is none.
+using ModelOrError = std::variant<std::shared_ptr<scene::Node>, std::string>;
+
+// `snapshot relief IMAGE OUT.png`: the carved relief of the image's subject, lifted by the
+// image's own alpha.
+ModelOrError reliefModel(std::span<const std::string> inputs);
+
+}  // namespace qv::snapshot
