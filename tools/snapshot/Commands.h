@@ -16,4 +16,7 @@ using ModelOrError = std::variant<std::shared_ptr<scene::Node>, std::string>;
 // image's own alpha.
 ModelOrError reliefModel(std::span<const std::string> inputs);
 
+// `snapshot miniature lantern|pagoda OUT.png`: one of the built-in miniatures.
+ModelOrError miniatureModel(std::span<const std::string> inputs);
+
 }  // namespace qv::snapshot

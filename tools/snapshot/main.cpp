@@ -25,6 +25,7 @@ struct Command {
 const std::vector<Command>& commands() {
     static const std::vector<Command> list{
         {"relief", "IMAGE", 1, reliefModel},
+        {"miniature", "lantern|pagoda", 1, miniatureModel},
     };
     return list;
 }
