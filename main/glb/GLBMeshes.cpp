@@ -1,3 +1,4 @@
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -44,6 +45,12 @@ std::int64_t componentsPer(std::string_view type) {
     if (type == "VEC2") return 2;
     if (type == "VEC3") return 3;
     return 0;
+}
+
+// Bytes from the first element's start to the end of the last element's first
+// `componentBytes` · components; bounded by the count and stride limits.
+std::int64_t spanOf(const AccessorView& view, std::int64_t componentBytes) {
+    return view.elementStride * (view.elementCount - 1) + componentBytes * view.componentCount;
 }
 
 }  // namespace
@@ -104,12 +111,22 @@ AccessorView GLBSceneBuilder::accessorView(
 }
 
 std::vector<float> GLBSceneBuilder::floatValues(const AccessorView& view) {
-    std::vector<float> out;
-    out.reserve(static_cast<std::size_t>(view.elementCount * view.componentCount));
-    for (std::int64_t i = 0; i < view.elementCount; ++i) {
-        const std::int64_t base = view.firstElementOffset + i * view.elementStride;
-        for (std::int64_t j = 0; j < view.componentCount; ++j)
-            out.push_back(view.bufferRegion.float32(base + 4 * j));
+    const std::size_t components = static_cast<std::size_t>(view.componentCount);
+    const std::size_t count = static_cast<std::size_t>(view.elementCount);
+    // One test covers every read: the view's invariant says it always passes.
+    if (!view.bufferRegion.contains(view.firstElementOffset, spanOf(view, 4)))
+        throw GLBLoadError(glb_reason::readPastEnd);
+    std::vector<float> out(count * components);
+    const std::uint8_t* base = view.bufferRegion.bytes() + view.firstElementOffset;
+    for (std::size_t i = 0; i < count; ++i)
+        std::memcpy(&out[i * components], base + i * view.elementStride, 4 * components);
+    if constexpr (std::endian::native == std::endian::big) {
+        for (float& f : out) {
+            std::uint32_t bits;
+            std::memcpy(&bits, &f, 4);
+            bits = __builtin_bswap32(bits);
+            std::memcpy(&f, &bits, 4);
+        }
     }
     return out;
 }
@@ -122,14 +139,21 @@ std::vector<std::uint32_t> GLBSceneBuilder::indices(const GLTFPrimitive& primiti
         if (view.elementCount > kMaxIndices - totalIndexCount_)
             throw GLBLoadError(glb_reason::tooManyIndices);
         totalIndexCount_ += view.elementCount;
-        const int width = static_cast<int>(componentSize(view.componentType));
-        out.reserve(static_cast<std::size_t>(view.elementCount));
-        for (std::int64_t i = 0; i < view.elementCount; ++i) {
-            const std::uint32_t value = view.bufferRegion.unsignedInteger(
-                view.firstElementOffset + i * view.elementStride, width);
+        const std::int64_t width = componentSize(view.componentType);
+        if (!view.bufferRegion.contains(view.firstElementOffset, spanOf(view, width)))
+            throw GLBLoadError(glb_reason::readPastEnd);
+        out.resize(static_cast<std::size_t>(view.elementCount));
+        const std::uint8_t* p = view.bufferRegion.bytes() + view.firstElementOffset;
+        for (std::size_t i = 0; i < out.size(); ++i, p += view.elementStride) {
+            // Little-endian, byte by byte: no alignment is assumed.
+            std::uint32_t value = p[0];
+            if (width > 1) value |= static_cast<std::uint32_t>(p[1]) << 8;
+            if (width > 2)
+                value |= static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3])
+                                                                      << 24;
             if (value >= static_cast<std::uint64_t>(vertexCount))
                 throw GLBLoadError(glb_reason::indexPastVertices);
-            out.push_back(value);
+            out[i] = value;
         }
     } else {
         if (vertexCount > kMaxIndices - totalIndexCount_)

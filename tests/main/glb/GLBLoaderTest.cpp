@@ -179,6 +179,26 @@ TEST(GLBLoader, AnErrorDescribesItselfWithItsReason) {
     }
 }
 
+TEST(GLBLoader, TheApplicationsRobotLoadsFromTheResourceFolder) {
+    const auto root = GLBLoader::vaveduze(resourcePath("Vaveduze.glb"));
+    ASSERT_EQ(root->childNodes().size(), 1u);
+    EXPECT_EQ(root->childNodes()[0]->name(), "Vaveduze");
+    const Census c = census(root);
+    EXPECT_GT(c.withGeometry, 30u);
+    EXPECT_LT(c.vertices, 50'000u);
+    expectStudioLook(c);
+    std::size_t textured = 0;
+    for (const scene::Material* m : c.materials) textured += m->diffuse.image() != nullptr;
+    EXPECT_EQ(textured, 1u);
+    // Standing on y = 0, about 30 cm tall, roughly as deep as it is wide.
+    const auto box = root->boundsIfAny();
+    ASSERT_TRUE(box);
+    EXPECT_NEAR(box->min.y, 0, 1e-6);
+    EXPECT_NEAR(box->max.y, 0.31, 0.02);
+    EXPECT_LT(box->size().x, 0.25);
+    EXPECT_LT(box->size().z, 0.15);
+}
+
 TEST(ResourceLocator, AnEnvironmentOverrideWinsOverTheBuildsFolder) {
     const char* old = std::getenv("QUORVEL_RESOURCES_DIR");
     const std::string saved = old ? old : "";
