@@ -9,6 +9,7 @@
 #include "platform/geometry/Point.h"
 
 #include "main/analysis/Skippable.h"
+#include "main/cutout/Canvas.h"
 #include "main/cutout/LabelScores.h"
 
 namespace qv {
@@ -24,6 +25,21 @@ public:
     static bool indicatesWildlife(const LabelScores& scores);
 
     // --- Pixel canvas and mask primitives ---
+
+    // A one-component buffer ('L008' or 'L00f') copied into bytes at
+    // width x height (each defaulting to the buffer's own) by nearest
+    // neighbour; floats map to 0 below 0 or NaN, else min(x, 1) * 255
+    // truncated. Nothing for another format, a missing base address, a size
+    // of 0 or less, or rows shorter than the packed width.
+    static std::optional<BufferBytes> bytes(const gfx::PixelBuffer& buffer,
+                                            std::optional<int64_t> width = std::nullopt,
+                                            std::optional<int64_t> height = std::nullopt);
+    // The 4-connected components of a width x height mask; a mask of another
+    // length gives an empty labelling.
+    static Labelling components(const std::vector<bool>& mask, int64_t width, int64_t height);
+    // The components of the background; every one touching the border has
+    // size 0, so a non-zero size marks an enclosed hole.
+    static Labelling holes(const std::vector<bool>& mask, int64_t width, int64_t height);
 
     // --- Subject lifting ---
 
