@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "main/cutout/FileError.h"
+#include "main/cutout/FileReadError.h"
 #include "main/cutout/Model.h"
 #include "main/cutout/RecipeShapes.h"
 #include "main/cutout/RecipeText.h"
@@ -235,19 +235,20 @@ std::string Recipe::readText(const std::filesystem::path& path) {
     std::error_code ec;
     const auto status = std::filesystem::status(path, ec);
     if (!std::filesystem::exists(status))
-        throw FileError(FileError::Code::noSuchFile, path.string());
+        throw FileReadError(FileReadError::Code::noSuchFile, path.string());
     // A folder or a device is no recipe; reading a pipe could block forever.
     if (!std::filesystem::is_regular_file(status))
-        throw FileError(FileError::Code::unknown, path.string());
+        throw FileReadError(FileReadError::Code::unknown, path.string());
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        throw FileError(errno == EACCES ? FileError::Code::noPermission : FileError::Code::unknown,
-                        path.string());
+        throw FileReadError(
+            errno == EACCES ? FileReadError::Code::noPermission : FileReadError::Code::unknown,
+            path.string());
     }
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) throw FileError(FileError::Code::unknown, path.string());
+    if (in.bad()) throw FileReadError(FileReadError::Code::unknown, path.string());
     if (!RecipeText::isValidUTF8(text))
-        throw FileError(FileError::Code::inapplicableStringEncoding, path.string());
+        throw FileReadError(FileReadError::Code::inapplicableStringEncoding, path.string());
     return text;
 }
 

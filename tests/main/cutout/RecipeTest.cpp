@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "main/cutout/FileError.h"
+#include "main/cutout/FileReadError.h"
 #include "main/cutout/Recipe.h"
 #include "platform/scene/Geometry.h"
 
@@ -96,21 +96,21 @@ TEST(RecipeTest, BuildNamesTheFileInItsMessages) {
     try {
         Recipe::build(dir / "Missing.qvl", dir / "photo.jpg", unused);
         ADD_FAILURE() << "no error";
-    } catch (const FileError& e) {
-        EXPECT_EQ(e.code(), FileError::Code::noSuchFile);
+    } catch (const FileReadError& e) {
+        EXPECT_EQ(e.code(), FileReadError::Code::noSuchFile);
     }
     std::ofstream(file, std::ios::binary) << "paint stone 8b5a2b\nbox stone \xFF 0 0 1 1 1 0\n";
     try {
         Recipe::build(file, dir / "photo.jpg", unused);
         ADD_FAILURE() << "no error";
-    } catch (const FileError& e) {
-        EXPECT_EQ(e.code(), FileError::Code::inapplicableStringEncoding);
+    } catch (const FileReadError& e) {
+        EXPECT_EQ(e.code(), FileReadError::Code::inapplicableStringEncoding);
     }
     try {
         Recipe::build(dir, dir / "photo.jpg", unused);
         ADD_FAILURE() << "no error";
-    } catch (const FileError& e) {
-        EXPECT_EQ(e.code(), FileError::Code::unknown);
+    } catch (const FileReadError& e) {
+        EXPECT_EQ(e.code(), FileReadError::Code::unknown);
     }
     std::filesystem::remove_all(dir);
 }

@@ -8,7 +8,7 @@ namespace qv {
 // A file that could not be read, in the platform's terms: missing, unreadable, not text in the
 // expected encoding, or with content that cannot be used (corrupt). `path` may be empty when
 // the error concerns data that no longer has a file (a cut image, a rendered mask).
-class FileError : public std::exception {
+class FileReadError : public std::exception {
 public:
     enum class Code {
         noSuchFile,
@@ -18,7 +18,7 @@ public:
         corruptFile,
     };
 
-    explicit FileError(Code code, std::string path = {});
+    explicit FileReadError(Code code, std::string path = {});
 
     Code code() const { return code_; }
     const std::string& path() const { return path_; }

@@ -1,4 +1,4 @@
-#include "main/cutout/FileError.h"
+#include "main/cutout/FileReadError.h"
 
 #include <filesystem>
 
@@ -6,23 +6,23 @@ namespace qv {
 
 namespace {
 
-std::string describe(FileError::Code code, const std::string& path) {
+std::string describe(FileReadError::Code code, const std::string& path) {
     const std::string name =
         path.empty() ? std::string() : std::filesystem::path(path).filename().string();
     const std::string file = name.empty() ? "The file" : "The file \u201C" + name + "\u201D";
     switch (code) {
-        case FileError::Code::noSuchFile:
+        case FileReadError::Code::noSuchFile:
             return file + " couldn\u2019t be opened because there is no such file.";
-        case FileError::Code::noPermission:
+        case FileReadError::Code::noPermission:
             return file +
                    " couldn\u2019t be opened because you don\u2019t have permission to view it.";
-        case FileError::Code::inapplicableStringEncoding:
+        case FileReadError::Code::inapplicableStringEncoding:
             return file +
                    " couldn\u2019t be opened because the text encoding of its contents "
                    "can\u2019t be determined.";
-        case FileError::Code::corruptFile:
+        case FileReadError::Code::corruptFile:
             return file + " couldn\u2019t be opened because it isn\u2019t in the correct format.";
-        case FileError::Code::unknown:
+        case FileReadError::Code::unknown:
             break;
     }
     return file + " couldn\u2019t be opened.";
@@ -30,7 +30,7 @@ std::string describe(FileError::Code code, const std::string& path) {
 
 }  // namespace
 
-FileError::FileError(Code code, std::string path)
+FileReadError::FileReadError(Code code, std::string path)
     : code_(code), path_(std::move(path)), description_(describe(code_, path_)) {}
 
 }  // namespace qv
