@@ -2,6 +2,7 @@
 
 #include <QOpenGLFunctions_3_3_Core>
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -14,12 +15,26 @@ namespace qv::render {
 
 constexpr int kMaxLights = 8;
 
+// What a material asks of the scene program; each combination is compiled on its own.
+namespace feature {
+enum : std::uint32_t {
+    lightingMask = 7,      // 0 constant, 1 lambert, 2 blinn, 3 phong, 4 physically based
+    firstImage = 1u << 3,  // shifted by the slot's unit: diffuse … metalness
+    emissionIsDiffuse = 1u << 12,
+    emission = 1u << 13,
+    specular = 1u << 14,
+    reflection = 1u << 15,
+    multiply = 1u << 16,
+    fresnel = 1u << 17,
+    locksAmbient = 1u << 18,
+};
+}  // namespace feature
+
 // One material as the scene pass's uniforms want it.
 struct MaterialUniforms {
-    int lighting = 2;
+    std::uint32_t features = 2;
     float exponent = 1;
     float fresnelExponent = 0;
-    bool locksAmbient = true;
     std::array<geo::Vec4f, shaders::unitCount> color{};
     std::array<float, shaders::unitCount> intensity{};
     std::array<GLuint, shaders::unitCount> texture{};  // 0: use the colour
@@ -63,9 +78,9 @@ struct Frame {
     geo::Vec3f eye;
     geo::Vec3f toViewer{0, 0, 1};
     geo::Vec3f ambientLight;
-    std::vector<Light> lights;
-    std::vector<DrawItem> opaque;        // nearest first
-    std::vector<DrawGroup> transparent;  // farthest first
+    std::vector<Light> directional, omni;  // kMaxLights at most, together
+    std::vector<DrawItem> opaque;          // nearest first
+    std::vector<DrawGroup> transparent;    // farthest first
 };
 
 }  // namespace qv::render

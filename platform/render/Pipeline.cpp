@@ -7,7 +7,7 @@ namespace qv::render {
 
 namespace {
 
-std::unique_ptr<QOpenGLShaderProgram> program(const char* vertex, const char* fragment) {
+std::unique_ptr<QOpenGLShaderProgram> program(const char* vertex, const QByteArray& fragment) {
     auto p = std::make_unique<QOpenGLShaderProgram>();
     if (!p->addShaderFromSourceCode(QOpenGLShader::Vertex, vertex) ||
         !p->addShaderFromSourceCode(QOpenGLShader::Fragment, fragment) || !p->link()) {
@@ -25,117 +25,189 @@ const char* const kUnitNames[shaders::unitCount] = {
 
 std::unique_ptr<Pipeline> Pipeline::create(Gl* gl) {
     std::unique_ptr<Pipeline> p(new Pipeline(gl));
-    p->scene_ = program(shaders::sceneVertex, shaders::sceneFragment);
+    // The scene programs come per feature set; one must compile here, so a driver that
+    // cannot build them fails now rather than at the first frame.
+    Frame probe;
     p->depth_ = program(shaders::sceneVertex, shaders::depthFragment);
-    p->output_ = program(shaders::outputVertex, shaders::outputFragment);
-    if (!p->scene_ || !p->depth_ || !p->output_) return nullptr;
-
-    QOpenGLShaderProgram& s = *p->scene_;
-    s.bind();
-    for (int unit = 0; unit < shaders::unitCount; ++unit)
-        s.setUniformValue(kUnitNames[unit], GLint(unit));
-    SceneLocations& at = p->at_;
-    at.model = s.uniformLocation("uModel");
-    at.normalMatrix = s.uniformLocation("uNormalMatrix");
-    at.viewProjection = s.uniformLocation("uViewProjection");
-    at.lighting = s.uniformLocation("uLighting");
-    at.alpha = s.uniformLocation("uAlpha");
-    at.exponent = s.uniformLocation("uExponent");
-    at.fresnelExponent = s.uniformLocation("uFresnelExponent");
-    at.locksAmbient = s.uniformLocation("uLocksAmbient");
-    at.orthographic = s.uniformLocation("uOrthographic");
-    at.eye = s.uniformLocation("uEye");
-    at.toViewer = s.uniformLocation("uToViewer");
-    at.ambientLight = s.uniformLocation("uAmbientLight");
-    at.lightCount = s.uniformLocation("uLightCount");
-    at.lightType = s.uniformLocation("uLightType");
-    at.lightVector = s.uniformLocation("uLightVector");
-    at.lightColor = s.uniformLocation("uLightColor");
-    at.color = s.uniformLocation("uColor");
-    at.intensity = s.uniformLocation("uIntensity");
-    at.hasImage = s.uniformLocation("uHasImage");
-    s.release();
+    p->output_ =
+        program(shaders::outputVertex,
+                QByteArray("#version 330 core\n#define MULTISAMPLE 0\n") + shaders::outputFragment);
+    p->outputMultisample_ =
+        program(shaders::outputVertex,
+                QByteArray("#version 330 core\n#define MULTISAMPLE 1\n") + shaders::outputFragment);
+    if (!p->depth_ || !p->output_ || !p->outputMultisample_ ||
+        !p->sceneProgram(probe, 2 | feature::specular))
+        return nullptr;
 
     p->depthModel_ = p->depth_->uniformLocation("uModel");
     p->depthViewProjection_ = p->depth_->uniformLocation("uViewProjection");
     p->output_->bind();
     p->output_->setUniformValue("uSource", GLint(0));
     p->outputTop_ = p->output_->uniformLocation("uTop");
-    p->output_->release();
+    p->outputMultisample_->bind();
+    p->outputMultisample_->setUniformValue("uSource", GLint(0));
+    p->outputMultisampleTop_ = p->outputMultisample_->uniformLocation("uTop");
+    p->outputSamples_ = p->outputMultisample_->uniformLocation("uSamples");
+    p->outputMultisample_->release();
 
     gl->glGenVertexArrays(1, &p->vertexArray_);
     return p;
 }
 
+Pipeline::SceneProgram* Pipeline::sceneProgram(const Frame& frame, std::uint32_t features) {
+    const int directional = int(frame.directional.size()), omni = int(frame.omni.size());
+    std::uint64_t key = std::uint64_t(features) | std::uint64_t(frame.orthographic) << 32 |
+                        std::uint64_t(directional) << 40 | std::uint64_t(omni) << 48;
+    auto found = scene_.find(key);
+    if (found != scene_.end()) return found->second.program ? &found->second : nullptr;
+
+    SceneProgram& sp = scene_[key];
+    QByteArray source = "#version 330 core\n";
+    auto define = [&](const char* name, int value) {
+        source += "#define " + QByteArray(name) + " " + QByteArray::number(value) + "\n";
+    };
+    define("LIGHTING", int(features & feature::lightingMask));
+    const char* const images[shaders::unitCount] = {
+        "DIFFUSE_IMAGE",  "AMBIENT_IMAGE", "SPECULAR_IMAGE",  "EMISSION_IMAGE", "REFLECTIVE_IMAGE",
+        "MULTIPLY_IMAGE", "NORMAL_IMAGE",  "ROUGHNESS_IMAGE", "METALNESS_IMAGE"};
+    for (int u = 0; u < shaders::unitCount; ++u)
+        define(images[u], (features & (feature::firstImage << u)) != 0);
+    define("EMISSION_IS_DIFFUSE", (features & feature::emissionIsDiffuse) != 0);
+    define("HAS_EMISSION", (features & feature::emission) != 0);
+    define("HAS_SPECULAR", (features & feature::specular) != 0);
+    define("HAS_REFLECTION", (features & feature::reflection) != 0);
+    define("HAS_MULTIPLY", (features & feature::multiply) != 0);
+    define("FRESNEL", (features & feature::fresnel) != 0);
+    define("LOCKS_AMBIENT", (features & feature::locksAmbient) != 0);
+    define("ORTHOGRAPHIC", frame.orthographic);
+    define("DIRECTIONAL_LIGHTS", directional);
+    define("OMNI_LIGHTS", omni);
+    define("DIRECTIONAL_SLOTS", std::max(directional, 1));
+    define("OMNI_SLOTS", std::max(omni, 1));
+    source += shaders::sceneFragment;
+    sp.program = program(shaders::sceneVertex, source);
+    if (!sp.program) return nullptr;
+
+    QOpenGLShaderProgram& s = *sp.program;
+    s.bind();
+    for (int unit = 0; unit < shaders::unitCount; ++unit)
+        s.setUniformValue(kUnitNames[unit], GLint(unit));
+    sp.model = s.uniformLocation("uModel");
+    sp.normalMatrix = s.uniformLocation("uNormalMatrix");
+    sp.viewProjection = s.uniformLocation("uViewProjection");
+    sp.alpha = s.uniformLocation("uAlpha");
+    sp.exponent = s.uniformLocation("uExponent");
+    sp.fresnelExponent = s.uniformLocation("uFresnelExponent");
+    sp.eye = s.uniformLocation("uEye");
+    sp.toViewer = s.uniformLocation("uToViewer");
+    sp.ambientLight = s.uniformLocation("uAmbientLight");
+    sp.directional = s.uniformLocation("uDirectional");
+    sp.directionalColor = s.uniformLocation("uDirectionalColor");
+    sp.omni = s.uniformLocation("uOmni");
+    sp.omniColor = s.uniformLocation("uOmniColor");
+    sp.color = s.uniformLocation("uColor");
+    sp.intensity = s.uniformLocation("uIntensity");
+    s.release();
+    bound_ = nullptr;
+    return &sp;
+}
+
 Pipeline::~Pipeline() {
     if (vertexArray_) gl_->glDeleteVertexArrays(1, &vertexArray_);
+    releaseTargets();
+}
+
+void Pipeline::releaseTargets() {
+    if (sceneFramebuffer_) gl_->glDeleteFramebuffers(1, &sceneFramebuffer_);
+    if (outputFramebuffer_) gl_->glDeleteFramebuffers(1, &outputFramebuffer_);
+    if (sceneColor_) gl_->glDeleteTextures(1, &sceneColor_);
+    if (sceneDepth_) gl_->glDeleteRenderbuffers(1, &sceneDepth_);
+    if (outputColor_) gl_->glDeleteRenderbuffers(1, &outputColor_);
+    sceneFramebuffer_ = outputFramebuffer_ = sceneColor_ = sceneDepth_ = outputColor_ = 0;
+    width_ = height_ = 0;
+    samples_ = -1;
 }
 
 bool Pipeline::ensureTargets(int width, int height, int samples) {
-    if (width == width_ && height == height_ && samples == samples_ && resolved_) return true;
-    multisampled_.reset();
-    resolved_.reset();
-    output_target_.reset();
-    width_ = height_ = 0;
-    samples_ = -1;
-
+    if (width == width_ && height == height_ && samples == samples_ && sceneFramebuffer_)
+        return true;
+    releaseTargets();
     // Half floats keep dark linear values apart; 8 bits would band after the sRGB encoding.
+    const GLenum target = samples > 1 ? GL_TEXTURE_2D_MULTISAMPLE : GL_TEXTURE_2D;
+    gl_->glGenTextures(1, &sceneColor_);
+    gl_->glBindTexture(target, sceneColor_);
     if (samples > 1) {
-        QOpenGLFramebufferObjectFormat ms;
-        ms.setSamples(samples);
-        ms.setAttachment(QOpenGLFramebufferObject::Depth);
-        ms.setInternalTextureFormat(GL_RGBA16F);
-        multisampled_ = std::make_unique<QOpenGLFramebufferObject>(width, height, ms);
-        if (!multisampled_->isValid()) return false;
+        gl_->glTexImage2DMultisample(target, samples, GL_RGBA16F, width, height, GL_TRUE);
+    } else {
+        gl_->glTexImage2D(target, 0, GL_RGBA16F, width, height, 0, GL_RGBA, GL_HALF_FLOAT, nullptr);
+        gl_->glTexParameteri(target, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        gl_->glTexParameteri(target, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     }
-    QOpenGLFramebufferObjectFormat single;
-    single.setAttachment(samples > 1 ? QOpenGLFramebufferObject::NoAttachment
-                                     : QOpenGLFramebufferObject::Depth);
-    single.setInternalTextureFormat(GL_RGBA16F);
-    resolved_ = std::make_unique<QOpenGLFramebufferObject>(width, height, single);
-    QOpenGLFramebufferObjectFormat bytes;
-    bytes.setInternalTextureFormat(GL_RGBA8);
-    output_target_ = std::make_unique<QOpenGLFramebufferObject>(width, height, bytes);
-    if (!resolved_->isValid() || !output_target_->isValid()) {
-        multisampled_.reset();
-        resolved_.reset();
-        output_target_.reset();
+    gl_->glBindTexture(target, 0);
+    gl_->glGenRenderbuffers(1, &sceneDepth_);
+    gl_->glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth_);
+    gl_->glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples > 1 ? samples : 0,
+                                          GL_DEPTH_COMPONENT24, width, height);
+    gl_->glGenFramebuffers(1, &sceneFramebuffer_);
+    gl_->glBindFramebuffer(GL_FRAMEBUFFER, sceneFramebuffer_);
+    gl_->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, target, sceneColor_, 0);
+    gl_->glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
+                                   sceneDepth_);
+    bool complete = gl_->glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+
+    gl_->glGenRenderbuffers(1, &outputColor_);
+    gl_->glBindRenderbuffer(GL_RENDERBUFFER, outputColor_);
+    gl_->glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    gl_->glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    gl_->glGenFramebuffers(1, &outputFramebuffer_);
+    gl_->glBindFramebuffer(GL_FRAMEBUFFER, outputFramebuffer_);
+    gl_->glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                   outputColor_);
+    complete = complete && gl_->glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    gl_->glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!complete) {
+        releaseTargets();
         return false;
     }
-    gl_->glBindTexture(GL_TEXTURE_2D, resolved_->texture());
-    gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    gl_->glBindTexture(GL_TEXTURE_2D, 0);
     width_ = width;
     height_ = height;
     samples_ = samples;
     return true;
 }
 
-void Pipeline::setFrameUniforms(const Frame& frame) {
-    gl_->glUniformMatrix4fv(at_.viewProjection, 1, GL_FALSE, frame.viewProjection.m.data());
-    gl_->glUniform1i(at_.orthographic, frame.orthographic);
-    gl_->glUniform3f(at_.eye, frame.eye.x, frame.eye.y, frame.eye.z);
-    gl_->glUniform3f(at_.toViewer, frame.toViewer.x, frame.toViewer.y, frame.toViewer.z);
-    gl_->glUniform3f(at_.ambientLight, frame.ambientLight.x, frame.ambientLight.y,
+void Pipeline::use(SceneProgram* p, const Frame& frame) {
+    if (p == bound_) return;
+    p->program->bind();
+    bound_ = p;
+    boundMaterial_ = nullptr;
+    if (p->frame == frameNumber_) return;
+    p->frame = frameNumber_;
+    gl_->glUniformMatrix4fv(p->viewProjection, 1, GL_FALSE, frame.viewProjection.m.data());
+    gl_->glUniform3f(p->eye, frame.eye.x, frame.eye.y, frame.eye.z);
+    gl_->glUniform3f(p->toViewer, frame.toViewer.x, frame.toViewer.y, frame.toViewer.z);
+    gl_->glUniform3f(p->ambientLight, frame.ambientLight.x, frame.ambientLight.y,
                      frame.ambientLight.z);
-    int n = int(std::min<std::size_t>(frame.lights.size(), kMaxLights));
-    GLint types[kMaxLights] = {};
-    GLfloat vectors[kMaxLights * 3] = {}, colors[kMaxLights * 3] = {};
-    for (int i = 0; i < n; ++i) {
-        const Light& l = frame.lights[i];
-        types[i] = l.type;
-        vectors[3 * i] = l.vector.x, vectors[3 * i + 1] = l.vector.y,
-                    vectors[3 * i + 2] = l.vector.z;
-        colors[3 * i] = l.color.x, colors[3 * i + 1] = l.color.y, colors[3 * i + 2] = l.color.z;
-    }
-    gl_->glUniform1i(at_.lightCount, n);
-    gl_->glUniform1iv(at_.lightType, kMaxLights, types);
-    gl_->glUniform3fv(at_.lightVector, kMaxLights, vectors);
-    gl_->glUniform3fv(at_.lightColor, kMaxLights, colors);
+    auto lights = [&](const std::vector<Light>& list, int vectors, int colors) {
+        if (list.empty()) return;
+        std::vector<GLfloat> v, c;
+        for (const Light& l : list) {
+            v.insert(v.end(), {l.vector.x, l.vector.y, l.vector.z});
+            c.insert(c.end(), {l.color.x, l.color.y, l.color.z});
+        }
+        gl_->glUniform3fv(vectors, GLsizei(list.size()), v.data());
+        gl_->glUniform3fv(colors, GLsizei(list.size()), c.data());
+    };
+    lights(frame.directional, p->directional, p->directionalColor);
+    lights(frame.omni, p->omni, p->omniColor);
 }
 
-void Pipeline::drawItem(const DrawItem& item, bool depthOnly) {
+void Pipeline::drawItem(const Frame& frame, const DrawItem& item, bool depthOnly) {
+    SceneProgram* p = nullptr;
+    if (!depthOnly) {
+        p = sceneProgram(frame, item.material->features);
+        if (!p) return;
+        use(p, frame);
+    }
     if (item.vertexBuffer != boundVertexBuffer_) {
         gl_->glBindBuffer(GL_ARRAY_BUFFER, item.vertexBuffer);
         gl_->glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, kVertexStride, nullptr);
@@ -157,25 +229,21 @@ void Pipeline::drawItem(const DrawItem& item, bool depthOnly) {
     if (depthOnly) {
         gl_->glUniformMatrix4fv(depthModel_, 1, GL_FALSE, item.model.m.data());
     } else {
-        gl_->glUniformMatrix4fv(at_.model, 1, GL_FALSE, item.model.m.data());
-        gl_->glUniformMatrix3fv(at_.normalMatrix, 1, GL_FALSE, item.normalMatrix.m.data());
-        gl_->glUniform1f(at_.alpha, item.alpha);
+        gl_->glUniformMatrix4fv(p->model, 1, GL_FALSE, item.model.m.data());
+        gl_->glUniformMatrix3fv(p->normalMatrix, 1, GL_FALSE, item.normalMatrix.m.data());
+        gl_->glUniform1f(p->alpha, item.alpha);
         const MaterialUniforms* m = item.material.get();
         if (m != boundMaterial_) {
-            gl_->glUniform1i(at_.lighting, m->lighting);
-            gl_->glUniform1f(at_.exponent, m->exponent);
-            gl_->glUniform1f(at_.fresnelExponent, m->fresnelExponent);
-            gl_->glUniform1i(at_.locksAmbient, m->locksAmbient);
-            gl_->glUniform4fv(at_.color, shaders::unitCount, &m->color[0].x);
-            gl_->glUniform1fv(at_.intensity, shaders::unitCount, m->intensity.data());
-            GLint has[shaders::unitCount];
+            gl_->glUniform1f(p->exponent, m->exponent);
+            gl_->glUniform1f(p->fresnelExponent, m->fresnelExponent);
+            gl_->glUniform4fv(p->color, shaders::unitCount, &m->color[0].x);
+            gl_->glUniform1fv(p->intensity, shaders::unitCount, m->intensity.data());
             for (int u = 0; u < shaders::unitCount; ++u) {
-                has[u] = m->texture[u] != 0;
+                if (!m->texture[u]) continue;
                 gl_->glActiveTexture(GL_TEXTURE0 + u);
                 gl_->glBindTexture(GL_TEXTURE_2D, m->texture[u]);
                 gl_->glBindSampler(GLuint(u), m->sampler[u]);
             }
-            gl_->glUniform1iv(at_.hasImage, shaders::unitCount, has);
             boundMaterial_ = m;
         }
     }
@@ -189,9 +257,7 @@ bool Pipeline::draw(const Frame& frame, int top, int bottom, unsigned char* rows
     if (!ensureTargets(frame.width, frame.height, frame.samples)) return false;
     const int w = frame.width, h = frame.height;
     const int glBottom = h - bottom, bandHeight = bottom - top;
-    QOpenGLFramebufferObject* target = multisampled_ ? multisampled_.get() : resolved_.get();
-
-    target->bind();
+    gl_->glBindFramebuffer(GL_FRAMEBUFFER, sceneFramebuffer_);
     gl_->glViewport(0, 0, w, h);
     gl_->glEnable(GL_SCISSOR_TEST);
     gl_->glScissor(0, glBottom, w, bandHeight);
@@ -205,29 +271,30 @@ bool Pipeline::draw(const Frame& frame, int top, int bottom, unsigned char* rows
     for (GLuint a = 0; a < 3; ++a) gl_->glEnableVertexAttribArray(a);
     boundVertexBuffer_ = 0;
     boundMaterial_ = nullptr;
+    bound_ = nullptr;
+    ++frameNumber_;
     gl_->glEnable(GL_DEPTH_TEST);
     gl_->glDepthFunc(GL_LESS);
     gl_->glDisable(GL_BLEND);
 
-    scene_->bind();
-    setFrameUniforms(frame);
-    for (const DrawItem& item : frame.opaque) drawItem(item, false);
+    for (const DrawItem& item : frame.opaque) drawItem(frame, item, false);
 
     if (!frame.transparent.empty()) {
         gl_->glEnable(GL_BLEND);
         gl_->glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         depth_->bind();
+        bound_ = nullptr;
         gl_->glUniformMatrix4fv(depthViewProjection_, 1, GL_FALSE, frame.viewProjection.m.data());
         for (const DrawGroup& group : frame.transparent) {
             if (group.depthPrepass) {
                 depth_->bind();
+                bound_ = nullptr;
                 gl_->glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-                for (const DrawItem& item : group.items) drawItem(item, true);
+                for (const DrawItem& item : group.items) drawItem(frame, item, true);
                 gl_->glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
                 gl_->glDepthFunc(GL_LEQUAL);
             }
-            scene_->bind();
-            for (const DrawItem& item : group.items) drawItem(item, false);
+            for (const DrawItem& item : group.items) drawItem(frame, item, false);
             gl_->glDepthFunc(GL_LESS);
         }
     }
@@ -235,30 +302,29 @@ bool Pipeline::draw(const Frame& frame, int top, int bottom, unsigned char* rows
     gl_->glDisable(GL_DEPTH_TEST);
     gl_->glDisable(GL_BLEND);
     gl_->glDisable(GL_CULL_FACE);
-    if (multisampled_) {
-        QRect band(0, glBottom, w, bandHeight);
-        QOpenGLFramebufferObject::blitFramebuffer(resolved_.get(), band, multisampled_.get(), band,
-                                                  GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    }
 
     // Output row y reads source row h − 1 − y, so image row `top` lands on framebuffer row
     // `top` and glReadPixels returns the rows top first.
-    output_target_->bind();
+    gl_->glBindFramebuffer(GL_FRAMEBUFFER, outputFramebuffer_);
     gl_->glScissor(0, top, w, bandHeight);
-    output_->bind();
-    gl_->glUniform1i(outputTop_, h - 1);
+    const bool multisampled = samples_ > 1;
+    QOpenGLShaderProgram& out = multisampled ? *outputMultisample_ : *output_;
+    out.bind();
+    bound_ = nullptr;
+    gl_->glUniform1i(multisampled ? outputMultisampleTop_ : outputTop_, h - 1);
+    if (multisampled) gl_->glUniform1i(outputSamples_, samples_);
     gl_->glActiveTexture(GL_TEXTURE0);
     gl_->glBindSampler(0, 0);
-    gl_->glBindTexture(GL_TEXTURE_2D, resolved_->texture());
+    gl_->glBindTexture(multisampled ? GL_TEXTURE_2D_MULTISAMPLE : GL_TEXTURE_2D, sceneColor_);
     gl_->glDrawArrays(GL_TRIANGLES, 0, 3);
     gl_->glPixelStorei(GL_PACK_ALIGNMENT, 1);
     gl_->glPixelStorei(GL_PACK_ROW_LENGTH, 0);
     gl_->glReadPixels(0, top, w, bandHeight, GL_RGBA, GL_UNSIGNED_BYTE, rows);
-    gl_->glBindTexture(GL_TEXTURE_2D, 0);
+    gl_->glBindTexture(multisampled ? GL_TEXTURE_2D_MULTISAMPLE : GL_TEXTURE_2D, 0);
     gl_->glDisable(GL_SCISSOR_TEST);
     gl_->glBindVertexArray(0);
-    output_->release();
-    QOpenGLFramebufferObject::bindDefault();
+    out.release();
+    gl_->glBindFramebuffer(GL_FRAMEBUFFER, 0);
     GLenum error = gl_->glGetError();
     if (error == GL_NO_ERROR) return true;
     qWarning("render: OpenGL error 0x%x while drawing", error);

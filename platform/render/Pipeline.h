@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QOpenGLFramebufferObject>
 #include <QOpenGLShaderProgram>
+#include <map>
 #include <memory>
 
 #include "platform/render/Frame.h"
@@ -22,30 +22,39 @@ public:
     bool draw(const Frame& frame, int top, int bottom, unsigned char* rows);
 
 private:
-    explicit Pipeline(Gl* gl) : gl_(gl) {}
-    bool ensureTargets(int width, int height, int samples);
-    void drawItem(const DrawItem& item, bool depthOnly);
-    void setFrameUniforms(const Frame& frame);
-
-    struct SceneLocations {
+    struct SceneProgram {
+        std::unique_ptr<QOpenGLShaderProgram> program;
         int model, normalMatrix, viewProjection;
-        int lighting, alpha, exponent, fresnelExponent, locksAmbient;
-        int orthographic, eye, toViewer, ambientLight, lightCount;
-        int lightType, lightVector, lightColor;
-        int color, intensity, hasImage;
+        int alpha, exponent, fresnelExponent;
+        int eye, toViewer, ambientLight;
+        int directional, directionalColor, omni, omniColor;
+        int color, intensity;
+        std::uint64_t frame = 0;  // the frame whose uniforms it holds
     };
 
+    explicit Pipeline(Gl* gl) : gl_(gl) {}
+    bool ensureTargets(int width, int height, int samples);
+    // The program for a material's features in this frame, compiled on first use.
+    SceneProgram* sceneProgram(const Frame& frame, std::uint32_t features);
+    void use(SceneProgram* p, const Frame& frame);
+    void drawItem(const Frame& frame, const DrawItem& item, bool depthOnly);
+
     Gl* gl_;
-    std::unique_ptr<QOpenGLShaderProgram> scene_, depth_, output_;
-    SceneLocations at_{};
+    std::map<std::uint64_t, SceneProgram> scene_;
+    std::unique_ptr<QOpenGLShaderProgram> depth_, output_, outputMultisample_;
     int depthModel_ = -1, depthViewProjection_ = -1;
-    int outputTop_ = -1;
+    int outputTop_ = -1, outputMultisampleTop_ = -1, outputSamples_ = -1;
     GLuint vertexArray_ = 0;
     GLuint boundVertexBuffer_ = 0;
+    SceneProgram* bound_ = nullptr;
     const MaterialUniforms* boundMaterial_ = nullptr;
+    std::uint64_t frameNumber_ = 0;
 
+    void releaseTargets();
     int width_ = 0, height_ = 0, samples_ = -1;
-    std::unique_ptr<QOpenGLFramebufferObject> multisampled_, resolved_, output_target_;
+    // Linear premultiplied half floats (multisampled when asked) with depth, then the bytes.
+    GLuint sceneFramebuffer_ = 0, sceneColor_ = 0, sceneDepth_ = 0;
+    GLuint outputFramebuffer_ = 0, outputColor_ = 0;
 };
 
 }  // namespace qv::render

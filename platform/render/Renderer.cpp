@@ -221,26 +221,26 @@ struct Renderer::Impl {
 std::shared_ptr<const MaterialUniforms> Renderer::Impl::uniforms(const scene::Material& m,
                                                                  bool* translucentImage) {
     auto u = std::make_shared<MaterialUniforms>();
+    std::uint32_t lighting = 2;
     switch (m.lightingModel) {
         case scene::LightingModel::constant:
-            u->lighting = 0;
+            lighting = 0;
             break;
         case scene::LightingModel::lambert:
-            u->lighting = 1;
+            lighting = 1;
             break;
         case scene::LightingModel::blinn:
-            u->lighting = 2;
+            lighting = 2;
             break;
         case scene::LightingModel::phong:
-            u->lighting = 3;
+            lighting = 3;
             break;
         case scene::LightingModel::physicallyBased:
-            u->lighting = 4;
+            lighting = 4;
             break;
     }
     u->exponent = specularExponent(m.shininess);
     u->fresnelExponent = float(std::clamp(finiteOr(m.fresnelExponent, 0), 0.0, 64.0));
-    u->locksAmbient = m.locksAmbientWithDiffuse;
     *translucentImage = false;
 
     enum class Kind { color, multiply, scalar };
@@ -254,6 +254,7 @@ std::shared_ptr<const MaterialUniforms> Renderer::Impl::uniforms(const scene::Ma
             bool color = kind != Kind::scalar;
             if (const GpuTexture* t = cache->texture(*image, color)) {
                 u->texture[unit] = t->name;
+                u->color[unit] = {0, 0, 0, 1};  // its alpha is the image's
                 u->sampler[unit] =
                     unit == shaders::reflective ? cache->environmentSampler() : cache->sampler(p);
                 if (unit == shaders::diffuse && !t->opaque) *translucentImage = true;
@@ -284,6 +285,27 @@ std::shared_ptr<const MaterialUniforms> Renderer::Impl::uniforms(const scene::Ma
             u->texture[shaders::normal] = t->name;
             u->sampler[shaders::normal] = cache->sampler(m.normal);
         }
+
+    std::uint32_t f = lighting;
+    for (int unit = 0; unit < shaders::unitCount; ++unit)
+        if (u->texture[unit]) f |= feature::firstImage << unit;
+    auto used = [&](int unit, float none) {
+        const geo::Vec4f& c = u->color[unit];
+        return u->texture[unit] || c.x != none || c.y != none || c.z != none;
+    };
+    if (used(shaders::emission, 0)) f |= feature::emission;
+    if (used(shaders::specular, 0)) f |= feature::specular;
+    if (used(shaders::reflective, 0)) f |= feature::reflection;
+    if (used(shaders::multiply, 1)) f |= feature::multiply;
+    if (u->fresnelExponent > 0) f |= feature::fresnel;
+    if (m.locksAmbientWithDiffuse) f |= feature::locksAmbient;
+    // The carving paints its picture into both slots: sample it once.
+    if (u->texture[shaders::emission] &&
+        u->texture[shaders::emission] == u->texture[shaders::diffuse] &&
+        u->sampler[shaders::emission] == u->sampler[shaders::diffuse] &&
+        u->intensity[shaders::diffuse] > 0)
+        f |= feature::emissionIsDiffuse;
+    u->features = f;
     return u;
 }
 
@@ -326,18 +348,16 @@ void Renderer::Impl::collect(const scene::Node& root, const Mat4d& view, Frame& 
                              float(std::max(0.0, finiteOr(c.z * k, 0)))};
             if (light->type == scene::LightType::ambient) {
                 ambient += color.to<double>();
-            } else if (frame.lights.size() < std::size_t(kMaxLights)) {
+            } else if (frame.directional.size() + frame.omni.size() < std::size_t(kMaxLights)) {
                 Light l;
                 l.color = color;
                 if (light->type == scene::LightType::directional) {
-                    l.type = 1;
                     Vec3d d = geo::normalize(world.transformDirection({0, 0, 1}));
                     l.vector = d.to<float>();
-                    if (geo::lengthSquared(d) > 0) frame.lights.push_back(l);
+                    if (geo::lengthSquared(d) > 0) frame.directional.push_back(l);
                 } else {
-                    l.type = 2;
                     l.vector = world.transformPoint({0, 0, 0}).to<float>();
-                    frame.lights.push_back(l);
+                    frame.omni.push_back(l);
                 }
             }
         }

@@ -25,36 +25,32 @@ void main() {
 )";
 
 // Slots hold a straight (not premultiplied) linear colour, already scaled by the slot's
-// intensity where that applies, or an image stored as linear premultiplied half floats
-// (colour slots) or as the raw bytes (normal, roughness, metalness).
-const char* const sceneFragment = R"(#version 330 core
+// intensity where that applies, or an image stored as linear premultiplied colour (colour
+// slots) or as the raw bytes (normal, roughness, metalness). The program is compiled per
+// combination of the features below (see Pipeline), so the software rasteriser never pays for
+// a slot, light or branch a material does not use.
+const char* const sceneFragment = R"(
 in vec3 vPosition;
 in vec3 vNormal;
 in vec2 vTexcoord;
 out vec4 fragColor;
 
-const int MAX_LIGHTS = 8;
 const float PI = 3.14159265358979;
 
-uniform int uLighting;  // 0 constant, 1 lambert, 2 blinn, 3 phong, 4 physically based
-uniform float uAlpha;   // transparency × node opacity
+uniform float uAlpha;  // transparency × node opacity
 uniform float uExponent;
 uniform float uFresnelExponent;
-uniform bool uLocksAmbient;
-
-uniform bool uOrthographic;
-uniform vec3 uEye;        // camera position (perspective)
-uniform vec3 uToViewer;   // unit direction towards the camera (orthographic)
+uniform vec3 uEye;       // camera position
+uniform vec3 uToViewer;  // unit direction towards an orthographic camera
 
 uniform vec3 uAmbientLight;
-uniform int uLightCount;
-uniform int uLightType[MAX_LIGHTS];     // 1 directional, 2 omni
-uniform vec3 uLightVector[MAX_LIGHTS];  // towards the light, or its position
-uniform vec3 uLightColor[MAX_LIGHTS];
+uniform vec3 uDirectional[DIRECTIONAL_SLOTS];  // towards each light
+uniform vec3 uDirectionalColor[DIRECTIONAL_SLOTS];
+uniform vec3 uOmni[OMNI_SLOTS];  // positions
+uniform vec3 uOmniColor[OMNI_SLOTS];
 
 uniform vec4 uColor[9];
 uniform float uIntensity[9];
-uniform bool uHasImage[9];
 
 uniform sampler2D uDiffuseImage;
 uniform sampler2D uAmbientImage;
@@ -70,15 +66,9 @@ vec4 unpremultiplied(vec4 s) {
     return s.a > 0.0 ? vec4(s.rgb / s.a, s.a) : vec4(0.0);
 }
 
-// A colour slot: the image scaled by the intensity, or the prepared colour.
-vec4 colorSlot(int i, sampler2D image) {
-    if (!uHasImage[i]) return uColor[i];
+vec4 imageSlot(int i, sampler2D image) {
     vec4 s = unpremultiplied(texture(image, vTexcoord));
     return vec4(s.rgb * uIntensity[i], s.a);
-}
-
-float scalarSlot(int i, sampler2D image) {
-    return uHasImage[i] ? texture(image, vTexcoord).r * uIntensity[i] : uColor[i].r;
 }
 
 vec3 safeNormalize(vec3 v, vec3 fallback) {
@@ -86,6 +76,7 @@ vec3 safeNormalize(vec3 v, vec3 fallback) {
     return len > 1e-20 ? v / len : fallback;
 }
 
+#if HAS_REFLECTION && REFLECTIVE_IMAGE
 // The studio image is a latitude-longitude panorama: its top row straight up, its centre
 // column along +z.
 vec3 environment(vec3 r) {
@@ -93,7 +84,9 @@ vec3 environment(vec3 r) {
     float v = acos(clamp(r.y, -1.0, 1.0)) / PI;
     return unpremultiplied(textureLod(uReflectiveImage, vec2(u, v), 0.0)).rgb;
 }
+#endif
 
+#if NORMAL_IMAGE
 // Tangent frame from screen-space derivatives, so that meshes need no tangents.
 vec3 perturbed(vec3 n, vec3 p) {
     vec3 dp1 = dFdx(p), dp2 = dFdy(p);
@@ -109,67 +102,128 @@ vec3 perturbed(vec3 n, vec3 p) {
     m3.xy *= uIntensity[6];
     return safeNormalize(mat3(t * k, -b * k, n) * m3, n);
 }
+#endif
+
+float scalar(int i, sampler2D image, bool hasImage) {
+    return hasImage ? texture(image, vTexcoord).r * uIntensity[i] : uColor[i].r;
+}
 
 void main() {
-    vec4 diffuse = colorSlot(0, uDiffuseImage);
+#if DIFFUSE_IMAGE
+    vec4 diffuse = imageSlot(0, uDiffuseImage);
+#else
+    vec4 diffuse = uColor[0];
+#endif
     float alpha = clamp(diffuse.a * uAlpha, 0.0, 1.0);
     if (alpha < 1.0 / 512.0) discard;
 
+#if HAS_EMISSION
+#if EMISSION_IS_DIFFUSE
+    vec3 emission = diffuse.rgb * (uIntensity[3] / max(uIntensity[0], 1e-30));
+#elif EMISSION_IMAGE
+    vec3 emission = imageSlot(3, uEmissionImage).rgb;
+#else
+    vec3 emission = uColor[3].rgb;
+#endif
+#else
+    vec3 emission = vec3(0.0);
+#endif
+
+#if LIGHTING == 0
+    vec3 color = diffuse.rgb + emission;
+#else
     vec3 p = vPosition;
-    vec3 view = uOrthographic ? uToViewer : safeNormalize(uEye - p, uToViewer);
-    vec3 faceted = cross(dFdx(p), dFdy(p));
-    vec3 n = safeNormalize(vNormal, safeNormalize(faceted, view));
+#if ORTHOGRAPHIC
+    vec3 view = uToViewer;
+#else
+    vec3 view = safeNormalize(uEye - p, uToViewer);
+#endif
+    vec3 n = safeNormalize(vNormal, view);
     if (!gl_FrontFacing) n = -n;
-    if (uHasImage[6]) n = perturbed(n, p);
+#if NORMAL_IMAGE
+    n = perturbed(n, p);
+#endif
 
-    vec3 emission = colorSlot(3, uEmissionImage).rgb;
-    // Intensity fades the multiply image towards white; a colour comes prepared that way.
-    vec3 multiply = uColor[5].rgb;
-    if (uHasImage[5])
-        multiply = mix(vec3(1.0), unpremultiplied(texture(uMultiplyImage, vTexcoord)).rgb, uIntensity[5]);
-    float nv = max(dot(n, view), 0.0);
+#if LOCKS_AMBIENT
+    vec3 ambient = diffuse.rgb;
+#elif AMBIENT_IMAGE
+    vec3 ambient = imageSlot(1, uAmbientImage).rgb;
+#else
+    vec3 ambient = uColor[1].rgb;
+#endif
+#if SPECULAR_IMAGE
+    vec3 specular = imageSlot(2, uSpecularImage).rgb;
+#else
+    vec3 specular = uColor[2].rgb;
+#endif
+    vec3 base = diffuse.rgb;
+    float exponent = uExponent;
+#if LIGHTING == 4
+    float metal = clamp(scalar(8, uMetalnessImage, bool(METALNESS_IMAGE)), 0.0, 1.0);
+    float rough = clamp(scalar(7, uRoughnessImage, bool(ROUGHNESS_IMAGE)), 0.03, 1.0);
+    specular = mix(vec3(0.04), base, metal);
+    base *= 1.0 - metal;
+    ambient *= 1.0 - metal;
+    exponent = clamp(2.0 / pow(rough, 4.0) - 2.0, 1.0, 4096.0);
+#endif
 
-    vec3 color;
-    if (uLighting == 0) {
-        color = diffuse.rgb + emission;
-    } else {
-        vec3 ambient = uLocksAmbient ? diffuse.rgb : colorSlot(1, uAmbientImage).rgb;
-        vec3 specular = colorSlot(2, uSpecularImage).rgb;
-        float metal = 0.0, rough = 0.5;
-        vec3 base = diffuse.rgb;
-        if (uLighting == 4) {
-            metal = clamp(scalarSlot(8, uMetalnessImage), 0.0, 1.0);
-            rough = clamp(scalarSlot(7, uRoughnessImage), 0.03, 1.0);
-            specular = mix(vec3(0.04), base, metal);
-            base *= 1.0 - metal;
-            ambient *= 1.0 - metal;
+    vec3 lit = ambient * uAmbientLight;
+#if DIRECTIONAL_LIGHTS > 0 || OMNI_LIGHTS > 0
+    for (int i = 0; i < DIRECTIONAL_LIGHTS + OMNI_LIGHTS; ++i) {
+        vec3 l, c;
+        if (i < DIRECTIONAL_LIGHTS) {
+            l = uDirectional[i];
+            c = uDirectionalColor[i];
+        } else {
+            l = safeNormalize(uOmni[i - DIRECTIONAL_LIGHTS] - p, n);
+            c = uOmniColor[i - DIRECTIONAL_LIGHTS];
         }
-        float exponent = uLighting == 4 ? clamp(2.0 / pow(rough, 4.0) - 2.0, 1.0, 4096.0) : uExponent;
-        vec3 lit = ambient * uAmbientLight;
-        for (int i = 0; i < uLightCount; ++i) {
-            vec3 l = uLightType[i] == 1 ? uLightVector[i] : safeNormalize(uLightVector[i] - p, n);
-            float nl = dot(n, l);
-            if (nl <= 0.0) continue;
-            lit += base * nl * uLightColor[i];
-            if (uLighting >= 2) {
-                float s;
-                if (uLighting == 3) {
-                    s = pow(max(dot(reflect(-l, n), view), 0.0), exponent);
-                } else {
-                    s = pow(max(dot(n, safeNormalize(l + view, n)), 0.0), exponent);
-                    if (uLighting == 4) s *= (exponent + 8.0) / 8.0 * nl;
-                }
-                lit += specular * s * uLightColor[i];
-            }
+        float nl = dot(n, l);
+        if (nl > 0.0) {
+            lit += base * (nl * c);
+#if LIGHTING >= 2 && HAS_SPECULAR
+#if LIGHTING == 3
+            float s = pow(max(dot(reflect(-l, n), view), 0.0), exponent);
+#else
+            float s = pow(max(dot(n, safeNormalize(l + view, n)), 0.0), exponent);
+#endif
+#if LIGHTING == 4
+            s *= (exponent + 8.0) / 8.0 * nl;
+#endif
+            lit += specular * (s * c);
+#endif
         }
-        color = lit + emission;
-        vec3 reflection = colorSlot(4, uReflectiveImage).rgb;
-        if (uHasImage[4]) reflection = environment(reflect(-view, n)) * uIntensity[4];
-        float fresnel = uFresnelExponent > 0.0 ? pow(1.0 - nv, uFresnelExponent) : 1.0;
-        if (uLighting == 4) fresnel = (1.0 - rough) * (0.04 + 0.96 * pow(1.0 - nv, 5.0));
-        color += reflection * fresnel;
     }
-    color = max(color * multiply, vec3(0.0));
+#endif
+    vec3 color = lit + emission;
+
+#if HAS_REFLECTION
+#if REFLECTIVE_IMAGE
+    vec3 reflection = environment(reflect(-view, n)) * uIntensity[4];
+#else
+    vec3 reflection = uColor[4].rgb;
+#endif
+    float nv = max(dot(n, view), 0.0);
+#if LIGHTING == 4
+    float fresnel = (1.0 - rough) * (0.04 + 0.96 * pow(1.0 - nv, 5.0));
+#elif FRESNEL
+    float fresnel = pow(1.0 - nv, uFresnelExponent);
+#else
+    float fresnel = 1.0;
+#endif
+    color += reflection * fresnel;
+#endif
+#endif  // LIGHTING
+
+#if HAS_MULTIPLY
+#if MULTIPLY_IMAGE
+    // Intensity fades the multiply image towards white; a colour comes prepared that way.
+    color *= mix(vec3(1.0), unpremultiplied(texture(uMultiplyImage, vTexcoord)).rgb, uIntensity[5]);
+#else
+    color *= uColor[5].rgb;
+#endif
+#endif
+    color = max(color, vec3(0.0));
     fragColor = vec4(color * alpha, alpha);
 }
 )";
@@ -186,8 +240,14 @@ void main() {
 }
 )";
 
-const char* const outputFragment = R"(#version 330 core
+// Resolves the samples itself (MULTISAMPLE), which saves a full-size pass over the frame.
+const char* const outputFragment = R"(
+#if MULTISAMPLE
+uniform sampler2DMS uSource;
+uniform int uSamples;
+#else
 uniform sampler2D uSource;
+#endif
 uniform int uTop;  // the last source row
 out vec4 fragColor;
 
@@ -197,7 +257,14 @@ vec3 encode(vec3 c) {
 
 void main() {
     ivec2 at = ivec2(gl_FragCoord.xy);
-    vec4 s = texelFetch(uSource, ivec2(at.x, uTop - at.y), 0);
+    at.y = uTop - at.y;
+#if MULTISAMPLE
+    vec4 s = vec4(0.0);
+    for (int i = 0; i < uSamples; ++i) s += texelFetch(uSource, at, i);
+    s /= float(uSamples);
+#else
+    vec4 s = texelFetch(uSource, at, 0);
+#endif
     float a = clamp(s.a, 0.0, 1.0);
     vec3 c = a > 0.0 ? clamp(s.rgb / a, 0.0, 1.0) : vec3(0.0);
     fragColor = vec4(encode(c) * a, a);

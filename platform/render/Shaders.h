@@ -2,13 +2,14 @@
 
 namespace qv::render::shaders {
 
-// Scene pass: world-space lighting of one element with one material.
+// Scene pass: world-space lighting of one element with one material. The fragment source
+// has no #version line: the pipeline puts it and the feature #defines in front.
 extern const char* const sceneVertex;
 extern const char* const sceneFragment;
 // Depth-only pass for fading figures.
 extern const char* const depthFragment;
 // Linear premultiplied float image → sRGB premultiplied bytes, flipped so that row 0 of the
-// framebuffer is the image's top row.
+// framebuffer is the image's top row. Without #version, like the scene fragment source.
 extern const char* const outputVertex;
 extern const char* const outputFragment;
 
