@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <random>
 #include <set>
 
 #include "main/glb/FileError.h"
@@ -197,6 +199,36 @@ TEST(GLBLoader, TheApplicationsRobotLoadsFromTheResourceFolder) {
     EXPECT_NEAR(box->max.y, 0.31, 0.02);
     EXPECT_LT(box->size().x, 0.25);
     EXPECT_LT(box->size().z, 0.15);
+}
+
+TEST(GLBLoader, DamagedCopiesOfRealFilesFailCleanly) {
+    // Bytes overwritten at random, in the JSON and in the binary chunk alike: each copy
+    // either builds or fails with a reason, never anything else.
+    for (const std::string name : {"glTF2/BoxTextured-glTF-Binary/BoxTextured.glb",
+                                   "glTF2/2CylinderEngine-glTF-Binary/2CylinderEngine.glb"}) {
+        std::ifstream in(kModels + name, std::ios::binary);
+        const Bytes original((std::istreambuf_iterator<char>(in)), {});
+        ASSERT_FALSE(original.empty()) << name;
+        std::mt19937 random(7);
+        int refused = 0;
+        for (int round = 0; round < 300; ++round) {
+            Bytes copy = original;
+            const int edits = 1 + round % 8;
+            for (int e = 0; e < edits; ++e) {
+                // Half the edits land in the first 2 KB, where the JSON lies.
+                const std::size_t span =
+                    e % 2 ? copy.size() : std::min<std::size_t>(copy.size(), 2048);
+                copy[random() % span] = static_cast<std::uint8_t>(random());
+            }
+            if (round % 10 == 9) copy.resize(random() % copy.size());
+            try {
+                test::build(copy);
+            } catch (const GLBLoadError&) {
+                ++refused;
+            }
+        }
+        EXPECT_GT(refused, 0) << name;
+    }
 }
 
 TEST(ResourceLocator, AnEnvironmentOverrideWinsOverTheBuildsFolder) {
