@@ -1,0 +1,139 @@
+#include "platform/vision/ModelService.h"
+
+#include <algorithm>
+#include <chrono>
+#include <opencv2/imgproc.hpp>
+#include <optional>
+#include <thread>
+
+#include "platform/vision/Detector.h"
+#include "platform/vision/Frame.h"
+#include "platform/vision/Instances.h"
+#include "platform/vision/Labels.h"
+#include "platform/vision/Saliency.h"
+
+namespace qv::vision {
+
+namespace {
+
+// The networks see a copy of at most this many pixels on its long side.
+constexpr int kWorkingSide = 1024;
+
+int defaultSegmentationThreads() {
+    const unsigned cores = std::thread::hardware_concurrency();
+    return int(std::clamp(cores == 0 ? 4u : cores, 1u, 8u));
+}
+
+class Stopwatch {
+public:
+    Stopwatch(std::map<std::string, double>& into, const char* stage)
+        : into_(into), stage_(stage), start_(std::chrono::steady_clock::now()) {}
+    ~Stopwatch() {
+        into_[stage_] +=
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_)
+                .count();
+    }
+
+private:
+    std::map<std::string, double>& into_;
+    const char* stage_;
+    std::chrono::steady_clock::time_point start_;
+};
+
+}  // namespace
+
+ModelService::ModelService(ModelSettings settings)
+    : settings_(std::move(settings)),
+      segmenter_(settings_.directory / "isnet.onnx"),
+      detector_(settings_.directory / "centernet.onnx") {
+    if (!isValidSegmentationSize(settings_.segmentationSize))
+        throw Error("segmentation size " + std::to_string(settings_.segmentationSize) +
+                    " is not a multiple of 64 between 64 and 2048");
+    if (settings_.segmentationThreads <= 0)
+        settings_.segmentationThreads = defaultSegmentationThreads();
+}
+
+std::map<std::string, double> ModelService::lastTimings() const {
+    std::lock_guard lock(mutex_);
+    return timings_;
+}
+
+Results ModelService::perform(const Requests& requests, const gfx::Image& image) {
+    std::lock_guard lock(mutex_);
+    timings_.clear();
+    std::optional<Frame> frame;
+    {
+        Stopwatch t(timings_, "frame");
+        frame = makeFrame(image, kWorkingSide);
+    }
+
+    // Shared by several requests, each computed at most once per call.
+    std::optional<std::vector<Detection>> detections;
+    auto detected = [&]() -> const std::vector<Detection>& {
+        if (!detections) {
+            Stopwatch t(timings_, "detection");
+            detections = detectObjects(detector_, frame->rgb, settings_.detectorThreads);
+        }
+        return *detections;
+    };
+    // The foreground confidence at the mask's resolution: the segmenter's
+    // square output brought back to the image's aspect, its long side the
+    // segmenter's size (or the image's, when smaller).
+    std::optional<cv::Mat1f> confidence;
+    auto foreground = [&]() -> const cv::Mat1f& {
+        if (!confidence) {
+            Stopwatch t(timings_, "segmentation");
+            const int S = settings_.segmentationSize;
+            const cv::Mat1f square =
+                foregroundConfidence(segmenter_, frame->rgb, S, settings_.segmentationThreads);
+            const int side = std::min(S, std::max(frame->width, frame->height));
+            const double scale = double(side) / std::max(frame->width, frame->height);
+            const cv::Size size(std::max(1, int(std::lround(frame->width * scale))),
+                                std::max(1, int(std::lround(frame->height * scale))));
+            cv::Mat1f m;
+            cv::resize(square, m, size, 0, 0, cv::INTER_AREA);
+            confidence = m;
+        }
+        return *confidence;
+    };
+
+    Results results;
+    if (requests.foregroundInstanceMask) {
+        const cv::Mat1f& conf = foreground();
+        const std::vector<Detection>& objects = detected();
+        Stopwatch t(timings_, "instances");
+        const cv::Mat1b labels = splitInstances(conf, objects);
+        results.foregroundInstanceMask.emplace();
+        if (cv::countNonZero(labels) > 0) {
+            std::vector<uint8_t> bytes(labels.begin(), labels.end());
+            std::vector<float> soft(conf.begin(), conf.end());
+            results.foregroundInstanceMask->emplace_back(std::move(bytes), labels.cols, labels.rows,
+                                                         std::move(soft), image);
+        }
+    }
+    if (requests.classification) {
+        const std::vector<Detection>& objects = detected();
+        Stopwatch t(timings_, "classification");
+        const SceneImage scene =
+            makeSceneImage(frame->rgb, frame->hasTransparency ? frame->alpha : cv::Mat1b());
+        results.classification = classify(scene, objects);
+    }
+    if (requests.objectnessSaliency) {
+        const std::vector<Detection>& objects = detected();
+        Stopwatch t(timings_, "saliency");
+        results.objectnessSaliency = std::vector<SaliencyObservation>{{objectnessObjects(objects)}};
+    }
+    if (requests.attentionSaliency) {
+        const cv::Mat1f& conf = foreground();
+        Stopwatch t(timings_, "saliency");
+        results.attentionSaliency = std::vector<SaliencyObservation>{{attentionObjects(conf)}};
+    }
+    return results;
+}
+
+Service& modelService() {
+    static ModelService service;
+    return service;
+}
+
+}  // namespace qv::vision

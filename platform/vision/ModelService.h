@@ -1,0 +1,48 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "platform/vision/Network.h"
+#include "platform/vision/Segmenter.h"
+#include "platform/vision/Vision.h"
+
+namespace qv::vision {
+
+struct ModelSettings {
+    std::filesystem::path directory = defaultModelsDirectory();
+    // The segmenter's square input; a multiple of 64.
+    int segmentationSize = kDefaultSegmentationSize;
+    // OpenCV threads per network: the large segmenter scales to many cores,
+    // the small detector gets slower past a few.
+    int segmentationThreads = 0;  // 0: all cores, at most 8
+    int detectorThreads = 4;
+};
+
+// The service backed by the real models: the salient-object segmenter
+// (foreground instances, attention) and the COCO detector (classification,
+// objectness, splitting the foreground into objects). Each model is loaded
+// once, on first need; calls are serialised.
+class ModelService : public Service {
+public:
+    // Throws Error when the segmentation size is not a multiple of 64.
+    explicit ModelService(ModelSettings settings = {});
+
+    Results perform(const Requests& requests, const gfx::Image& image) override;
+
+    const ModelSettings& settings() const { return settings_; }
+    // Milliseconds spent in each stage of the last call ("frame",
+    // "segmentation", "detection", "instances", "classification", "saliency").
+    std::map<std::string, double> lastTimings() const;
+
+private:
+    ModelSettings settings_;
+    Network segmenter_;
+    Network detector_;
+    mutable std::mutex mutex_;
+    std::map<std::string, double> timings_;
+};
+
+}  // namespace qv::vision
