@@ -4,7 +4,6 @@
 #include <cmath>
 #include <numbers>
 #include <string>
-#include <unordered_map>
 
 #include "main/cutout/Finish.h"
 #include "platform/geometry/Numeric.h"
@@ -132,20 +131,27 @@ std::shared_ptr<scene::Node> Carving::make(int w, int h, std::span<const uint8_t
 
     // 7. The outline: edges used by exactly one front triangle. Kept in first-seen order so the
     // wall order is deterministic.
-    std::unordered_map<std::uint64_t, std::size_t> edgeSlot;
+    // Both ends of an edge are cells of one square, so an edge has a slot by its upper-left
+    // cell and one of four directions.
+    std::vector<std::int32_t> edgeSlot(4 * cells, -1);
+    auto slotOf = [&](std::uint32_t a, std::uint32_t b) {
+        int ca = vertexCell[a], cb = vertexCell[b];
+        int lo = std::min(ca, cb), step = std::max(ca, cb) - lo;
+        int direction = step == 1 ? 0 : step == W - 1 ? 1 : step == W ? 2 : 3;
+        return std::size_t(lo) * 4 + std::size_t(direction);
+    };
     std::vector<std::pair<std::uint32_t, std::uint32_t>> edges;
     std::vector<bool> live;
-    auto key = [](std::uint32_t a, std::uint32_t b) { return (std::uint64_t(a) << 32) | b; };
     for (std::size_t t = 0; t < front.size(); t += 3) {
         for (int j = 0; j < 3; ++j) {
             std::uint32_t a = front[t + j], b = front[t + (j + 1) % 3];
-            auto reverse = edgeSlot.find(key(b, a));
-            if (reverse != edgeSlot.end() && live[reverse->second]) {
-                live[reverse->second] = false;
-                edgeSlot.erase(reverse);
+            std::int32_t& slot = edgeSlot[slotOf(a, b)];
+            if (slot >= 0 && live[slot] && edges[slot] == std::pair{b, a}) {
+                live[slot] = false;
+                slot = -1;
                 continue;
             }
-            edgeSlot[key(a, b)] = edges.size();
+            slot = std::int32_t(edges.size());
             edges.emplace_back(a, b);
             live.push_back(true);
         }

@@ -155,7 +155,7 @@ std::optional<gfx::Image> Carving::bleed(const gfx::Image& image, int reach) {
     const std::size_t count = std::size_t(w) * std::size_t(h);
     if (px.size() != 4 * count) return std::nullopt;
 
-    std::vector<bool> filled(count, false);
+    std::vector<uint8_t> filled(count, 0);
     uint64_t sum[3] = {0, 0, 0};
     uint64_t filledCount = 0;
     for (std::size_t i = 0; i < count; ++i) {
@@ -163,42 +163,69 @@ std::optional<gfx::Image> Carving::bleed(const gfx::Image& image, int reach) {
         unsigned alpha = p[3];
         if (alpha < 128) continue;
         for (int ch = 0; ch < 3; ++ch) {
-            p[ch] = uint8_t(std::min(255u, unsigned(p[ch]) * 255u / alpha));
+            // Opaque pixels (nearly all of them) need no division.
+            if (alpha != 255) p[ch] = uint8_t(std::min(255u, unsigned(p[ch]) * 255u / alpha));
             sum[ch] += p[ch];
         }
         p[3] = 255;
-        filled[i] = true;
+        filled[i] = 1;
         ++filledCount;
     }
     if (filledCount == 0) return std::nullopt;
 
     // Each pass reads only what was filled before it, so the growth is the same in every
-    // direction whatever the scanning order.
-    std::vector<std::size_t> grown;
-    for (int pass = 0; pass < reach; ++pass) {
-        grown.clear();
-        for (int64_t y = 0; y < h; ++y) {
-            for (int64_t x = 0; x < w; ++x) {
-                std::size_t i = std::size_t(y * w + x);
-                if (filled[i]) continue;
-                unsigned s[3] = {0, 0, 0}, n = 0;
-                for (int64_t yy = std::max<int64_t>(0, y - 1); yy <= std::min(h - 1, y + 1); ++yy) {
-                    for (int64_t xx = std::max<int64_t>(0, x - 1); xx <= std::min(w - 1, x + 1);
-                         ++xx) {
-                        std::size_t j = std::size_t(yy * w + xx);
-                        if (!filled[j]) continue;
-                        for (int ch = 0; ch < 3; ++ch) s[ch] += px[4 * j + ch];
-                        ++n;
-                    }
-                }
-                if (n == 0) continue;
-                for (int ch = 0; ch < 3; ++ch) px[4 * i + ch] = uint8_t(s[ch] / n);
-                px[4 * i + 3] = 255;
-                grown.push_back(i);
+    // direction whatever the order. Only open pixels next to the last pass's growth can grow,
+    // so a pass visits that frontier rather than the whole image.
+    auto forNeighbours = [w, h](std::size_t i, auto visit) {
+        const int64_t x = int64_t(i) % w, y = int64_t(i) / w;
+        for (int64_t yy = std::max<int64_t>(0, y - 1); yy <= std::min(h - 1, y + 1); ++yy) {
+            for (int64_t xx = std::max<int64_t>(0, x - 1); xx <= std::min(w - 1, x + 1); ++xx) {
+                visit(std::size_t(yy * w + xx));
             }
         }
-        if (grown.empty()) break;
-        for (std::size_t i : grown) filled[i] = true;
+    };
+    std::vector<uint8_t> queued(count, 0);
+    std::vector<std::size_t> frontier, grown;
+    for (int64_t y = 0; y < h; ++y) {
+        for (int64_t x = 0; x < w; ++x) {
+            std::size_t i = std::size_t(y * w + x);
+            if (filled[i]) continue;
+            bool touches = false;
+            for (int64_t yy = std::max<int64_t>(0, y - 1); yy <= std::min(h - 1, y + 1); ++yy) {
+                const uint8_t* row = &filled[std::size_t(yy * w)];
+                for (int64_t xx = std::max<int64_t>(0, x - 1); xx <= std::min(w - 1, x + 1); ++xx) {
+                    touches = touches || row[xx];
+                }
+            }
+            if (touches) {
+                queued[i] = 1;
+                frontier.push_back(i);
+            }
+        }
+    }
+    for (int pass = 0; pass < reach && !frontier.empty(); ++pass) {
+        grown.clear();
+        for (std::size_t i : frontier) {
+            unsigned s[3] = {0, 0, 0}, n = 0;
+            forNeighbours(i, [&](std::size_t j) {
+                if (!filled[j]) return;
+                for (int ch = 0; ch < 3; ++ch) s[ch] += px[4 * j + ch];
+                ++n;
+            });
+            for (int ch = 0; ch < 3; ++ch) px[4 * i + ch] = uint8_t(s[ch] / n);
+            px[4 * i + 3] = 255;
+            grown.push_back(i);
+        }
+        for (std::size_t i : grown) filled[i] = 1;
+        frontier.clear();
+        for (std::size_t i : grown) {
+            forNeighbours(i, [&](std::size_t j) {
+                if (!filled[j] && !queued[j]) {
+                    queued[j] = 1;
+                    frontier.push_back(j);
+                }
+            });
+        }
     }
     uint8_t mean[3];
     for (int ch = 0; ch < 3; ++ch) mean[ch] = uint8_t(sum[ch] / filledCount);
