@@ -110,7 +110,7 @@ Renderer* RendererTest::renderer_ = nullptr;
 }
 
 TEST_F(RendererTest, LitBoxIsRedInTheMiddleAndClearAroundForBothProjections) {
-    addLight(scene::LightType::directional);
+    auto light = addLight(scene::LightType::directional);
     root_->addChild(withMaterial(Geometry::box(1, 1, 1),
                                  material(LightingModel::lambert, Color::sRGB(1, 0, 0))));
     for (bool orthographic : {true, false}) {
@@ -127,6 +127,14 @@ TEST_F(RendererTest, LitBoxIsRedInTheMiddleAndClearAroundForBothProjections) {
         for (int x = 0; x < kSize; ++x) covered += image.pixel(x, kSize / 2)[3] > 127;
         EXPECT_NEAR(covered, orthographic ? kSize / 2 : kSize / 5.2, 2);
     }
+
+    // An omni light straight in front lights the face's middle fully; one off to the side
+    // at 60° from the normal half as much: sRGB of 0.5 light on red.
+    light->setLight(scene::Light::make(scene::LightType::omni));
+    light->setPosition({0, 0, 3});
+    EXPECT_TRUE(near(centre(render()), {255, 0, 0, 255}, 1));
+    light->setPosition({std::sqrt(3.0) * 2.5, 0, 3});
+    EXPECT_TRUE(near(centre(render()), {encode(0.5), 0, 0, 255}, 1));
 }
 
 TEST_F(RendererTest, ColoursAreDecodedByTheirSpaceAndWrittenAsSRGB) {
@@ -219,6 +227,22 @@ TEST_F(RendererTest, NodeOpacityHalvesAlphaAndTransparentDrawsComeLast) {
     front->setPosition({0, 0, 1});
     root_->addChild(front);
     EXPECT_TRUE(near(centre(render()), {128, 0, 0, 128}, 2));
+
+    // A fading solid shows only its nearest surface: its own far side stays hidden even when
+    // its faces are double-sided.
+    auto ghost = withMaterial(Geometry::box(1, 1, 1),
+                              material(LightingModel::constant, Color::sRGB(0, 1, 0)));
+    ghost->geometry()->firstMaterial()->isDoubleSided = true;
+    ghost->setOpacity(0.5);
+    // Turned, so that whichever face its mesh lists first, both orders get drawn.
+    for (double turn : {0.0, pi / 2, pi, -pi / 2}) {
+        ghost->setEulerAngles({0, turn, 0});
+        front->setHidden(true);
+        if (!ghost->parent()) root_->addChild(ghost);
+        EXPECT_TRUE(near(centre(render()), {0, 128, 0, 128}, 2)) << turn;
+    }
+    ghost->removeFromParent();
+    front->setHidden(false);
 
     // Behind it, whichever comes first in the tree, an opaque blue plane shows through,
     // blended in linear light: (0.5, 0, 0.5) encodes to 188.
