@@ -4,6 +4,8 @@
 #include <cmath>
 #include <vector>
 
+#include "main/cutout/SubjectPixels.h"
+
 namespace qv {
 namespace {
 
@@ -46,7 +48,7 @@ std::optional<gfx::Image> greyImage(F value) {
             p[3] = 255;
         }
     }
-    return gfx::Image::fromRGBA(bytes, size, size);
+    return rgbaImage(bytes, size, size);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <set>
 
 #include "main/cutout/Model.h"
@@ -28,7 +29,7 @@ TEST(RoofTest, EveryFaceDressesOneCornerEvenWithoutTiles) {
     ASSERT_EQ(model.node()->childNodes().size(), 4u);
     for (int s = 0; s < 4; ++s) {
         const auto& face = *model.node()->childNodes()[s];
-        EXPECT_NEAR(face.eulerAngles().y, s * M_PI / 2, 1e-12);
+        EXPECT_NEAR(face.eulerAngles().y, s * std::numbers::pi / 2, 1e-12);
         ASSERT_EQ(face.childNodes().size(), 3u);
         const auto& tip = *face.childNodes()[0];
         const auto& rod = *face.childNodes()[1];
