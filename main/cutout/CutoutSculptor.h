@@ -6,11 +6,19 @@
 #include <span>
 #include <string>
 
+#include <stop_token>
+
 #include "platform/geometry/Point.h"
+#include "platform/geometry/Rect.h"
+#include "platform/graphics/Image.h"
+#include "platform/imageio/ImageSource.h"
+#include "platform/vision/Vision.h"
 
 #include "main/analysis/Skippable.h"
 #include "main/cutout/Canvas.h"
 #include "main/cutout/LabelScores.h"
+#include "main/cutout/SubjectChoice.h"
+#include "main/cutout/SubjectPixels.h"
 
 namespace qv {
 
@@ -20,6 +28,9 @@ namespace qv {
 // Steps that can fail return `Skippable<T>`: the value or the `SkipReason`.
 class CutoutSculptor {
 public:
+    // The vision service lifts subjects; it must outlive the sculptor.
+    explicit CutoutSculptor(vision::Service& vision) : vision_(&vision) {}
+
     // --- Wildlife label test ---
     static const std::set<std::string, std::less<>>& birdSpecies();
     static bool indicatesWildlife(const LabelScores& scores);
@@ -64,6 +75,64 @@ public:
                                            bool strict);
 
     // --- Cut-out grid and texture ---
+
+    // The lifted subject before gridding.
+    struct Cutout {
+        gfx::Image image;            // cropped to the subject, premultiplied RGBA
+        std::vector<uint8_t> rgba;   // the same pixels, top row first
+        bool hasOriginalAlpha = false;
+        geo::Rect bounds;            // unit coordinates of the canvas, top-left origin
+
+        // Came with its own transparency and its opaque pixels use at most
+        // two colours.
+        bool isFlatGraphic() const;
+    };
+
+    // Keeps the right pieces of a canvas-sized alpha mask, frees them from
+    // their neighbours, closes small holes and crops the canvas to them.
+    static Skippable<Cutout> cutout(const Canvas& canvas, std::span<const uint8_t> alpha,
+                                    std::optional<geo::Point> focus, bool originalAlpha);
+
+    struct Grid {
+        SubjectPixels pixels;  // no form, no deep-bowl flag
+        geo::Rect box;         // the kept pixels in the input image's pixels
+    };
+    // The subject scaled to at most 192 pixels a side and cropped to its
+    // opaque pixels.
+    static Skippable<Grid> grid(const gfx::Image& image);
+
+    // Image 0 of a source turned upright, at most `limit` pixels on its
+    // longer side.
+    static std::optional<gfx::Image> upright(const imageio::ImageSource& source, int64_t limit);
+
+    // The subject in the photo's full detail (about 1024 pixels on its longer
+    // side), or the mask itself when nothing better can be made.
+    static gfx::Image texture(const imageio::ImageSource* source, const gfx::Image& mask,
+                              geo::Rect bounds, std::stop_token stop = {});
+
+    // Whether the grid's opaque shape encloses a hole larger than 0.5 % of
+    // its area; an invalid grid counts as having one.
+    static bool hasLargeHole(const SubjectPixels& grid);
+
+    // --- Subject lifting (continued) ---
+
+    // The subject of a photo (as displayed) for the user's choice, with
+    // bounds in unit coordinates of the whole photo.
+    Skippable<Cutout> select(const gfx::Image& photo, const SubjectChoice& choice,
+                                    std::stop_token stop = {}) const;
+    // The subject of an image nearest to a unit point, or the most prominent
+    // one (refusing a cut-off one when strict); bounds in unit coordinates of
+    // that image.
+    Skippable<Cutout> extract(const gfx::Image& image, std::optional<geo::Point> point,
+                                     bool strict, std::stop_token stop = {}) const;
+    // The vision layer's alpha mask of the chosen instances, one byte per
+    // canvas pixel.
+    Skippable<std::vector<uint8_t>> foreground(const Canvas& canvas,
+                                               std::optional<geo::Point> point, bool strict,
+                                               std::stop_token stop = {}) const;
+
+private:
+    vision::Service* vision_;
 };
 
 }  // namespace qv

@@ -149,4 +149,84 @@ Skippable<std::set<int>> CutoutSculptor::choose(std::span<const uint8_t> labels,
     return chosen;
 }
 
+Skippable<std::vector<uint8_t>> CutoutSculptor::foreground(const Canvas& canvas,
+                                                           std::optional<geo::Point> point,
+                                                           bool strict, std::stop_token stop) const {
+    vision::Requests requests;
+    requests.foregroundInstanceMask.emplace();
+    vision::Results results;
+    try {
+        results = vision_->perform(requests, canvas.image);
+    } catch (const vision::Error&) {
+        return SkipReason::unavailable;
+    }
+    if (stop.stop_requested()) return SkipReason::unavailable;
+    if (!results.foregroundInstanceMask || results.foregroundInstanceMask->empty()) {
+        return SkipReason::noSubject;
+    }
+    const auto& observation = results.foregroundInstanceMask->front();
+
+    auto labels = bytes(observation.instanceMask());
+    if (!labels) return SkipReason::unavailable;
+    auto chosen = choose(labels->values, labels->width, labels->height, point, strict);
+    if (!chosen) return chosen.reason();
+
+    try {
+        auto mask = bytes(observation.scaledMask(*chosen), canvas.width, canvas.height);
+        if (!mask) return SkipReason::unavailable;
+        return std::move(mask->values);
+    } catch (const vision::Error&) {
+        return SkipReason::unavailable;
+    }
+}
+
+Skippable<CutoutSculptor::Cutout> CutoutSculptor::extract(const gfx::Image& image,
+                                                          std::optional<geo::Point> point,
+                                                          bool strict, std::stop_token stop) const {
+    auto canvas = Canvas::make(image, 1024);
+    if (!canvas) return canvas.reason();
+    if (canvas->isCutout()) {
+        std::vector<uint8_t> alpha(canvas->rgba.size() / 4);
+        for (size_t i = 0; i < alpha.size(); ++i) alpha[i] = canvas->rgba[4 * i + 3];
+        // When the photo's own transparency yields nothing, the vision layer may still.
+        if (auto own = cutout(*canvas, alpha, point, true)) return own;
+    }
+    if (stop.stop_requested()) return SkipReason::unavailable;
+    auto mask = foreground(*canvas, point, strict, stop);
+    if (!mask) return mask.reason();
+    if (stop.stop_requested()) return SkipReason::unavailable;
+    return cutout(*canvas, *mask, std::nullopt, false);
+}
+
+Skippable<CutoutSculptor::Cutout> CutoutSculptor::select(const gfx::Image& photo,
+                                                         const SubjectChoice& choice,
+                                                         std::stop_token stop) const {
+    switch (choice.kind()) {
+        case SubjectChoice::Case::frame:
+            return SkipReason::frame;
+        case SubjectChoice::Case::automatic:
+            return extract(photo, std::nullopt, true, stop);
+        case SubjectChoice::Case::subject:
+            return extract(photo, choice.point(), false, stop);
+        case SubjectChoice::Case::crop:
+            break;
+    }
+    const int64_t width = photo.width(), height = photo.height();
+    // Caption files are outside input: the crop is checked in double
+    // precision before it becomes pixels.
+    auto pixels = geo::unitToPixelRect(choice.rect()->standardized(), static_cast<int>(width),
+                                        static_cast<int>(height));
+    if (!pixels) return SkipReason::noSubject;
+    auto crop = photo.cropped(pixels->x, pixels->y, pixels->width, pixels->height);
+    if (!crop) return SkipReason::unavailable;
+    auto result = extract(*crop, std::nullopt, false, stop);
+    if (!result) return result;
+    const geo::Rect b = result->bounds;
+    const double w = static_cast<double>(width), h = static_cast<double>(height);
+    const double cx = pixels->x, cy = pixels->y, cw = pixels->width, ch = pixels->height;
+    result->bounds = geo::Rect{(cx + b.minX() * cw) / w, (cy + b.minY() * ch) / h,
+                               b.width() * cw / w, b.height() * ch / h};
+    return result;
+}
+
 }  // namespace qv
