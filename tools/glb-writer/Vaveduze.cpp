@@ -47,7 +47,7 @@ gfx::Image emblem() {
             QRgb c = qRgb(0x1B, 0x2F, 0x5E);
             if (r > 0.78 && r < 0.9) c = qRgb(0xE9, 0xE4, 0xD4);
             // A "V" chevron: two bands meeting at the bottom.
-            const double band = std::abs(std::abs(u) * 1.1 - (v + 0.55) * 0.6);
+            const double band = std::abs(std::abs(u) * 1.1 - (0.55 - v) * 0.6);
             if (r < 0.74 && v > -0.55 && v < 0.55 && band < 0.12) c = qRgb(0xE8, 0x77, 0x2E);
             if (std::hypot(u, v + 0.45) < 0.1) c = qRgb(0x63, 0xE2, 0xF2);
             // Stripes across the corners, outside the ring.

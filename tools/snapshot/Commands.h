@@ -19,4 +19,7 @@ ModelOrError reliefModel(std::span<const std::string> inputs);
 // `snapshot miniature lantern|pagoda OUT.png`: one of the built-in miniatures.
 ModelOrError miniatureModel(std::span<const std::string> inputs);
 
+// `snapshot glb FILE OUT.png`: the node tree the GLB reader makes of the file.
+ModelOrError glbModel(std::span<const std::string> inputs);
+
 }  // namespace qv::snapshot
