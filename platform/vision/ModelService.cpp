@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <future>
 #include <opencv2/imgproc.hpp>
 #include <optional>
 #include <thread>
@@ -45,7 +46,8 @@ private:
 ModelService::ModelService(ModelSettings settings)
     : settings_(std::move(settings)),
       segmenter_(settings_.directory / "isnet.onnx"),
-      detector_(settings_.directory / "centernet.onnx") {
+      detector_(settings_.directory / "centernet.onnx"),
+      screening_(settings_.directory, settings_.screeningThreads) {
     if (!isValidSegmentationSize(settings_.segmentationSize))
         throw Error("segmentation size " + std::to_string(settings_.segmentationSize) +
                     " is not a multiple of 64 between 64 and 2048");
@@ -80,22 +82,44 @@ Results ModelService::perform(const Requests& requests, const gfx::Image& image)
     // square output brought back to the image's aspect, its long side the
     // segmenter's size (or the image's, when smaller).
     std::optional<cv::Mat1f> confidence;
+    auto segment = [&](int threads) {
+        const int S = settings_.segmentationSize;
+        const cv::Mat1f square = foregroundConfidence(segmenter_, frame->rgb, S, threads);
+        const int side = std::min(S, std::max(frame->width, frame->height));
+        const double scale = double(side) / std::max(frame->width, frame->height);
+        const cv::Size size(std::max(1, int(std::lround(frame->width * scale))),
+                            std::max(1, int(std::lround(frame->height * scale))));
+        cv::Mat1f m;
+        cv::resize(square, m, size, 0, 0, cv::INTER_AREA);
+        return m;
+    };
     auto foreground = [&]() -> const cv::Mat1f& {
         if (!confidence) {
             Stopwatch t(timings_, "segmentation");
-            const int S = settings_.segmentationSize;
-            const cv::Mat1f square =
-                foregroundConfidence(segmenter_, frame->rgb, S, settings_.segmentationThreads);
-            const int side = std::min(S, std::max(frame->width, frame->height));
-            const double scale = double(side) / std::max(frame->width, frame->height);
-            const cv::Size size(std::max(1, int(std::lround(frame->width * scale))),
-                                std::max(1, int(std::lround(frame->height * scale))));
-            cv::Mat1f m;
-            cv::resize(square, m, size, 0, 0, cv::INTER_AREA);
-            confidence = m;
+            confidence = segment(settings_.segmentationThreads);
         }
         return *confidence;
     };
+
+    // A call that needs both runs the detector beside the segmenter, in one
+    // pool of threads: the segmenter's less parallel stretches leave cores
+    // idle that the detector's small layers fill.
+    const bool needsForeground = requests.foregroundInstanceMask || requests.attentionSaliency;
+    const bool needsObjects =
+        requests.foregroundInstanceMask || requests.classification || requests.objectnessSaliency;
+    if (needsForeground && needsObjects) {
+        Stopwatch t(timings_, "segmentation+detection");
+        ScopedThreads pool(settings_.segmentationThreads);
+        auto pending =
+            std::async(std::launch::async, [&] { return detectObjects(detector_, frame->rgb, 0); });
+        try {
+            confidence = segment(0);
+        } catch (...) {
+            pending.wait();
+            throw;
+        }
+        detections = pending.get();
+    }
 
     Results results;
     if (requests.foregroundInstanceMask) {
@@ -128,6 +152,7 @@ Results ModelService::perform(const Requests& requests, const gfx::Image& image)
         Stopwatch t(timings_, "saliency");
         results.attentionSaliency = std::vector<SaliencyObservation>{{attentionObjects(conf)}};
     }
+    screening_.perform(requests, *frame, detected, results, timings_);
     return results;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/vision/Network.h"
+#include "platform/vision/ScreeningModels.h"
 #include "platform/vision/Segmenter.h"
 #include "platform/vision/Vision.h"
 
@@ -19,6 +20,8 @@ struct ModelSettings {
     // the small detector gets slower past a few.
     int segmentationThreads = 0;  // 0: all cores, at most 8
     int detectorThreads = 4;
+    // The person, pose, hand and face networks are smaller still.
+    int screeningThreads = 4;
 };
 
 // The service backed by the real models: the salient-object segmenter
@@ -41,6 +44,7 @@ private:
     ModelSettings settings_;
     Network segmenter_;
     Network detector_;
+    ScreeningModels screening_;
     mutable std::mutex mutex_;
     std::map<std::string, double> timings_;
 };

@@ -1,5 +1,7 @@
 #include "platform/vision/ScriptedService.h"
 
+#include <algorithm>
+
 namespace qv::vision {
 
 namespace {
@@ -54,6 +56,17 @@ Results ScriptedService::perform(const Requests& requests, const gfx::Image& ima
                                         script.objectnessSaliency, "objectness saliency");
     results.attentionSaliency = answer(requests.attentionSaliency.has_value(),
                                        script.attentionSaliency, "attention saliency");
+    results.personSegmentation = answer(requests.personSegmentation.has_value(),
+                                        script.personSegmentation, "person segmentation");
+    results.humanRectangles =
+        answer(requests.humanRectangles.has_value(), script.humanRectangles, "human rectangles");
+    results.handPose = answer(requests.handPose.has_value(), script.handPose, "hand pose");
+    if (results.handPose && int(results.handPose->size()) > requests.handPose->maximumHandCount)
+        results.handPose->resize(size_t(std::max(0, requests.handPose->maximumHandCount)));
+    results.faceRectangles =
+        answer(requests.faceRectangles.has_value(), script.faceRectangles, "face rectangles");
+    results.animalRecognition = answer(requests.animalRecognition.has_value(),
+                                       script.animalRecognition, "animal recognition");
     return results;
 }
 

@@ -31,6 +31,11 @@ public:
         std::optional<std::vector<ClassificationObservation>> classification;
         std::optional<std::vector<SaliencyObservation>> objectnessSaliency;
         std::optional<std::vector<SaliencyObservation>> attentionSaliency;
+        std::optional<std::vector<PixelBufferObservation>> personSegmentation;
+        std::optional<std::vector<DetectedObjectObservation>> humanRectangles;
+        std::optional<std::vector<HandObservation>> handPose;
+        std::optional<std::vector<DetectedObjectObservation>> faceRectangles;
+        std::optional<std::vector<AnimalObservation>> animalRecognition;
         // Set: the whole call throws Error with this message.
         std::optional<std::string> failure;
     };

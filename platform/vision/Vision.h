@@ -9,6 +9,7 @@
 #include "platform/graphics/Image.h"
 #include "platform/vision/Error.h"
 #include "platform/vision/InstanceMask.h"
+#include "platform/vision/Screening.h"
 
 namespace qv::vision {
 
@@ -32,6 +33,11 @@ struct Requests {
     std::optional<ClassificationRequest> classification;
     std::optional<ObjectnessSaliencyRequest> objectnessSaliency;
     std::optional<AttentionSaliencyRequest> attentionSaliency;
+    std::optional<PersonSegmentationRequest> personSegmentation;
+    std::optional<HumanRectanglesRequest> humanRectangles;
+    std::optional<HandPoseRequest> handPose;
+    std::optional<FaceRectanglesRequest> faceRectangles;
+    std::optional<AnimalRecognitionRequest> animalRecognition;
 };
 
 // --- Results -----------------------------------------------------------------
@@ -62,6 +68,11 @@ struct Results {
     std::optional<std::vector<ClassificationObservation>> classification;
     std::optional<std::vector<SaliencyObservation>> objectnessSaliency;
     std::optional<std::vector<SaliencyObservation>> attentionSaliency;
+    std::optional<std::vector<PixelBufferObservation>> personSegmentation;
+    std::optional<std::vector<DetectedObjectObservation>> humanRectangles;
+    std::optional<std::vector<HandObservation>> handPose;
+    std::optional<std::vector<DetectedObjectObservation>> faceRectangles;
+    std::optional<std::vector<AnimalObservation>> animalRecognition;
 };
 
 // --- Service -----------------------------------------------------------------

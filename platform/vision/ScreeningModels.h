@@ -1,0 +1,37 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/vision/Detector.h"
+#include "platform/vision/Frame.h"
+#include "platform/vision/Network.h"
+#include "platform/vision/Vision.h"
+
+namespace qv::vision {
+
+// The models behind the screening requests (person segmentation, human
+// rectangles, hand pose, faces, animals), for the model-backed service: it
+// hands over the image's frame and the detector's objects, computed at most
+// once per call and shared with its other requests.
+class ScreeningModels {
+public:
+    using Detections = std::function<const std::vector<Detection>&()>;
+
+    // threads: OpenCV threads per pass of these small networks.
+    ScreeningModels(const std::filesystem::path& directory, int threads);
+
+    // Fills the result list of each screening request present; throws Error
+    // when a model is missing or fails.
+    void perform(const Requests& requests, const Frame& frame, const Detections& detected,
+                 Results& results, std::map<std::string, double>& timings);
+
+private:
+    int threads_;
+    Network selfie_, selfieLandscape_, pose_, palms_, handLandmarks_, faces_;
+};
+
+}  // namespace qv::vision
