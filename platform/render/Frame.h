@@ -39,6 +39,9 @@ struct MaterialUniforms {
     std::array<float, shaders::unitCount> intensity{};
     std::array<GLuint, shaders::unitCount> texture{};  // 0: use the colour
     std::array<GLuint, shaders::unitCount> sampler{};
+    // Whether its lighting can move to the vertices: one side, no per-pixel normals, and only
+    // the diffuse and emission images vary across a triangle.
+    bool vertexLightable = false;
 };
 
 // One element of one node's geometry, ready to draw with all names and values resolved, so that
@@ -52,8 +55,9 @@ struct DrawItem {
     geo::Mat3f normalMatrix;
     bool mirrored = false;  // det < 0: the winding seen on screen is reversed
     bool doubleSided = false;
-    float alpha = 1;   // transparency × node opacity
-    double depth = 0;  // view-space z of its bounds' centre (more negative is farther)
+    bool vertexLit = false;  // lit at the vertices: its triangles are tiny on screen
+    float alpha = 1;         // transparency × node opacity
+    double depth = 0;        // view-space z of its bounds' centre (more negative is farther)
     std::shared_ptr<const MaterialUniforms> material;
 };
 
@@ -74,6 +78,7 @@ struct Light {
 struct Frame {
     int width = 0, height = 0, samples = 0;
     geo::Mat4f viewProjection;
+    geo::Mat4d viewProjectionD;
     bool orthographic = false;
     geo::Vec3f eye;
     geo::Vec3f toViewer{0, 0, 1};

@@ -7,7 +7,8 @@ namespace qv::render {
 
 namespace {
 
-std::unique_ptr<QOpenGLShaderProgram> program(const char* vertex, const QByteArray& fragment) {
+std::unique_ptr<QOpenGLShaderProgram> program(const QByteArray& vertex,
+                                              const QByteArray& fragment) {
     auto p = std::make_unique<QOpenGLShaderProgram>();
     if (!p->addShaderFromSourceCode(QOpenGLShader::Vertex, vertex) ||
         !p->addShaderFromSourceCode(QOpenGLShader::Fragment, fragment) || !p->link()) {
@@ -28,7 +29,9 @@ std::unique_ptr<Pipeline> Pipeline::create(Gl* gl) {
     // The scene programs come per feature set; one must compile here, so a driver that
     // cannot build them fails now rather than at the first frame.
     Frame probe;
-    p->depth_ = program(shaders::sceneVertex, shaders::depthFragment);
+    p->depth_ =
+        program(QByteArray("#version 330 core\n") + shaders::sceneCommon + shaders::sceneVertex,
+                shaders::depthFragment);
     p->output_ =
         program(shaders::outputVertex,
                 QByteArray("#version 330 core\n#define MULTISAMPLE 0\n") + shaders::outputFragment);
@@ -36,7 +39,7 @@ std::unique_ptr<Pipeline> Pipeline::create(Gl* gl) {
         program(shaders::outputVertex,
                 QByteArray("#version 330 core\n#define MULTISAMPLE 1\n") + shaders::outputFragment);
     if (!p->depth_ || !p->output_ || !p->outputMultisample_ ||
-        !p->sceneProgram(probe, 2 | feature::specular))
+        !p->sceneProgram(probe, 2 | feature::specular, false))
         return nullptr;
 
     p->depthModel_ = p->depth_->uniformLocation("uModel");
@@ -54,10 +57,12 @@ std::unique_ptr<Pipeline> Pipeline::create(Gl* gl) {
     return p;
 }
 
-Pipeline::SceneProgram* Pipeline::sceneProgram(const Frame& frame, std::uint32_t features) {
+Pipeline::SceneProgram* Pipeline::sceneProgram(const Frame& frame, std::uint32_t features,
+                                               bool vertexLit) {
     const int directional = int(frame.directional.size()), omni = int(frame.omni.size());
     std::uint64_t key = std::uint64_t(features) | std::uint64_t(frame.orthographic) << 32 |
-                        std::uint64_t(directional) << 40 | std::uint64_t(omni) << 48;
+                        std::uint64_t(directional) << 40 | std::uint64_t(omni) << 48 |
+                        std::uint64_t(vertexLit) << 56;
     auto found = scene_.find(key);
     if (found != scene_.end()) return found->second.program ? &found->second : nullptr;
 
@@ -84,8 +89,9 @@ Pipeline::SceneProgram* Pipeline::sceneProgram(const Frame& frame, std::uint32_t
     define("OMNI_LIGHTS", omni);
     define("DIRECTIONAL_SLOTS", std::max(directional, 1));
     define("OMNI_SLOTS", std::max(omni, 1));
-    source += shaders::sceneFragment;
-    sp.program = program(shaders::sceneVertex, source);
+    define("VERTEX_LIT", vertexLit);
+    source += shaders::sceneCommon;
+    sp.program = program(source + shaders::sceneVertex, source + shaders::sceneFragment);
     if (!sp.program) return nullptr;
 
     QOpenGLShaderProgram& s = *sp.program;
@@ -204,7 +210,7 @@ void Pipeline::use(SceneProgram* p, const Frame& frame) {
 void Pipeline::drawItem(const Frame& frame, const DrawItem& item, bool depthOnly) {
     SceneProgram* p = nullptr;
     if (!depthOnly) {
-        p = sceneProgram(frame, item.material->features);
+        p = sceneProgram(frame, item.material->features, item.vertexLit);
         if (!p) return;
         use(p, frame);
     }

@@ -35,7 +35,7 @@ private:
     explicit Pipeline(Gl* gl) : gl_(gl) {}
     bool ensureTargets(int width, int height, int samples);
     // The program for a material's features in this frame, compiled on first use.
-    SceneProgram* sceneProgram(const Frame& frame, std::uint32_t features);
+    SceneProgram* sceneProgram(const Frame& frame, std::uint32_t features, bool vertexLit);
     void use(SceneProgram* p, const Frame& frame);
     void drawItem(const Frame& frame, const DrawItem& item, bool depthOnly);
 

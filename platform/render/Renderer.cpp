@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -70,6 +71,27 @@ geo::Mat3f normalMatrix(const Mat4d& model, double* determinant) {
 geo::Vec4f sanitized(const Vec4d& v) {
     return {float(std::max(0.0, finiteOr(v.x, 0))), float(std::max(0.0, finiteOr(v.y, 0))),
             float(std::max(0.0, finiteOr(v.z, 0))), float(clamp01(finiteOr(v.w, 1)))};
+}
+
+// The pixels covered by the box of `bounds` on screen, or infinity when part of it lies
+// behind the camera (where projecting it means nothing).
+double screenArea(const Frame& frame, const Mat4d& world, const scene::Bounds& bounds) {
+    if (frame.width <= 0 || frame.height <= 0) return std::numeric_limits<double>::infinity();
+    Mat4d m = frame.viewProjectionD * world;
+    double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};
+    for (int corner = 0; corner < 8; ++corner) {
+        Vec3d p{corner & 1 ? bounds.max.x : bounds.min.x, corner & 2 ? bounds.max.y : bounds.min.y,
+                corner & 4 ? bounds.max.z : bounds.min.z};
+        Vec4d c = m * Vec4d{p.x, p.y, p.z, 1};
+        if (!(c.w > 1e-9)) return std::numeric_limits<double>::infinity();
+        for (int k = 0; k < 2; ++k) {
+            double v = (k == 0 ? c.x : c.y) / c.w;
+            lo[k] = std::min(lo[k], v);
+            hi[k] = std::max(hi[k], v);
+        }
+    }
+    double area = (hi[0] - lo[0]) * 0.5 * frame.width * (hi[1] - lo[1]) * 0.5 * frame.height;
+    return std::isfinite(area) ? area : std::numeric_limits<double>::infinity();
 }
 
 struct ContextParts {
@@ -198,6 +220,7 @@ struct Renderer::Impl {
     std::vector<std::unique_ptr<BandWorker>> workers;
     GLint maxSize = 0;
     GLint maxSamples = 0;
+    double vertexLightingArea = 4;
     std::string name;
 
     ~Impl() {
@@ -306,6 +329,9 @@ std::shared_ptr<const MaterialUniforms> Renderer::Impl::uniforms(const scene::Ma
         u->intensity[shaders::diffuse] > 0)
         f |= feature::emissionIsDiffuse;
     u->features = f;
+    u->vertexLightable = (lighting >= 1 && lighting <= 3) && !m.isDoubleSided &&
+                         !u->texture[shaders::normal] && !u->texture[shaders::specular] &&
+                         (m.locksAmbientWithDiffuse || !u->texture[shaders::ambient]);
     return u;
 }
 
@@ -368,6 +394,7 @@ void Renderer::Impl::collect(const scene::Node& root, const Mat4d& view, Frame& 
                 double det = 0;
                 geo::Mat3f normals = normalMatrix(world, &det);
                 Vec3d centre = (view * world).transformPoint(mesh.bounds.center());
+                double area = screenArea(frame, world, mesh.bounds);
                 for (std::size_t e = 0; e < mesh.elements.size(); ++e) {
                     if (mesh.elements[e].count == 0) continue;
                     std::shared_ptr<scene::Material> owned = node.geometry()->materialForElement(e);
@@ -390,6 +417,8 @@ void Renderer::Impl::collect(const scene::Node& root, const Mat4d& view, Frame& 
                     item.alpha = float(opacity * clamp01(material.transparency));
                     item.depth = std::isfinite(centre.z) ? centre.z : 0;
                     item.material = found->second.first;
+                    item.vertexLit = item.material->vertexLightable &&
+                                     area < vertexLightingArea * double(item.count / 3);
                     bool translucent = item.alpha < 1 || found->second.second ||
                                        item.material->color[shaders::diffuse].w < 1;
                     if (item.alpha <= 0) continue;
@@ -443,6 +472,7 @@ Frame Renderer::Impl::buildFrame(const scene::Node& root, const scene::Node& cam
     Mat4d viewProjection = camera.projection(double(width) / double(height)) * *view;
     if (!finite(viewProjection)) return frame;
     frame.viewProjection = viewProjection.to<float>();
+    frame.viewProjectionD = viewProjection;
     frame.orthographic = camera.usesOrthographicProjection;
     frame.eye = cameraWorld.transformPoint({0, 0, 0}).to<float>();
     Vec3d back = geo::normalize(cameraWorld.transformDirection({0, 0, 1}));
@@ -533,6 +563,10 @@ std::string Renderer::rendererName() const {
 
 int Renderer::threadCount() const {
     return int(impl_->workers.size()) + 1;
+}
+
+void Renderer::setVertexLightingArea(double pixels) {
+    impl_->vertexLightingArea = std::isfinite(pixels) ? std::max(0.0, pixels) : 0.0;
 }
 
 }  // namespace qv::render

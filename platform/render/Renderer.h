@@ -52,6 +52,12 @@ public:
     // Forgets everything uploaded.
     void releaseCaches();
 
+    // Draws whose triangles cover fewer than this many pixels each on screen (on average) and
+    // whose material allows it are lit at their vertices, with only their images sampled per
+    // pixel: at that size it looks the same and costs the software rasteriser far less. 0 lights
+    // everything per pixel. Default 4.
+    void setVertexLightingArea(double pixels);
+
     // The OpenGL renderer string, e.g. "llvmpipe (LLVM 15.0.6, 256 bits)".
     std::string rendererName() const;
     int threadCount() const;

@@ -2,38 +2,25 @@
 
 namespace qv::render::shaders {
 
-const char* const sceneVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec2 aTexcoord;
-
-uniform mat4 uModel;
-uniform mat3 uNormalMatrix;
-uniform mat4 uViewProjection;
-
-out vec3 vPosition;
-out vec3 vNormal;
-out vec2 vTexcoord;
-
-void main() {
-    vec4 world = uModel * vec4(aPosition, 1.0);
-    vPosition = world.xyz;
-    vNormal = uNormalMatrix * aNormal;
-    vTexcoord = aTexcoord;
-    gl_Position = uViewProjection * world;
-}
-)";
-
-// Slots hold a straight (not premultiplied) linear colour, already scaled by the slot's
-// intensity where that applies, or an image stored as linear premultiplied colour (colour
-// slots) or as the raw bytes (normal, roughness, metalness). The program is compiled per
-// combination of the features below (see Pipeline), so the software rasteriser never pays for
-// a slot, light or branch a material does not use.
-const char* const sceneFragment = R"(
-in vec3 vPosition;
-in vec3 vNormal;
-in vec2 vTexcoord;
-out vec4 fragColor;
+// Everything both stages of the scene program may need. Slots hold a straight (not
+// premultiplied) linear colour, already scaled by the slot's intensity where that applies, or an
+// image stored as linear premultiplied colour (colour slots) or as the raw bytes (normal,
+// roughness, metalness). The program is compiled per combination of the features (see
+// Pipeline), so the software rasteriser never pays for a slot, light or branch a material
+// does not use.
+const char* const sceneCommon = R"(
+#ifndef LIGHTING
+#define LIGHTING 1
+#endif
+#ifndef DIRECTIONAL_LIGHTS
+#define DIRECTIONAL_LIGHTS 0
+#define OMNI_LIGHTS 0
+#define DIRECTIONAL_SLOTS 1
+#define OMNI_SLOTS 1
+#endif
+#ifndef VERTEX_LIT
+#define VERTEX_LIT 0
+#endif
 
 const float PI = 3.14159265358979;
 
@@ -66,14 +53,17 @@ vec4 unpremultiplied(vec4 s) {
     return s.a > 0.0 ? vec4(s.rgb / s.a, s.a) : vec4(0.0);
 }
 
-vec4 imageSlot(int i, sampler2D image) {
-    vec4 s = unpremultiplied(texture(image, vTexcoord));
-    return vec4(s.rgb * uIntensity[i], s.a);
-}
-
 vec3 safeNormalize(vec3 v, vec3 fallback) {
     float len = length(v);
     return len > 1e-20 ? v / len : fallback;
+}
+
+vec3 viewDirection(vec3 p) {
+#if ORTHOGRAPHIC
+    return uToViewer;
+#else
+    return safeNormalize(uEye - p, uToViewer);
+#endif
 }
 
 #if HAS_REFLECTION && REFLECTIVE_IMAGE
@@ -86,7 +76,125 @@ vec3 environment(vec3 r) {
 }
 #endif
 
-#if NORMAL_IMAGE
+// The lights' sums at a point: what lights the diffuse colour, and what the specular colour
+// reflects.
+void lightSums(vec3 p, vec3 n, vec3 view, float exponent, out vec3 diffuse, out vec3 specular) {
+    diffuse = vec3(0.0);
+    specular = vec3(0.0);
+#if DIRECTIONAL_LIGHTS > 0 || OMNI_LIGHTS > 0
+    for (int i = 0; i < DIRECTIONAL_LIGHTS + OMNI_LIGHTS; ++i) {
+        vec3 l, c;
+        if (i < DIRECTIONAL_LIGHTS) {
+            l = uDirectional[i];
+            c = uDirectionalColor[i];
+        } else {
+            l = safeNormalize(uOmni[i - DIRECTIONAL_LIGHTS] - p, n);
+            c = uOmniColor[i - DIRECTIONAL_LIGHTS];
+        }
+        float nl = dot(n, l);
+        if (nl > 0.0) {
+            diffuse += nl * c;
+#if LIGHTING >= 2 && HAS_SPECULAR
+#if LIGHTING == 3
+            float s = pow(max(dot(reflect(-l, n), view), 0.0), exponent);
+#else
+            float s = pow(max(dot(n, safeNormalize(l + view, n)), 0.0), exponent);
+#endif
+#if LIGHTING == 4
+            s *= (exponent + 8.0) / 8.0 * nl;
+#endif
+            specular += s * c;
+#endif
+        }
+    }
+#endif
+}
+
+// The studio reflection weighted by the fresnel term.
+vec3 reflection(vec3 n, vec3 view, float rough) {
+#if HAS_REFLECTION
+#if REFLECTIVE_IMAGE
+    vec3 r = environment(reflect(-view, n)) * uIntensity[4];
+#else
+    vec3 r = uColor[4].rgb;
+#endif
+    float nv = max(dot(n, view), 0.0);
+#if LIGHTING == 4
+    float fresnel = (1.0 - rough) * (0.04 + 0.96 * pow(1.0 - nv, 5.0));
+#elif FRESNEL
+    float fresnel = pow(1.0 - nv, uFresnelExponent);
+#else
+    float fresnel = 1.0;
+#endif
+    return r * fresnel;
+#else
+    return vec3(0.0);
+#endif
+}
+)";
+
+const char* const sceneVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aTexcoord;
+
+uniform mat4 uModel;
+uniform mat3 uNormalMatrix;
+uniform mat4 uViewProjection;
+
+out vec2 vTexcoord;
+#if VERTEX_LIT
+// Triangles of a pixel or two: lit at their corners, which looks the same and spares the
+// rasteriser the per-pixel work. Only the images are sampled per pixel.
+out vec3 vDiffuseLight;  // multiplies the diffuse colour
+out vec3 vAddedLight;    // ambient slot, specular and reflection
+#else
+out vec3 vPosition;
+out vec3 vNormal;
+#endif
+
+void main() {
+    vec4 world = uModel * vec4(aPosition, 1.0);
+    vTexcoord = aTexcoord;
+    gl_Position = uViewProjection * world;
+#if VERTEX_LIT
+    vec3 p = world.xyz;
+    vec3 view = viewDirection(p);
+    vec3 n = safeNormalize(uNormalMatrix * aNormal, view);
+    vec3 diffuse, specular;
+    lightSums(p, n, view, uExponent, diffuse, specular);
+#if LOCKS_AMBIENT
+    vDiffuseLight = diffuse + uAmbientLight;
+    vAddedLight = vec3(0.0);
+#else
+    vDiffuseLight = diffuse;
+    vAddedLight = uColor[1].rgb * uAmbientLight;
+#endif
+    vAddedLight += uColor[2].rgb * specular + reflection(n, view, 0.5);
+#else
+    vPosition = world.xyz;
+    vNormal = uNormalMatrix * aNormal;
+#endif
+}
+)";
+
+const char* const sceneFragment = R"(
+in vec2 vTexcoord;
+#if VERTEX_LIT
+in vec3 vDiffuseLight;
+in vec3 vAddedLight;
+#else
+in vec3 vPosition;
+in vec3 vNormal;
+#endif
+out vec4 fragColor;
+
+vec4 imageSlot(int i, sampler2D image) {
+    vec4 s = unpremultiplied(texture(image, vTexcoord));
+    return vec4(s.rgb * uIntensity[i], s.a);
+}
+
+#if NORMAL_IMAGE && !VERTEX_LIT
 // Tangent frame from screen-space derivatives, so that meshes need no tangents.
 vec3 perturbed(vec3 n, vec3 p) {
     vec3 dp1 = dFdx(p), dp2 = dFdy(p);
@@ -131,13 +239,11 @@ void main() {
 
 #if LIGHTING == 0
     vec3 color = diffuse.rgb + emission;
+#elif VERTEX_LIT
+    vec3 color = diffuse.rgb * vDiffuseLight + vAddedLight + emission;
 #else
     vec3 p = vPosition;
-#if ORTHOGRAPHIC
-    vec3 view = uToViewer;
-#else
-    vec3 view = safeNormalize(uEye - p, uToViewer);
-#endif
+    vec3 view = viewDirection(p);
     vec3 n = safeNormalize(vNormal, view);
     if (!gl_FrontFacing) n = -n;
 #if NORMAL_IMAGE
@@ -158,62 +264,20 @@ void main() {
 #endif
     vec3 base = diffuse.rgb;
     float exponent = uExponent;
+    float rough = 0.5;
 #if LIGHTING == 4
     float metal = clamp(scalar(8, uMetalnessImage, bool(METALNESS_IMAGE)), 0.0, 1.0);
-    float rough = clamp(scalar(7, uRoughnessImage, bool(ROUGHNESS_IMAGE)), 0.03, 1.0);
+    rough = clamp(scalar(7, uRoughnessImage, bool(ROUGHNESS_IMAGE)), 0.03, 1.0);
     specular = mix(vec3(0.04), base, metal);
     base *= 1.0 - metal;
     ambient *= 1.0 - metal;
     exponent = clamp(2.0 / pow(rough, 4.0) - 2.0, 1.0, 4096.0);
 #endif
-
-    vec3 lit = ambient * uAmbientLight;
-#if DIRECTIONAL_LIGHTS > 0 || OMNI_LIGHTS > 0
-    for (int i = 0; i < DIRECTIONAL_LIGHTS + OMNI_LIGHTS; ++i) {
-        vec3 l, c;
-        if (i < DIRECTIONAL_LIGHTS) {
-            l = uDirectional[i];
-            c = uDirectionalColor[i];
-        } else {
-            l = safeNormalize(uOmni[i - DIRECTIONAL_LIGHTS] - p, n);
-            c = uOmniColor[i - DIRECTIONAL_LIGHTS];
-        }
-        float nl = dot(n, l);
-        if (nl > 0.0) {
-            lit += base * (nl * c);
-#if LIGHTING >= 2 && HAS_SPECULAR
-#if LIGHTING == 3
-            float s = pow(max(dot(reflect(-l, n), view), 0.0), exponent);
-#else
-            float s = pow(max(dot(n, safeNormalize(l + view, n)), 0.0), exponent);
+    vec3 diffuseLight, specularLight;
+    lightSums(p, n, view, exponent, diffuseLight, specularLight);
+    vec3 color = ambient * uAmbientLight + base * diffuseLight + specular * specularLight +
+                 emission + reflection(n, view, rough);
 #endif
-#if LIGHTING == 4
-            s *= (exponent + 8.0) / 8.0 * nl;
-#endif
-            lit += specular * (s * c);
-#endif
-        }
-    }
-#endif
-    vec3 color = lit + emission;
-
-#if HAS_REFLECTION
-#if REFLECTIVE_IMAGE
-    vec3 reflection = environment(reflect(-view, n)) * uIntensity[4];
-#else
-    vec3 reflection = uColor[4].rgb;
-#endif
-    float nv = max(dot(n, view), 0.0);
-#if LIGHTING == 4
-    float fresnel = (1.0 - rough) * (0.04 + 0.96 * pow(1.0 - nv, 5.0));
-#elif FRESNEL
-    float fresnel = pow(1.0 - nv, uFresnelExponent);
-#else
-    float fresnel = 1.0;
-#endif
-    color += reflection * fresnel;
-#endif
-#endif  // LIGHTING
 
 #if HAS_MULTIPLY
 #if MULTIPLY_IMAGE

@@ -2,11 +2,12 @@
 
 namespace qv::render::shaders {
 
-// Scene pass: world-space lighting of one element with one material. The fragment source
-// has no #version line: the pipeline puts it and the feature #defines in front.
+// Scene pass: world-space lighting of one element with one material. The sources have no
+// #version line: the pipeline puts it, the feature #defines and sceneCommon in front.
+extern const char* const sceneCommon;
 extern const char* const sceneVertex;
 extern const char* const sceneFragment;
-// Depth-only pass for fading figures.
+// Depth-only pass for fading figures (with sceneVertex).
 extern const char* const depthFragment;
 // Linear premultiplied float image → sRGB premultiplied bytes, flipped so that row 0 of the
 // framebuffer is the image's top row. Without #version, like the scene fragment source.

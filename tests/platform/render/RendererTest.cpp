@@ -350,6 +350,46 @@ TEST_F(RendererTest, ReflectionFollowsIntensityAndFresnel) {
     EXPECT_GT(image.pixel(kSize / 2, 1)[0], 60);
 }
 
+TEST_F(RendererTest, DenseMeshesLitAtTheirVerticesLookAsIfLitPerPixel) {
+    addLight(scene::LightType::ambient)->light()->intensity = 200;
+    addLight(scene::LightType::directional, {-0.4, 0.3, 0});
+    addLight(scene::LightType::omni)->setPosition({-2, 2, 3});
+    struct Case {
+        bool locksAmbient;
+        LightingModel model;
+    } cases[] = {{true, LightingModel::blinn},
+                 {false, LightingModel::phong},
+                 {true, LightingModel::lambert}};
+    auto sphere = Geometry::sphere(0.9);
+    root_->addChild(Node::make(sphere));
+    for (const Case& c : cases) {
+        auto m = material(c.model, Color::sRGB(0.2, 0.7, 0.3));
+        m->specular.set(Color::genericGray(0.6));
+        m->shininess = 0.3;
+        m->ambient.set(Color::sRGB(0.5, 0.1, 0.1));
+        m->locksAmbientWithDiffuse = c.locksAmbient;
+        m->diffuse.set(solidImage(8, 8, {200, 60, 60, 255}, {60, 60, 200, 255}));
+        m->reflective.set(solidImage(16, 8, {255, 255, 255, 255}, {40, 40, 40, 255}));
+        m->reflective.intensity = 0.3;
+        m->fresnelExponent = 0.65;
+        sphere->setMaterials({m});
+        renderer_->setVertexLightingArea(0);
+        std::vector<uint8_t> perPixel = render().rgbaBytes();
+        renderer_->setVertexLightingArea(1e9);
+        std::vector<uint8_t> perVertex = render().rgbaBytes();
+        renderer_->setVertexLightingArea(4);
+        long total = 0;
+        int worst = 0;
+        for (std::size_t i = 0; i < perPixel.size(); ++i) {
+            int d = std::abs(int(perPixel[i]) - int(perVertex[i]));
+            total += d;
+            worst = std::max(worst, d);
+        }
+        EXPECT_LT(double(total) / double(perPixel.size()), 1.0) << int(c.model);
+        EXPECT_LT(worst, 40) << int(c.model);
+    }
+}
+
 TEST_F(RendererTest, BandsDrawnAtOnceMatchOneContext) {
     addLight(scene::LightType::directional, {-0.4, 0.3, 0});
     auto m = material(LightingModel::blinn, Color::sRGB(0.2, 0.7, 0.3));
