@@ -15,20 +15,20 @@ std::filesystem::path fromEnv(const char* name) {
     return v && *v ? std::filesystem::path(v) : std::filesystem::path();
 }
 
+}  // namespace
+
 // OpenCV's thread count is process-wide; each pass sets the count that suits
 // its network and puts the previous one back.
-class ThreadCount {
-public:
-    explicit ThreadCount(int n) : previous_(cv::getNumThreads()) {
-        if (n > 0) cv::setNumThreads(n);
-    }
-    ~ThreadCount() { cv::setNumThreads(previous_); }
+ScopedThreads::ScopedThreads(int n) {
+    if (n <= 0) return;
+    previous_ = cv::getNumThreads();
+    changed_ = true;
+    cv::setNumThreads(n);
+}
 
-private:
-    int previous_;
-};
-
-}  // namespace
+ScopedThreads::~ScopedThreads() {
+    if (changed_) cv::setNumThreads(previous_);
+}
 
 std::filesystem::path defaultModelsDirectory() {
     if (auto dir = fromEnv("QUORVEL_MODELS_DIR"); !dir.empty()) return dir;
@@ -60,7 +60,7 @@ std::vector<cv::Mat> Network::forward(const cv::Mat& blob, const std::vector<std
             throw Error("vision model unreadable: " + file_.string() + ": " + e.what());
         }
     }
-    ThreadCount count(threads);
+    ScopedThreads count(threads);
     try {
         net_->setInput(blob);
         std::vector<cv::Mat> result;

@@ -13,6 +13,20 @@ namespace qv::vision {
 // ${QUORVEL_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/quorvel}/models/onnx.
 std::filesystem::path defaultModelsDirectory();
 
+// Sets OpenCV's process-wide thread count for a scope and puts the previous
+// count back. n <= 0 changes nothing.
+class ScopedThreads {
+public:
+    explicit ScopedThreads(int n);
+    ~ScopedThreads();
+    ScopedThreads(const ScopedThreads&) = delete;
+    ScopedThreads& operator=(const ScopedThreads&) = delete;
+
+private:
+    int previous_ = 0;
+    bool changed_ = false;
+};
+
 // One ONNX network, loaded on first use and then kept. Forward passes are
 // serialised: an OpenCV net is not re-entrant. A missing or unreadable file
 // throws Error on every use (it is looked for again each time, so a model
@@ -22,7 +36,9 @@ public:
     explicit Network(std::filesystem::path file) : file_(std::move(file)) {}
 
     // Runs the net on one NCHW blob and returns the named outputs, in order.
-    // threads: OpenCV's thread count for this pass (restored afterwards).
+    // threads: OpenCV's thread count for this pass (restored afterwards); 0
+    // leaves the count as it is, for passes that run side by side under one
+    // ScopedThreads.
     std::vector<cv::Mat> forward(const cv::Mat& blob, const std::vector<std::string>& outputs,
                                  int threads);
 
