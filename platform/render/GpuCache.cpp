@@ -234,7 +234,13 @@ bool GpuCache::upload(GpuTexture& out, const gfx::Image& source, bool color) {
     gl_->glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     gl_->glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     // Row 0 goes first, so texture coordinate v = 0 is the image's top row.
-    if (color) {
+    if (color && out.opaque) {
+        // Opaque pixels are the same premultiplied or not, so the driver's sRGB decoding
+        // (before filtering) gives exactly the linear values, at half the memory of floats.
+        gl_->glTexImage2D(GL_TEXTURE_2D, 0, GL_SRGB8_ALPHA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                          image.constBits());
+        out.bytes = std::size_t(w) * std::size_t(h) * 4 * 4 / 3;
+    } else if (color) {
         // Filtering and blending are right only on linear premultiplied values.
         std::array<float, 256> decode;
         for (int i = 0; i < 256; ++i) decode[i] = decodeSRGB(float(i) / 255.0f);
