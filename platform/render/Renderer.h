@@ -21,8 +21,29 @@ float specularExponent(double shininess);
 // tag (scene::Color::linear), colour images (diffuse, ambient, specular, emission, reflective,
 // multiply) as sRGB, normal, roughness and metalness images as they are.
 //
+// Shading, in world space:
+//   constant  diffuse + emission (unlit)
+//   lambert   ambient·La + diffuse·Σ(N·L)·Lc + emission (+ reflection)
+//   blinn     lambert + specular·Σ(N·H)^e·Lc, e = specularExponent(shininess)
+//   phong     the same with (R·V)^e
+//   physicallyBased  an approximation: metalness splits diffuse and specular, roughness sets
+//             a normalised Blinn lobe and dims the reflection
+// all times multiply (fading towards white by its intensity). Ambient is the diffuse colour
+// when locksAmbientWithDiffuse is set. La sums the ambient lights; Lc is a light's colour
+// times intensity / 1000; at most 8 directional and omni lights count (tree order), and omni
+// lights do not fall off. reflection = the reflective slot (an image is read as a
+// latitude-longitude panorama of world directions, top row up, centre column along +z) ×
+// intensity × (1 − N·V)^fresnelExponent (no weighting for exponent 0). An empty slot
+// contributes nothing (multiply: white). Back faces of double-sided materials are lit with the
+// normal turned towards them; single-sided ones are culled. Transparent draws (alpha below 1
+// from transparency, node opacity, a diffuse colour's alpha or a translucent diffuse image)
+// follow the opaque ones, farthest first; a subtree under a node with opacity < 1 first
+// fills the depth buffer with itself, so only its nearest surface shows.
+//
 // Needs a running QGuiApplication (see GuiApplication.h) and, on this platform, a reachable X
-// display (Xvfb is enough). A renderer belongs to the thread that created it. It keeps the
+// display (Xvfb is enough): Qt's "offscreen" and "xcb" platforms both reach Mesa through GLX;
+// without a display (EGL only) no context can be made. Destroy renderers before the
+// application object. A renderer belongs to the thread that created it. It keeps the
 // geometry and images it uploaded, keyed by identity (a shared scene::Geometry, an image's
 // pixels), for as long as they are alive and shown; scenes themselves stay plain data.
 class Renderer {
