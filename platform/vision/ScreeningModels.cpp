@@ -31,15 +31,21 @@ auto timed(std::map<std::string, double>& timings, const char* stage, F&& f) {
     return f();
 }
 
+// A box in unit coordinates (origin top-left) as a result rect, with the
+// rounding of the float arithmetic kept from poking past the image's edges.
+geo::Rect inUnitSquare(const cv::Rect2f& box) {
+    return toBottomLeft(box).intersection({{0, 0}, {1, 1}});
+}
+
 }  // namespace
 
 ScreeningModels::ScreeningModels(const std::filesystem::path& dir, int threads)
     : threads_(threads),
       selfie_(dir / "selfie_segmentation.onnx"),
       selfieLandscape_(dir / "selfie_segmentation_landscape.onnx"),
-      pose_(dir / "pose_landmark_full.onnx"),
+      pose_(dir / "pose_landmark_lite.onnx"),
       palms_(dir / "palm_detection_full.onnx"),
-      handLandmarks_(dir / "hand_landmark_full.onnx"),
+      handLandmarks_(dir / "hand_landmark_lite.onnx"),
       faces_(dir / "face_detection_full_range.onnx") {}
 
 void ScreeningModels::perform(const Requests& requests, const Frame& frame,
@@ -69,7 +75,7 @@ void ScreeningModels::perform(const Requests& requests, const Frame& frame,
         timed(timings, "humanRectangles", [&] {
             results.humanRectangles.emplace();
             for (const Body& b : detectBodies(pose_, frame.rgb, objects, threads_))
-                results.humanRectangles->push_back({toBottomLeft(b.box), b.score});
+                results.humanRectangles->push_back({inUnitSquare(b.box), b.score});
         });
     }
     if (requests.handPose) {
@@ -86,7 +92,7 @@ void ScreeningModels::perform(const Requests& requests, const Frame& frame,
         const float W = float(frame.rgb.cols), H = float(frame.rgb.rows);
         for (const Face& f : facesSeen()) {
             const cv::Rect2f unit(f.box.x / W, f.box.y / H, f.box.width / W, f.box.height / H);
-            results.faceRectangles->push_back({toBottomLeft(unit), f.score});
+            results.faceRectangles->push_back({inUnitSquare(unit), f.score});
         }
     }
     if (requests.animalRecognition) {

@@ -94,7 +94,7 @@ TEST(ScreeningModels, WhoAndWhatIsInRealPhotos) {
             EXPECT_TRUE(r.animalRecognition->empty());
         }
         for (const auto& b : *r.humanRectangles) {
-            EXPECT_TRUE(geo::Rect({0, 0}, {1, 1}).insetBy(-1e-6, -1e-6).contains(b.boundingBox));
+            EXPECT_TRUE(geo::Rect({0, 0}, {1, 1}).contains(b.boundingBox));
             EXPECT_GE(b.confidence, 0.3f);
         }
     }
@@ -153,6 +153,22 @@ TEST(ScreeningModels, AnOpenHandHasAllItsJointsOnIt) {
     ASSERT_EQ(ma.height() * ma.bytesPerRow(), mb.height() * mb.bytesPerRow());
     EXPECT_EQ(
         0, std::memcmp(ma.baseAddress(), mb.baseAddress(), size_t(ma.height() * ma.bytesPerRow())));
+}
+
+TEST(ScreeningModels, TinyAndExtremeImagesGiveAnswersNotCrashes) {
+    const std::pair<int, int> sizes[] = {{1, 1}, {3, 2}, {2000, 12}, {9, 1500}};
+    for (auto [w, h] : sizes) {
+        SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+        std::vector<uint8_t> rgba(size_t(w) * h * 4);
+        for (size_t i = 0; i < rgba.size(); ++i) rgba[i] = i % 4 == 3 ? 255 : uint8_t(i * 7);
+        const Results r = service().perform(screening(), *gfx::Image::fromRGBA(rgba, w, h));
+        ASSERT_TRUE(r.personSegmentation && r.humanRectangles && r.handPose && r.faceRectangles &&
+                    r.animalRecognition);
+        const gfx::PixelBuffer& m = r.personSegmentation->front().pixelBuffer;
+        EXPECT_GE(m.width(), 1);
+        EXPECT_GE(m.height(), 1);
+        EXPECT_LE(m.width(), std::max(w, 1));
+    }
 }
 
 TEST(ScreeningModels, HandCountIsCapped) {
