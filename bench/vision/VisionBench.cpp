@@ -146,6 +146,34 @@ void BM_DetectorPass(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(detectObjects(net, frame.rgb, threads));
 }
 
+// The bare passes of the screening networks on zero input of their size:
+// state.range(0) picks the network, state.range(1) is the thread count.
+void BM_ScreeningPass(benchmark::State& state) {
+    struct Model {
+        const char* file;
+        int w, h;
+        const char* output;
+    };
+    static const Model models[] = {
+        {"selfie_segmentation.onnx", 256, 256, "activation_10"},
+        {"selfie_segmentation_landscape.onnx", 256, 144, "segment_back"},
+        {"face_detection_full_range.onnx", 192, 192, "reshaped_classifier_face_4"},
+        {"palm_detection_full.onnx", 192, 192, "Identity_1"},
+        {"hand_landmark_full.onnx", 224, 224, "Identity_1"},
+        {"hand_landmark_lite.onnx", 224, 224, "Identity_1"},
+        {"pose_landmark_full.onnx", 256, 256, "Identity_1"},
+        {"pose_landmark_lite.onnx", 256, 256, "Identity_1"},
+    };
+    const Model& m = models[state.range(0)];
+    state.SetLabel(m.file);
+    Network net(defaultModelsDirectory() / m.file);
+    const int shape[] = {1, 3, m.h, m.w};
+    const cv::Mat blob(4, shape, CV_32F, cv::Scalar(0.5));
+    const int threads = int(state.range(1));
+    net.forward(blob, {m.output}, threads);
+    for (auto _ : state) benchmark::DoNotOptimize(net.forward(blob, {m.output}, threads));
+}
+
 #define VISION_BENCH(name)              \
     BENCHMARK(name)                     \
         ->Unit(benchmark::kMillisecond) \
@@ -166,6 +194,7 @@ VISION_BENCH(BM_EvidenceRequests)->Arg(0)->Arg(1);
 VISION_BENCH(BM_AllRequests)->Arg(0)->Arg(1);
 VISION_BENCH(BM_SegmenterPass)->Args({512, 8})->Args({768, 4})->Args({768, 8})->Args({1024, 8});
 VISION_BENCH(BM_DetectorPass)->Arg(1)->Arg(4)->Arg(8);
+VISION_BENCH(BM_ScreeningPass)->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7}, {1, 4, 8}});
 
 }  // namespace
 }  // namespace qv::vision
