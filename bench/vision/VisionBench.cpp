@@ -30,8 +30,8 @@ const gfx::Image& photo12MP() {
 // screening requests, whose cost grows with the people and hands in view.
 const gfx::Image& people12MP() {
     static const gfx::Image image = [] {
-        QImageReader reader(QStringLiteral(QUORVEL_TEST_PHOTOS_DIR
-                                           "/opencv-doc/examples/data/basketball1.png"));
+        QImageReader reader(
+            QStringLiteral(QUORVEL_TEST_PHOTOS_DIR "/opencv-doc/examples/data/basketball1.png"));
         const QImage small = reader.read();
         if (small.isNull()) throw std::runtime_error("test photo missing: basketball1.png");
         return *gfx::Image::fromQImage(
@@ -49,8 +49,7 @@ ModelService& service() {
     return s;
 }
 
-void run(benchmark::State& state, const Requests& requests,
-         const gfx::Image& image = photo12MP()) {
+void run(benchmark::State& state, const Requests& requests, const gfx::Image& image = photo12MP()) {
     service().perform(requests, image);  // loads the models
     for (auto _ : state) benchmark::DoNotOptimize(service().perform(requests, image));
 }
