@@ -31,10 +31,12 @@ bool checkPhoto(const std::filesystem::path& photo, const std::filesystem::path*
                 minX = std::min(minX, x), maxX = std::max(maxX, x);
                 minY = std::min(minY, y), maxY = std::max(maxY, y);
             }
-    std::printf("%s: %zu instance(s), box x %.3f...%.3f, y %.3f...%.3f (top-left origin)\n",
-                photo.filename().c_str(), mask.allInstances().size(), double(minX) / mask.width(),
-                double(maxX + 1) / mask.width(), double(minY) / mask.height(),
-                double(maxY + 1) / mask.height());
+    const auto date = source->dateTimeOriginal();
+    std::printf(
+        "%s: taken %s; %zu instance(s), box x %.3f...%.3f, y %.3f...%.3f (top-left origin)\n",
+        photo.filename().c_str(), date ? date->c_str() : "(no date)", mask.allInstances().size(),
+        double(minX) / mask.width(), double(maxX + 1) / mask.width(), double(minY) / mask.height(),
+        double(maxY + 1) / mask.height());
     if (subjectOut) {
         const auto subject = mask.maskedImage(mask.allInstances(), true);
         subject.qimage().save(QString::fromStdString(subjectOut->string()));

@@ -246,12 +246,12 @@ cv::Mat roomBackdrop(cv::Size size, unsigned seed) {
     // A shelf on the right with books and a potted plant, far out of focus.
     const int shelfY = int(size.height * 0.74);
     cv::rectangle(
-        canvas, cv::Rect(int(size.width * 0.66), shelfY, int(size.width * 0.34), size.height / 60),
+        canvas, cv::Rect(int(size.width * 0.56), shelfY, int(size.width * 0.26), size.height / 60),
         cv::Scalar(0.42, 0.30, 0.20), -1);
-    float x = size.width * 0.7f;
+    float x = size.width * 0.585f;
     const std::vector<cv::Vec3f> spines{rgb(120, 40, 36), rgb(40, 70, 110), rgb(200, 170, 90),
                                         rgb(60, 90, 60), rgb(170, 160, 150)};
-    while (x < size.width * 0.9f) {
+    while (x < size.width * 0.74f) {
         const float w = rng.uniform(size.width / 120.f, size.width / 60.f);
         const float h = rng.uniform(size.height * 0.11f, size.height * 0.16f);
         const cv::Vec3f c = spines[std::size_t(rng.uniform(0, int(spines.size())))];
@@ -259,7 +259,7 @@ cv::Mat roomBackdrop(cv::Size size, unsigned seed) {
                       cv::Scalar(c[0], c[1], c[2]), -1);
         x += w + 2;
     }
-    cv::circle(canvas, cv::Point(int(size.width * 0.95), int(shelfY - size.height * 0.09)),
+    cv::circle(canvas, cv::Point(int(size.width * 0.78), int(shelfY - size.height * 0.09)),
                size.height / 12, cv::Scalar(0.25, 0.42, 0.22), -1, cv::LINE_AA);
     // Skirting board at the bottom.
     cv::rectangle(canvas, cv::Rect(0, int(size.height * 0.93), size.width, size.height),

@@ -1,6 +1,7 @@
 #include <exception>
 
 #include "main/cutout/Miniatures.h"
+#include "main/cutout/Recipe.h"
 #include "tools/snapshot/Commands.h"
 
 namespace qv::snapshot {
@@ -10,6 +11,14 @@ ModelOrError miniatureModel(std::span<const std::string> inputs) {
     if (which == "lantern") return Miniatures::lantern();
     if (which == "pagoda") return Miniatures::pagoda();
     return "unknown miniature \"" + which + "\": expected lantern or pagoda";
+}
+
+ModelOrError recipeModel(std::span<const std::string> inputs) {
+    try {
+        return Recipe::build(inputs[0], inputs[1]);
+    } catch (const std::exception& e) {
+        return inputs[0] + ": " + e.what();
+    }
 }
 
 }  // namespace qv::snapshot

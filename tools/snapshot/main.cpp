@@ -26,6 +26,7 @@ const std::vector<Command>& commands() {
     static const std::vector<Command> list{
         {"relief", "IMAGE", 1, reliefModel},
         {"miniature", "lantern|pagoda", 1, miniatureModel},
+        {"recipe", "FILE PHOTO", 2, recipeModel},
         {"glb", "FILE", 1, glbModel},
     };
     return list;

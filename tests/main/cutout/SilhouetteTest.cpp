@@ -1,9 +1,17 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <QImage>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <vector>
 
+#include "main/cutout/FileReadError.h"
+#include "main/cutout/RecipeError.h"
 #include "main/cutout/Silhouette.h"
+#include "platform/vision/ScriptedService.h"
 
 namespace qv {
 namespace {
@@ -99,6 +107,94 @@ TEST(SilhouetteTest, FitFollowsTheBandsNinetiethPercentile) {
     EXPECT_EQ(s.fit(0.5, 1, 1.0), 0.84);
     // A band too thin to hold a row.
     EXPECT_EQ(s.fit(0.5, 0.501, 0.25), 1.0);
+}
+
+// A photo of 80 × 60 pixels of one colour, and a foreground of one square instance in the middle
+// of whatever is cut from it (8 × 6 labels, columns 2...5 and rows 1...4).
+class SilhouettePhotoTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = std::filesystem::temp_directory_path() /
+              ("quorvel-silhouette-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+        photo = dir / "photo.png";
+        QImage image(80, 60, QImage::Format_RGB888);
+        image.fill(QColor(40, 160, 90));
+        ASSERT_TRUE(image.save(QString::fromStdString(photo.string())));
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+
+    static vision::ScriptedService::InstanceMask square() {
+        vision::ScriptedService::InstanceMask m;
+        m.width = 8, m.height = 6;
+        m.labels.assign(48, 0);
+        for (int y = 1; y <= 4; ++y)
+            for (int x = 2; x <= 5; ++x) m.labels[std::size_t(y * 8 + x)] = 1;
+        return m;
+    }
+
+    static vision::ScriptedService::Script foreground(
+        std::vector<vision::ScriptedService::InstanceMask> masks) {
+        vision::ScriptedService::Script script;
+        script.foregroundInstanceMask = std::move(masks);
+        return script;
+    }
+
+    std::filesystem::path dir, photo;
+};
+
+TEST_F(SilhouettePhotoTest, MeasuresTheForegroundOfTheCut) {
+    vision::ScriptedService service(foreground({square()}));
+    const Silhouette s(photo, {80, 10, 10, 40, 30}, service);
+    // The vision layer saw the 40 × 30 cut of the 80-pixel thumbnail.
+    ASSERT_EQ(service.calls().size(), 1u);
+    EXPECT_EQ(service.calls()[0].width, 40);
+    EXPECT_EQ(service.calls()[0].height, 30);
+    ASSERT_EQ(s.rowWidths.size(), 256u);
+    // The square fills its own extent: the middle rows are about as wide as it is high.
+    EXPECT_GT(s.rowWidths[128], 0.8);
+    EXPECT_LE(s.rowWidths[128], 1.0);
+    ASSERT_FALSE(s.swatches.empty());
+    EXPECT_EQ(s.swatches[s.swatches.size() / 2], (Silhouette::Swatch{40, 160, 90}));
+}
+
+TEST_F(SilhouettePhotoTest, FailuresKeepTheirKinds) {
+    const auto corrupt = [](const std::function<void()>& f) {
+        try {
+            f();
+        } catch (const FileReadError& e) {
+            return e.code() == FileReadError::Code::corruptFile;
+        }
+        return false;
+    };
+    vision::ScriptedService found(foreground({square()}));
+    // A cut entirely outside the thumbnail, a thumbnail of size 0, and a file that is no image.
+    EXPECT_TRUE(corrupt([&] { Silhouette(photo, {80, 100, 0, 10, 10}, found); }));
+    EXPECT_TRUE(corrupt([&] { Silhouette(photo, {0.5, 0, 0, 10, 10}, found); }));
+    const auto text = dir / "notes.txt";
+    std::ofstream(text) << "no image here";
+    EXPECT_TRUE(corrupt([&] { Silhouette(text, {80, 0, 0, 10, 10}, found); }));
+    EXPECT_TRUE(found.calls().empty());
+
+    // No observation, or one without instances: nothing in the foreground.
+    auto blank = square();
+    std::fill(blank.labels.begin(), blank.labels.end(), 0);
+    for (const auto& masks :
+         {std::vector<vision::ScriptedService::InstanceMask>{}, std::vector{blank}}) {
+        vision::ScriptedService none(foreground(masks));
+        try {
+            Silhouette(photo, {80, 0, 0, 80, 60}, none);
+            ADD_FAILURE() << "no error";
+        } catch (const RecipeError& e) {
+            EXPECT_EQ(e.message, "No foreground in photo.png");
+        }
+    }
+
+    // A failing request comes through as the vision layer's own error.
+    vision::ScriptedService::Script failure;
+    failure.failure = "segmenter missing";
+    vision::ScriptedService failing(failure);
+    EXPECT_THROW(Silhouette(photo, {80, 0, 0, 80, 60}, failing), vision::Error);
 }
 
 }  // namespace
