@@ -49,8 +49,9 @@ struct MaterialUniforms {
 struct DrawItem {
     GLuint vertexBuffer = 0;
     GLuint indexBuffer = 0;
-    GLsizei count = 0;
-    std::uintptr_t offset = 0;
+    GLsizei count = 0;            // indices of the whole element
+    std::vector<GLsizei> counts;  // the clusters to draw: indices and byte offsets
+    std::vector<const void*> offsets;
     geo::Mat4f model;
     geo::Mat3f normalMatrix;
     bool mirrored = false;  // det < 0: the winding seen on screen is reversed

@@ -168,17 +168,57 @@ void GpuCache::upload(GpuMesh& out, const scene::Geometry& geometry) {
     out.bounds = {lo.to<double>(), hi.to<double>()};
 
     std::vector<std::uint32_t> indices;
+    const std::size_t cap = std::size_t(std::numeric_limits<GLsizei>::max() / 3 * 3);
     for (std::size_t e = 0; e < data.elements.size(); ++e) {
         const auto& element = data.elements[e];
-        out.elements[e].offset = indices.size() * sizeof(std::uint32_t);
-        std::size_t before = indices.size();
+        // Bins 0…5: +x, −x, +y, −y, +z, −z; bin 6: no area (never culled).
+        std::array<std::vector<std::uint32_t>, 7> bins;
+        std::array<double, 7> leastCos;
+        leastCos.fill(1);
+        std::array<geo::Vec3d, 7> lo, hi;
+        lo.fill({1e300, 1e300, 1e300});
+        hi.fill({-1e300, -1e300, -1e300});
         // Whole triangles with every corner in range; the rest cannot be drawn.
-        for (std::size_t t = 0; t + 2 < element.size(); t += 3) {
-            if (element[t] < n && element[t + 1] < n && element[t + 2] < n)
-                indices.insert(indices.end(), element.begin() + t, element.begin() + t + 3);
+        for (std::size_t t = 0; t + 2 < element.size() && t + 2 < cap; t += 3) {
+            const std::uint32_t a = element[t], b = element[t + 1], c = element[t + 2];
+            if (a >= n || b >= n || c >= n) continue;
+            geo::Vec3d pa = data.positions[a].to<double>(), pb = data.positions[b].to<double>(),
+                       pc = data.positions[c].to<double>();
+            geo::Vec3d f = geo::normalize(geo::cross(pb - pa, pc - pa));
+            int bin = 6;
+            if (geo::lengthSquared(f) > 0) {
+                double ax = std::abs(f.x), ay = std::abs(f.y), az = std::abs(f.z);
+                int k = ax >= ay && ax >= az ? 0 : ay >= az ? 1 : 2;
+                double v = k == 0 ? f.x : k == 1 ? f.y : f.z;
+                bin = 2 * k + (v < 0);
+                leastCos[bin] = std::min(leastCos[bin], std::abs(v));
+            }
+            bins[bin].insert(bins[bin].end(), {a, b, c});
+            for (const geo::Vec3d& p : {pa, pb, pc}) {
+                lo[bin] = {std::min(lo[bin].x, p.x), std::min(lo[bin].y, p.y),
+                           std::min(lo[bin].z, p.z)};
+                hi[bin] = {std::max(hi[bin].x, p.x), std::max(hi[bin].y, p.y),
+                           std::max(hi[bin].z, p.z)};
+            }
         }
-        out.elements[e].count = GLsizei(std::min<std::size_t>(
-            indices.size() - before, std::size_t(std::numeric_limits<GLsizei>::max() / 3 * 3)));
+        GpuMesh::Range& range = out.elements[e];
+        for (int bin = 0; bin < 7; ++bin) {
+            if (bins[bin].empty()) continue;
+            GpuMesh::Cluster cluster;
+            cluster.offset = indices.size() * sizeof(std::uint32_t);
+            cluster.count = GLsizei(bins[bin].size());
+            if (bin < 6) {
+                double axis[3] = {0, 0, 0};
+                axis[bin / 2] = bin % 2 ? -1 : 1;
+                cluster.axis = {axis[0], axis[1], axis[2]};
+                cluster.spread = std::acos(std::clamp(leastCos[bin], 0.0, 1.0));
+            }
+            cluster.centre = (lo[bin] + hi[bin]) * 0.5;
+            cluster.radius = geo::length(hi[bin] - lo[bin]) * 0.5;
+            indices.insert(indices.end(), bins[bin].begin(), bins[bin].end());
+            range.count += cluster.count;
+            range.clusters.push_back(cluster);
+        }
     }
     if (indices.empty()) return;
 

@@ -21,9 +21,20 @@ constexpr int kVertexStride = 8 * sizeof(float);
 struct GpuMesh {
     GLuint vertexBuffer = 0;
     GLuint indexBuffer = 0;
-    struct Range {
+    // An element's triangles grouped by the axis their face normals lean to most, so that a
+    // group facing wholly away from the camera need not even reach the driver: the software
+    // rasteriser shades every vertex a draw names before it culls.
+    struct Cluster {
         GLsizei count = 0;          // indices
         std::uintptr_t offset = 0;  // bytes into the index buffer
+        geo::Vec3d axis;            // zero: never culled (triangles without area)
+        double spread = 0;          // the largest angle between a face normal and the axis
+        geo::Vec3d centre;          // a sphere round the cluster's corners
+        double radius = 0;
+    };
+    struct Range {
+        GLsizei count = 0;  // indices in all clusters
+        std::vector<Cluster> clusters;
     };
     std::vector<Range> elements;  // one per geometry element, empty ones included
     bool hasTexcoords = false;

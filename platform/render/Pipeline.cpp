@@ -253,8 +253,11 @@ void Pipeline::drawItem(const Frame& frame, const DrawItem& item, bool depthOnly
             boundMaterial_ = m;
         }
     }
-    gl_->glDrawElements(GL_TRIANGLES, item.count, GL_UNSIGNED_INT,
-                        reinterpret_cast<const void*>(item.offset));
+    if (item.counts.size() == 1)
+        gl_->glDrawElements(GL_TRIANGLES, item.counts[0], GL_UNSIGNED_INT, item.offsets[0]);
+    else if (!item.counts.empty())
+        gl_->glMultiDrawElements(GL_TRIANGLES, item.counts.data(), GL_UNSIGNED_INT,
+                                 item.offsets.data(), GLsizei(item.counts.size()));
 }
 
 bool Pipeline::draw(const Frame& frame, int top, int bottom, unsigned char* rows) {

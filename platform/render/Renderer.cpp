@@ -11,6 +11,7 @@
 #include <limits>
 #include <map>
 #include <mutex>
+#include <numbers>
 #include <thread>
 
 #include "platform/render/Frame.h"
@@ -92,6 +93,50 @@ double screenArea(const Frame& frame, const Mat4d& world, const scene::Bounds& b
     }
     double area = (hi[0] - lo[0]) * 0.5 * frame.width * (hi[1] - lo[1]) * 0.5 * frame.height;
     return std::isfinite(area) ? area : std::numeric_limits<double>::infinity();
+}
+
+// Where the camera is as seen from a node's own space, for culling clusters there. A
+// triangle faces the camera when its face normal n (object space) has n · v > 0 with
+// v = M⁻¹(eye) − p, or M⁻¹ applied to the direction towards an orthographic camera: the
+// inverse transpose of the normals and the inverse of the view cancel, whatever the scale.
+struct Facing {
+    bool usable = false;
+    bool orthographic = false;
+    Vec3d toViewer;  // orthographic: unit direction towards the camera
+    Vec3d eye;       // perspective: the camera's position
+};
+
+Facing facing(const Frame& frame, const Mat4d& world) {
+    Facing f;
+    if (world(3, 0) != 0 || world(3, 1) != 0 || world(3, 2) != 0 || world(3, 3) != 1) return f;
+    std::optional<Mat4d> inverse = world.inverse();
+    if (!inverse) return f;
+    f.orthographic = frame.orthographic;
+    if (f.orthographic) {
+        f.toViewer = geo::normalize(inverse->transformDirection(frame.toViewer.to<double>()));
+        f.usable = geo::lengthSquared(f.toViewer) > 0;
+    } else {
+        f.eye = inverse->transformPoint(frame.eye.to<double>());
+        f.usable = std::isfinite(f.eye.x) && std::isfinite(f.eye.y) && std::isfinite(f.eye.z);
+    }
+    return f;
+}
+
+// True when every triangle of the cluster turns its back to the camera: the view directions
+// over the cluster's sphere all lie more than 90° + spread from its axis.
+bool facesAway(const Facing& f, const GpuMesh::Cluster& c) {
+    if (!f.usable || geo::lengthSquared(c.axis) == 0) return false;
+    constexpr double margin = 1e-3;
+    const double quarter = std::numbers::pi / 2;
+    if (f.orthographic) {
+        double angle = std::acos(std::clamp(geo::dot(c.axis, f.toViewer), -1.0, 1.0));
+        return angle >= quarter + c.spread + margin;
+    }
+    Vec3d d = f.eye - c.centre;
+    double distance = geo::length(d);
+    if (!(distance > c.radius * (1 + 1e-9)) || !std::isfinite(distance)) return false;
+    double angle = std::acos(std::clamp(geo::dot(c.axis, d / distance), -1.0, 1.0));
+    return angle >= quarter + c.spread + std::asin(c.radius / distance) + margin;
 }
 
 struct ContextParts {
@@ -395,6 +440,7 @@ void Renderer::Impl::collect(const scene::Node& root, const Mat4d& view, Frame& 
                 geo::Mat3f normals = normalMatrix(world, &det);
                 Vec3d centre = (view * world).transformPoint(mesh.bounds.center());
                 double area = screenArea(frame, world, mesh.bounds);
+                Facing seen = facing(frame, world);
                 for (std::size_t e = 0; e < mesh.elements.size(); ++e) {
                     if (mesh.elements[e].count == 0) continue;
                     std::shared_ptr<scene::Material> owned = node.geometry()->materialForElement(e);
@@ -409,7 +455,12 @@ void Renderer::Impl::collect(const scene::Node& root, const Mat4d& view, Frame& 
                     item.vertexBuffer = mesh.vertexBuffer;
                     item.indexBuffer = mesh.indexBuffer;
                     item.count = mesh.elements[e].count;
-                    item.offset = mesh.elements[e].offset;
+                    for (const GpuMesh::Cluster& c : mesh.elements[e].clusters) {
+                        if (!material.isDoubleSided && facesAway(seen, c)) continue;
+                        item.counts.push_back(c.count);
+                        item.offsets.push_back(reinterpret_cast<const void*>(c.offset));
+                    }
+                    if (item.counts.empty()) continue;
                     item.model = world.to<float>();
                     item.normalMatrix = normals;
                     item.mirrored = det < 0;

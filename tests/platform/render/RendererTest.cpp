@@ -390,6 +390,49 @@ TEST_F(RendererTest, DenseMeshesLitAtTheirVerticesLookAsIfLitPerPixel) {
     }
 }
 
+TEST_F(RendererTest, CullingNeverTakesAwayAVisibleFace) {
+    // A closed solid looks the same single- and double-sided unless faces the camera sees
+    // were dropped: then the double-sided one shows its inside there and the other a hole.
+    addLight(scene::LightType::directional, {-0.4, 0.3, 0});
+    auto m = material(LightingModel::lambert, Color::sRGB(0.9, 0.5, 0.2));
+    auto solid = Node::make();
+    root_->addChild(solid);
+    struct Case {
+        std::shared_ptr<Geometry> geometry;
+        bool orthographic;
+        double distance;
+        geo::Vec3d euler, scale;
+    } cases[] = {
+        {Geometry::sphere(0.8), false, 1.3, {0.3, 0.2, 0}, {1, 1, 1}},
+        {Geometry::sphere(0.8), false, 4, {0, 0, 0}, {-1.2, 0.6, 1}},
+        {Geometry::box(1, 1, 1, 0.2), false, 1.4, {0.5, 0.7, 0.1}, {1, 1, 1}},
+        {Geometry::box(1, 1, 1, 0.2), true, 5, {0.5, 0.7, 0.1}, {1, -0.5, 1.5}},
+        {Geometry::pyramid(1, 0.8, 0.8), false, 1.1, {0.6, 0.4, 0}, {1.3, 1, 0.7}},
+        {Geometry::cylinder(0.4, 1), true, 5, {0.9, 0.3, 0}, {1, 1, -1}},
+    };
+    for (const Case& c : cases) {
+        c.geometry->setMaterials({m});
+        solid->setGeometry(c.geometry);
+        solid->setEulerAngles(c.euler);
+        solid->setScale(c.scale);
+        camera_->camera()->usesOrthographicProjection = c.orthographic;
+        camera_->setPosition({0, 0, c.distance});
+        camera_->camera()->zNear = 0.1;
+        m->isDoubleSided = false;
+        std::vector<uint8_t> single = render(0).rgbaBytes();
+        m->isDoubleSided = true;
+        std::vector<uint8_t> both = render(0).rgbaBytes();
+        int differing = 0, covered = 0;
+        for (std::size_t i = 0; i < single.size(); i += 4) {
+            covered += both[i + 3] != 0;
+            for (int k = 0; k < 4; ++k)
+                differing += std::abs(int(single[i + k]) - int(both[i + k])) > 2;
+        }
+        EXPECT_GT(covered, 200);
+        EXPECT_LE(differing, kSize / 2) << (&c - cases);
+    }
+}
+
 TEST_F(RendererTest, BandsDrawnAtOnceMatchOneContext) {
     addLight(scene::LightType::directional, {-0.4, 0.3, 0});
     auto m = material(LightingModel::blinn, Color::sRGB(0.2, 0.7, 0.3));
