@@ -120,18 +120,16 @@ Hand handLandmarks(Network& net, const cv::Mat3b& rgb, const HandRegion& region,
     return hand;
 }
 
-std::vector<Hand> detectHands(Network& palmNet, Network& landmarkNet, const cv::Mat3b& rgb,
-                              int maxHands, int threads) {
-    std::vector<Palm> palms;
-    for (const cv::Rect& region : palmRegions(rgb.size())) {
-        const Letterbox input = letterbox(rgb, region, kPalmInput);
-        const cv::Mat blob =
-            cv::dnn::blobFromImage(input.input, 1.0 / 255, cv::Size(), cv::Scalar(), false, false);
-        auto out = palmNet.forward(blob, {"Identity", "Identity_1"}, threads);
-        for (const Palm& p : decodePalms(out[0], out[1], input)) palms.push_back(p);
-    }
-    palms = mergePalms(std::move(palms));
+std::vector<Palm> palmsIn(Network& net, const cv::Mat3b& rgb, const cv::Rect& region, int threads) {
+    const Letterbox input = letterbox(rgb, region, kPalmInput);
+    const cv::Mat blob =
+        cv::dnn::blobFromImage(input.input, 1.0 / 255, cv::Size(), cv::Scalar(), false, false);
+    auto out = net.forward(blob, {"Identity", "Identity_1"}, threads);
+    return decodePalms(out[0], out[1], input);
+}
 
+std::vector<Hand> handsOfPalms(Network& landmarkNet, const cv::Mat3b& rgb,
+                               const std::vector<Palm>& palms, int maxHands, int threads) {
     std::vector<Hand> hands;
     std::vector<cv::Rect2f> bounds;
     // Each palm costs a landmark pass: a bounded number of tries.
@@ -147,6 +145,14 @@ std::vector<Hand> detectHands(Network& palmNet, Network& landmarkNet, const cv::
         hands.push_back(hand);
     }
     return hands;
+}
+
+std::vector<Hand> detectHands(Network& palmNet, Network& landmarkNet, const cv::Mat3b& rgb,
+                              int maxHands, int threads) {
+    std::vector<Palm> palms;
+    for (const cv::Rect& region : palmRegions(rgb.size()))
+        for (const Palm& p : palmsIn(palmNet, rgb, region, threads)) palms.push_back(p);
+    return handsOfPalms(landmarkNet, rgb, mergePalms(std::move(palms)), maxHands, threads);
 }
 
 HandObservation handObservation(const Hand& hand, cv::Size image) {

@@ -62,9 +62,16 @@ struct Hand {
 // Runs the landmark model on one hand region.
 Hand handLandmarks(Network& net, const cv::Mat3b& rgb, const HandRegion& region, int threads);
 
-// The hands of an image: palms on the whole image and the tiles, the
-// landmarks of each palm in turn (best first) until maxHands hands are
-// present; a hand that mostly repeats one already found is dropped.
+// The palms the detector finds in one region of the image.
+std::vector<Palm> palmsIn(Network& net, const cv::Mat3b& rgb, const cv::Rect& region, int threads);
+
+// The hands of merged palms: the landmarks of each palm in turn (best first,
+// at most 2 kMaximumHands tries) until maxHands hands are present; a hand
+// that mostly repeats one already found is dropped.
+std::vector<Hand> handsOfPalms(Network& landmarks, const cv::Mat3b& rgb,
+                               const std::vector<Palm>& palms, int maxHands, int threads);
+
+// The hands of an image: palms in every palm region, merged, then their hands.
 std::vector<Hand> detectHands(Network& palms, Network& landmarks, const cv::Mat3b& rgb,
                               int maxHands, int threads);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <future>
 #include <optional>
 
 #include "platform/vision/Animals.h"
@@ -44,47 +45,77 @@ ScreeningModels::ScreeningModels(const std::filesystem::path& dir, int threads)
       selfie_(dir / "selfie_segmentation.onnx"),
       selfieLandscape_(dir / "selfie_segmentation_landscape.onnx"),
       pose_(dir / "pose_landmark_lite.onnx"),
-      palms_(dir / "palm_detection_full.onnx"),
+      palms_{Network(dir / "palm_detection_full.onnx"), Network(dir / "palm_detection_full.onnx"),
+             Network(dir / "palm_detection_full.onnx")},
       handLandmarks_(dir / "hand_landmark_lite.onnx"),
       faces_(dir / "face_detection_full_range.onnx") {}
 
 void ScreeningModels::perform(const Requests& requests, const Frame& frame,
                               const Detections& detected, Results& results,
                               std::map<std::string, double>& timings) {
+    const bool needsObjects =
+        requests.personSegmentation || requests.humanRectangles || requests.animalRecognition;
+    if (!needsObjects && !requests.handPose && !requests.faceRectangles) return;
     const cv::Size image(frame.width, frame.height);
+    // The detector first: its pass may set OpenCV's thread count, which must
+    // not change while the passes below run side by side in one pool.
+    const std::vector<Detection> none;
+    const std::vector<Detection>& objects = needsObjects ? detected() : none;
+    ScopedThreads pool(threads_);
+
+    // Hands take the most passes: the palm regions are searched side by side,
+    // one net each, beside everything else.
+    const int most =
+        requests.handPose ? std::clamp(requests.handPose->maximumHandCount, 0, kMaximumHands) : 0;
+    double handMs = 0;
+    std::future<std::vector<Hand>> hands;
+    if (most > 0) {
+        hands = std::async(std::launch::async, [&] {
+            const auto start = std::chrono::steady_clock::now();
+            const std::vector<cv::Rect> regions = palmRegions(frame.rgb.size());
+            std::vector<std::future<std::vector<Palm>>> parts;
+            for (size_t k = 0; k < palms_.size(); ++k)
+                parts.push_back(std::async(std::launch::async, [&, k] {
+                    std::vector<Palm> found;
+                    for (size_t i = k; i < regions.size(); i += palms_.size())
+                        for (const Palm& p : palmsIn(palms_[k], frame.rgb, regions[i], 0))
+                            found.push_back(p);
+                    return found;
+                }));
+            std::vector<Palm> all;
+            for (auto& part : parts)
+                for (const Palm& p : part.get()) all.push_back(p);
+            auto found =
+                handsOfPalms(handLandmarks_, frame.rgb, mergePalms(std::move(all)), most, 0);
+            handMs =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                    .count();
+            return found;
+        });
+    }
+
     // The faces serve the person mask too; found at most once a call.
     std::optional<std::vector<Face>> faces;
     auto facesSeen = [&]() -> const std::vector<Face>& {
         if (!faces)
-            faces = timed(timings, "faceRectangles",
-                          [&] { return detectFaces(faces_, frame.rgb, threads_); });
+            faces =
+                timed(timings, "faceRectangles", [&] { return detectFaces(faces_, frame.rgb, 0); });
         return *faces;
     };
     if (requests.personSegmentation) {
-        const std::vector<Detection>& objects = detected();
         const std::vector<Face>& seen = facesSeen();
         timed(timings, "personSegmentation", [&] {
-            const cv::Mat1f conf = personConfidence(selfie_, selfieLandscape_, frame.rgb, threads_);
+            const cv::Mat1f conf = personConfidence(selfie_, selfieLandscape_, frame.rgb, 0);
             const cv::Mat1b mask =
                 personMask(conf, frame.rgb, image, personRegions(objects, seen, frame.rgb.size()));
             results.personSegmentation = std::vector<PixelBufferObservation>{{toPixelBuffer(mask)}};
         });
     }
     if (requests.humanRectangles) {
-        const std::vector<Detection>& objects = detected();
         timed(timings, "humanRectangles", [&] {
             results.humanRectangles.emplace();
-            for (const Body& b : detectBodies(pose_, frame.rgb, objects, threads_))
+            for (const Body& b : detectBodies(pose_, frame.rgb, objects, 0))
                 results.humanRectangles->push_back({inUnitSquare(b.box), b.score});
-        });
-    }
-    if (requests.handPose) {
-        timed(timings, "handPose", [&] {
-            const int most = std::clamp(requests.handPose->maximumHandCount, 0, kMaximumHands);
-            results.handPose.emplace();
-            if (most == 0) return;
-            for (const Hand& h : detectHands(palms_, handLandmarks_, frame.rgb, most, threads_))
-                results.handPose->push_back(handObservation(h, frame.rgb.size()));
         });
     }
     if (requests.faceRectangles) {
@@ -95,10 +126,16 @@ void ScreeningModels::perform(const Requests& requests, const Frame& frame,
             results.faceRectangles->push_back({inUnitSquare(unit), f.score});
         }
     }
-    if (requests.animalRecognition) {
-        const std::vector<Detection>& objects = detected();
+    if (requests.animalRecognition)
         timed(timings, "animalRecognition",
               [&] { results.animalRecognition = animalObservations(objects); });
+    if (requests.handPose) {
+        results.handPose.emplace();
+        if (hands.valid()) {
+            for (const Hand& h : hands.get())
+                results.handPose->push_back(handObservation(h, frame.rgb.size()));
+            timings["handPose"] += handMs;
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -21,7 +22,8 @@ class ScreeningModels {
 public:
     using Detections = std::function<const std::vector<Detection>&()>;
 
-    // threads: OpenCV threads per pass of these small networks.
+    // threads: the OpenCV threads the passes of these small networks share;
+    // they run side by side where they can.
     ScreeningModels(const std::filesystem::path& directory, int threads);
 
     // Fills the result list of each screening request present; throws Error
@@ -31,7 +33,10 @@ public:
 
 private:
     int threads_;
-    Network selfie_, selfieLandscape_, pose_, palms_, handLandmarks_, faces_;
+    Network selfie_, selfieLandscape_, pose_;
+    // Nets are not re-entrant: one per palm search that runs side by side.
+    std::array<Network, 3> palms_;
+    Network handLandmarks_, faces_;
 };
 
 }  // namespace qv::vision
