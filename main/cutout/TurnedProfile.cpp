@@ -1,11 +1,59 @@
 #include "main/cutout/TurnedProfile.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "main/cutout/Recipe.h"
+#include "main/cutout/SubjectPixels.h"
 
 namespace qv {
+
+std::optional<TurnedProfile> TurnedProfile::of(const SubjectPixels& pixels) {
+    if (pixels.form && *pixels.form != SubjectPixels::Form::bottles) return std::nullopt;
+    // validShape() also guarantees the byte count, so every row read below is inside.
+    if (!pixels.validShape()) return std::nullopt;
+    const std::int64_t W = pixels.width, H = pixels.height;
+    if (!(W < H) || H < 48) return std::nullopt;
+
+    TurnedProfile profile;
+    profile.width = W;
+    profile.height = H;
+    for (std::int64_t i = 0; i < std::int64_t(radiusCount); ++i) {
+        const std::int64_t y = (H - 1) - ((H - 1) * i) / 32;
+        const std::uint8_t* row = &pixels.rgba[std::size_t(4 * y * W)];
+        std::int64_t first = -1, last = -1, count = 0;
+        for (std::int64_t x = 0; x < W; ++x) {
+            if (row[4 * x + 3] < 128) continue;
+            if (first < 0) first = x;
+            last = x;
+            ++count;
+        }
+        if (count == 0 || last - first + 1 != count) return std::nullopt;
+        // Twice the distance between the run's centre and the picture's centre line.
+        const std::int64_t e = std::abs(first + last + 1 - W);
+        if ((W <= 23 && e > 2) || (W >= 24 && e > W / 12)) return std::nullopt;
+        profile.radii.push_back(count);
+
+        // The band's colour: the per-channel median of the run without its outer fifths, which
+        // are the object's shaded or anti-aliased edges.
+        const std::int64_t drop = count / 5;
+        std::int64_t packed = 0;
+        for (int c = 0; c < 3; ++c) {
+            std::vector<std::uint8_t> values;
+            for (std::int64_t x = first + drop; x <= last - drop; ++x)
+                values.push_back(row[4 * x + c]);
+            std::sort(values.begin(), values.end());
+            packed = (packed << 8) | values[values.size() / 2];
+        }
+        profile.colors.push_back(packed);
+    }
+    // A wide base near the bottom and a narrower neck near the top.
+    if (!(profile.radii[3] > W / 2 && profile.radii[27] < (2 * W) / 3)) return std::nullopt;
+    profile.colors.pop_back();  // the top row's colour belongs to no band
+    return profile;
+}
 
 bool TurnedProfile::valid() const {
     if (width < 14 || width > 192 || height < 48 || height > 192) return false;

@@ -2,12 +2,15 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/json/Coding.h"
 #include "platform/scene/Node.h"
 
 namespace qv {
+
+struct SubjectPixels;
 
 // The outline of an object turned about an upright axis (a bottle, a vase, a jar): the full
 // width in pixels at 33 heights, bottom first, and the colours of the 32 bands between them,
@@ -21,6 +24,11 @@ struct TurnedProfile {
     std::int64_t height = 0;
     std::vector<std::int64_t> radii;   // 33 entries, bottom first
     std::vector<std::int64_t> colors;  // 32 entries 0xRRGGBB, bottom band first
+
+    // The profile of an upright, mirror-symmetric cut-out without form or of form `bottles`:
+    // one unbroken, centred opaque run on each of the 33 scanned rows, a base wider than half
+    // the picture and a neck narrower than two thirds of it. Nothing for any other cut-out.
+    static std::optional<TurnedProfile> of(const SubjectPixels& pixels);
 
     // Width 14...192, height 48...192, width < height < 5 × width, 33 radii in 1...width and 32
     // colours in 0...0xFFFFFF.

@@ -3,6 +3,7 @@
 #include <set>
 #include <string>
 
+#include "main/cutout/SubjectPixels.h"
 #include "main/cutout/TurnedProfile.h"
 #include "platform/scene/Geometry.h"
 
@@ -139,6 +140,137 @@ TEST(TurnedProfileTest, JsonNeedsEveryKeyWithIntegers) {
     EXPECT_THROW(
         json::decode<TurnedProfile>(R"({"width":40,"height":96,"radii":[1,"2"],"colors":[]})"),
         json::Error);
+}
+
+// A cut-out of w × h pixels whose row y holds one opaque run centred in the picture, of the
+// width `run(y)` gives, in a colour that depends on the column.
+SubjectPixels cutout(
+    int w, int h, const std::function<int(int)>& run,
+    const std::function<std::array<std::uint8_t, 3>(int)>& colour = [](int) {
+        return std::array<std::uint8_t, 3>{90, 60, 30};
+    }) {
+    SubjectPixels p;
+    p.width = w;
+    p.height = h;
+    p.rgba.assign(std::size_t(4 * w * h), 0);
+    for (int y = 0; y < h; ++y) {
+        const int n = run(y), first = (w - n) / 2;
+        for (int x = first; x < first + n; ++x) {
+            auto* px = &p.rgba[std::size_t(4 * (y * w + x))];
+            const auto c = colour(x);
+            px[0] = c[0], px[1] = c[1], px[2] = c[2], px[3] = 255;
+        }
+    }
+    return p;
+}
+
+// A bottle 40 wide and 96 high: a body the full width below the middle, a neck of 12 above.
+int bottle(int y) {
+    return y < 40 ? 12 : 40;
+}
+
+// The picture rows the 33 radii are read from, for a height of 96.
+int scanned(int i) {
+    return 95 - (95 * i) / 32;
+}
+
+TEST(TurnedProfileTest, DerivedFromAnUprightCutout) {
+    const auto p = TurnedProfile::of(cutout(40, 96, bottle));
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->width, 40);
+    EXPECT_EQ(p->height, 96);
+    ASSERT_EQ(p->radii.size(), 33u);
+    ASSERT_EQ(p->colors.size(), 32u);
+    for (int i = 0; i < 33; ++i) EXPECT_EQ(p->radii[std::size_t(i)], bottle(scanned(i))) << i;
+    EXPECT_EQ(p->colors[0], 0x5A3C1E);
+    EXPECT_TRUE(p->valid());
+    EXPECT_NE(p->model(), nullptr);
+
+    // Any form but bottles, or none, is not a turned object; neither is a wide or short one.
+    auto dish = cutout(40, 96, bottle);
+    dish.form = SubjectPixels::Form::roundDish;
+    EXPECT_FALSE(TurnedProfile::of(dish));
+    auto bottles = cutout(40, 96, bottle);
+    bottles.form = SubjectPixels::Form::bottles;
+    EXPECT_TRUE(TurnedProfile::of(bottles));
+    EXPECT_FALSE(TurnedProfile::of(cutout(47, 47, [](int y) { return y < 20 ? 12 : 47; })));
+    EXPECT_FALSE(TurnedProfile::of(cutout(30, 47, [](int y) { return y < 20 ? 8 : 30; })));
+    // A byte short: not a valid shape.
+    auto truncated = cutout(40, 96, bottle);
+    truncated.rgba.pop_back();
+    EXPECT_FALSE(TurnedProfile::of(truncated));
+}
+
+TEST(TurnedProfileTest, OnlyTheScannedRowsMustBeOneRun) {
+    // A hole in a scanned row: two runs, no profile.
+    auto holed = cutout(40, 96, bottle);
+    const int y = scanned(5);
+    for (int x = 18; x < 22; ++x) holed.rgba[std::size_t(4 * (y * 40 + x) + 3)] = 0;
+    EXPECT_FALSE(TurnedProfile::of(holed));
+    // The same hole in a row between the scanned ones changes nothing.
+    auto between = cutout(40, 96, bottle);
+    const int gap = scanned(5) - 1;
+    ASSERT_NE(gap, scanned(6));
+    for (int x = 18; x < 22; ++x) between.rgba[std::size_t(4 * (gap * 40 + x) + 3)] = 0;
+    EXPECT_TRUE(TurnedProfile::of(between));
+    // A scanned row with nothing opaque.
+    EXPECT_FALSE(TurnedProfile::of(cutout(40, 96, [](int y) { return y == 95 ? 0 : bottle(y); })));
+}
+
+TEST(TurnedProfileTest, RunsMustBeCentred) {
+    // Shifts the neck rows right by `shift` columns.
+    const auto leaning = [](int w, int neck, int shift) {
+        auto p = cutout(w, 96, [w, neck](int y) { return y < 40 ? neck : w; });
+        for (int y = 0; y < 40; ++y) {
+            auto* row = &p.rgba[std::size_t(4 * y * w)];
+            std::vector<std::uint8_t> moved(std::size_t(4 * w), 0);
+            for (int x = 0; x + shift < w; ++x)
+                for (int c = 0; c < 4; ++c)
+                    moved[std::size_t(4 * (x + shift) + c)] = row[4 * x + c];
+            std::copy(moved.begin(), moved.end(), row);
+        }
+        return p;
+    };
+    // e = twice the shift: width 24 allows 2, width 36 allows 3 (36 / 12), width 20 allows 2.
+    EXPECT_TRUE(TurnedProfile::of(leaning(24, 8, 1)));
+    EXPECT_FALSE(TurnedProfile::of(leaning(24, 8, 2)));
+    EXPECT_TRUE(TurnedProfile::of(leaning(36, 12, 1)));
+    EXPECT_FALSE(TurnedProfile::of(leaning(36, 12, 2)));
+    EXPECT_TRUE(TurnedProfile::of(leaning(20, 6, 1)));
+    EXPECT_FALSE(TurnedProfile::of(leaning(20, 6, 2)));
+    // An odd run in an even picture is off by one column: e = 1 passes.
+    EXPECT_TRUE(TurnedProfile::of(cutout(24, 96, [](int y) { return y < 40 ? 7 : 24; })));
+}
+
+TEST(TurnedProfileTest, ShapeTestNeedsABaseAndANeck) {
+    // A cylinder fails the neck test; a base no wider than half the picture fails the base test.
+    EXPECT_FALSE(TurnedProfile::of(cutout(40, 96, [](int) { return 40; })));
+    EXPECT_FALSE(TurnedProfile::of(
+        cutout(40, 96, [](int y) { return y >= scanned(3) ? 20 : (y < 40 ? 12 : 40); })));
+    EXPECT_TRUE(TurnedProfile::of(
+        cutout(40, 96, [](int y) { return y >= scanned(3) ? 22 : (y < 40 ? 12 : 40); })));
+    // Radius 27 must stay below 2W / 3 = 26.
+    EXPECT_FALSE(TurnedProfile::of(cutout(40, 96, [](int y) { return y < 40 ? 26 : 40; })));
+    EXPECT_TRUE(TurnedProfile::of(cutout(40, 96, [](int y) { return y < 40 ? 25 : 40; })));
+}
+
+TEST(TurnedProfileTest, BandColoursAreMediansOfTheRunsMiddle) {
+    // Columns carry their index as red: a run of 4 (columns 18...21) keeps all four and takes
+    // the value at index 2; a run of 10 (15...24) drops two at each end, median of 17...22.
+    const auto byColumn = [](int x) {
+        return std::array<std::uint8_t, 3>{std::uint8_t(x), std::uint8_t(100 - x), 7};
+    };
+    const auto p = TurnedProfile::of(cutout(
+        40, 96, [](int y) { return y < 40 ? 4 : 40; }, byColumn));
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->colors[31], (20 << 16) | (81 << 8) | 7);  // row of radius 31 is in the neck
+    // The full-width body: columns 8...31 after dropping 8 at each end; index 12 of 24 values
+    // (green falls with the column, so its median comes from column 19).
+    EXPECT_EQ(p->colors[0], (20 << 16) | (81 << 8) | 7);
+    const auto q = TurnedProfile::of(cutout(
+        40, 96, [](int y) { return y < 40 ? 10 : 40; }, byColumn));
+    ASSERT_TRUE(q);
+    EXPECT_EQ(q->colors[31], (20 << 16) | (81 << 8) | 7);
 }
 
 }  // namespace
