@@ -550,7 +550,11 @@ std::unique_ptr<Renderer> Renderer::create(int threads) {
     gl->glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
     gl->glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
     impl->maxSize = std::min({impl->maxSize, renderbuffer, viewport[0], viewport[1]});
+    // The colour samples live in a multisample texture, the depth in a renderbuffer.
+    GLint colorSamples = 0;
     gl->glGetIntegerv(GL_MAX_SAMPLES, &impl->maxSamples);
+    gl->glGetIntegerv(GL_MAX_COLOR_TEXTURE_SAMPLES, &colorSamples);
+    impl->maxSamples = std::min(impl->maxSamples, colorSamples);
     if (const GLubyte* s = gl->glGetString(GL_RENDERER))
         impl->name = reinterpret_cast<const char*>(s);
 
