@@ -104,14 +104,24 @@ Results ModelService::perform(const Requests& requests, const gfx::Image& image)
     // A call that needs both runs the detector beside the segmenter, in one
     // pool of threads: the segmenter's less parallel stretches leave cores
     // idle that the detector's small layers fill.
+    // The screening requests, most of which need the detector, follow it on
+    // its side.
     const bool needsForeground = requests.foregroundInstanceMask || requests.attentionSaliency;
-    const bool needsObjects =
-        requests.foregroundInstanceMask || requests.classification || requests.objectnessSaliency;
+    const bool screens = ScreeningModels::wanted(requests);
+    const bool needsObjects = requests.foregroundInstanceMask || requests.classification ||
+                              requests.objectnessSaliency || screens;
+    Results screened;
+    std::map<std::string, double> screeningTimes;
+    bool screenedBeside = false;
     if (needsForeground && needsObjects) {
         Stopwatch t(timings_, "segmentation+detection");
         ScopedThreads pool(settings_.segmentationThreads);
-        auto pending =
-            std::async(std::launch::async, [&] { return detectObjects(detector_, frame->rgb, 0); });
+        auto pending = std::async(std::launch::async, [&] {
+            std::vector<Detection> objects = detectObjects(detector_, frame->rgb, 0);
+            auto given = [&]() -> const std::vector<Detection>& { return objects; };
+            screening_.perform(requests, *frame, given, screened, screeningTimes, false);
+            return objects;
+        });
         try {
             confidence = segment(0);
         } catch (...) {
@@ -119,6 +129,7 @@ Results ModelService::perform(const Requests& requests, const gfx::Image& image)
             throw;
         }
         detections = pending.get();
+        screenedBeside = true;
     }
 
     Results results;
@@ -152,7 +163,9 @@ Results ModelService::perform(const Requests& requests, const gfx::Image& image)
         Stopwatch t(timings_, "saliency");
         results.attentionSaliency = std::vector<SaliencyObservation>{{attentionObjects(conf)}};
     }
-    screening_.perform(requests, *frame, detected, results, timings_);
+    if (!screenedBeside) screening_.perform(requests, *frame, detected, screened, screeningTimes);
+    ScreeningModels::moveResults(screened, results);
+    for (const auto& [stage, ms] : screeningTimes) timings_[stage] += ms;
     return results;
 }
 

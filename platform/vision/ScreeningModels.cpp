@@ -50,18 +50,31 @@ ScreeningModels::ScreeningModels(const std::filesystem::path& dir, int threads)
       handLandmarks_(dir / "hand_landmark_lite.onnx"),
       faces_(dir / "face_detection_full_range.onnx") {}
 
+bool ScreeningModels::wanted(const Requests& r) {
+    return r.personSegmentation || r.humanRectangles || r.handPose || r.faceRectangles ||
+           r.animalRecognition;
+}
+
+void ScreeningModels::moveResults(Results& from, Results& to) {
+    to.personSegmentation = std::move(from.personSegmentation);
+    to.humanRectangles = std::move(from.humanRectangles);
+    to.handPose = std::move(from.handPose);
+    to.faceRectangles = std::move(from.faceRectangles);
+    to.animalRecognition = std::move(from.animalRecognition);
+}
+
 void ScreeningModels::perform(const Requests& requests, const Frame& frame,
                               const Detections& detected, Results& results,
-                              std::map<std::string, double>& timings) {
+                              std::map<std::string, double>& timings, bool ownPool) {
+    if (!wanted(requests)) return;
     const bool needsObjects =
         requests.personSegmentation || requests.humanRectangles || requests.animalRecognition;
-    if (!needsObjects && !requests.handPose && !requests.faceRectangles) return;
     const cv::Size image(frame.width, frame.height);
     // The detector first: its pass may set OpenCV's thread count, which must
     // not change while the passes below run side by side in one pool.
     const std::vector<Detection> none;
     const std::vector<Detection>& objects = needsObjects ? detected() : none;
-    ScopedThreads pool(threads_);
+    ScopedThreads pool(ownPool ? threads_ : 0);
 
     // Hands take the most passes: the palm regions are searched side by side,
     // one net each, beside everything else.

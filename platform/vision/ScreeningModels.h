@@ -26,10 +26,18 @@ public:
     // they run side by side where they can.
     ScreeningModels(const std::filesystem::path& directory, int threads);
 
+    // Whether any screening request is present.
+    static bool wanted(const Requests& requests);
+
     // Fills the result list of each screening request present; throws Error
-    // when a model is missing or fails.
+    // when a model is missing or fails. With ownPool the passes share a pool
+    // of `threads`; without, they run in the caller's (which then must not
+    // change OpenCV's thread count before this returns).
     void perform(const Requests& requests, const Frame& frame, const Detections& detected,
-                 Results& results, std::map<std::string, double>& timings);
+                 Results& results, std::map<std::string, double>& timings, bool ownPool = true);
+
+    // Moves the screening result lists of `from` into `to`.
+    static void moveResults(Results& from, Results& to);
 
 private:
     int threads_;
