@@ -274,7 +274,7 @@ void makePhoto(const Setting& s, render::Renderer& renderer, int width, int heig
     photo = photo.mul(v3);
     cv::min(cv::max(photo, 0.0), 1.0, photo);
     // Soft shoulder: x → x (1.12 − 0.12 x) lifts mid-tones without clipping highlights.
-    photo = photo.mul(1.12 - 0.12 * photo);
+    photo = photo.mul(cv::Scalar::all(1.12) - 0.12 * photo);
 
     // Sensor noise: fine luminance grain and a little colour noise, slightly smeared as a
     // camera's demosaicing and noise reduction leave it.
