@@ -174,3 +174,18 @@ TEST(OutdoorRule, TheStrongestOfSkyWaterAndOutdoorObjects) {
 
 }  // namespace
 }  // namespace qv::vision
+
+namespace qv::vision {
+namespace {
+
+TEST(SceneRules, TinyAndThinImagesMeasureNothing) {
+    for (cv::Size size : {cv::Size(1, 1), cv::Size(2, 1), cv::Size(1, 300), cv::Size(300, 2)}) {
+        const SceneImage s = makeSceneImage(cv::Mat3b(size, cv::Vec3b(90, 150, 230)), {});
+        EXPECT_NO_THROW(classify(s, {det(41, 0.5f)})) << size;
+        EXPECT_EQ(buildingConfidence(s), 0.0f) << size;
+        EXPECT_EQ(plateConfidence(s, {det(41, 0.5f)}), 0.0f) << size;
+    }
+}
+
+}  // namespace
+}  // namespace qv::vision

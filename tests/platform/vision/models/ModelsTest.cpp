@@ -198,5 +198,20 @@ TEST(VisionModels, SmallerSegmentationSizesGiveTheSameSubject) {
     EXPECT_GT(double(both) / either, 0.9);
 }
 
+TEST(VisionModels, ExtremeShapesStillGetEveryList) {
+    for (auto [w, h] : {std::pair{1, 1}, std::pair{3000, 10}, std::pair{7, 900}}) {
+        const gfx::Image image =
+            *gfx::Image::fromRGBA(std::vector<uint8_t>(size_t(w) * h * 4, 180), w, h);
+        const Results res = modelService().perform(foregroundAndLabels(), image);
+        EXPECT_TRUE(res.foregroundInstanceMask && res.classification && res.objectnessSaliency &&
+                    res.attentionSaliency)
+            << w << " x " << h;
+        for (const auto& obs : *res.foregroundInstanceMask) {
+            EXPECT_LE(obs.width(), std::max(w, h));
+            EXPECT_EQ(obs.scaledMask(obs.allInstances()).width(), w);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace qv::vision
