@@ -37,7 +37,8 @@ public:
 
     const ModelSettings& settings() const { return settings_; }
     // Milliseconds spent in each stage of the last call ("frame",
-    // "segmentation", "detection", "instances", "classification", "saliency").
+    // "segmentation", "detection", "instances", "classification", "saliency",
+    // and the screening requests by their names: "personSegmentation"...).
     std::map<std::string, double> lastTimings() const;
 
 private:

@@ -171,6 +171,28 @@ TEST(ScreeningModels, TinyAndExtremeImagesGiveAnswersNotCrashes) {
     }
 }
 
+TEST(ScreeningModels, BesideTheSegmenterTheAnswersAreTheSame) {
+    // With the foreground in the call the screening runs beside the
+    // segmenter, sharing its threads; it must see the same.
+    const gfx::Image image = testPhoto("opencv-doc/opencv4/html/handSrc.jpg");
+    const Results alone = service().perform(screening(), image);
+    Requests all = screening();
+    all.foregroundInstanceMask.emplace();
+    all.classification.emplace();
+    const Results beside = service().perform(all, image);
+    ASSERT_TRUE(beside.foregroundInstanceMask && beside.classification);
+    EXPECT_EQ(*alone.humanRectangles, *beside.humanRectangles);
+    EXPECT_EQ(*alone.handPose, *beside.handPose);
+    EXPECT_EQ(*alone.faceRectangles, *beside.faceRectangles);
+    EXPECT_EQ(*alone.animalRecognition, *beside.animalRecognition);
+    const auto& ma = alone.personSegmentation->front().pixelBuffer;
+    const auto& mb = beside.personSegmentation->front().pixelBuffer;
+    ASSERT_EQ(ma.height() * ma.bytesPerRow(), mb.height() * mb.bytesPerRow());
+    EXPECT_EQ(
+        0, std::memcmp(ma.baseAddress(), mb.baseAddress(), size_t(ma.height() * ma.bytesPerRow())));
+    EXPECT_FALSE(alone.handPose->empty());
+}
+
 TEST(ScreeningModels, HandCountIsCapped) {
     Requests r;
     r.handPose = HandPoseRequest{0};
