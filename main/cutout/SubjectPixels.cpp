@@ -1,5 +1,7 @@
 #include "main/cutout/SubjectPixels.h"
 
+#include "main/cutout/TurnedProfile.h"
+
 #include <limits>
 
 namespace qv {
@@ -60,5 +62,7 @@ std::optional<gfx::Image> rgbaImage(std::span<const std::uint8_t> bytes, std::in
     if (!count || bytes.size() != *count) return std::nullopt;
     return gfx::Image::fromRGBA(bytes, width, height);
 }
+
+std::optional<TurnedProfile> SubjectPixels::profile() const { return TurnedProfile::of(*this); }
 
 }  // namespace qv

@@ -13,6 +13,8 @@
 
 namespace qv {
 
+struct TurnedProfile;
+
 // The lifted subject of a photo as a small RGBA grid, with the object form the analysis chose
 // for it. Grids made by the cut-out are 14...192 pixels a side; grids read from a gift file
 // hold whatever the file holds, so every consumer tests `validShape()` first.
@@ -87,6 +89,9 @@ struct SubjectPixels {
     // width < 3 × height and height < 5 × width, and for a postcard also no deepBowl, its
     // proportions and every pixel opaque. Never overflows, whatever the sizes.
     bool validShape() const;
+
+    // The turned profile of an upright, mirror-symmetric cut-out, if it is one.
+    std::optional<TurnedProfile> profile() const;
 
     // {"width", "height", "rgba" (base64), "form", "deepBowl"}; the optional keys are left out
     // when absent. Decoding checks no sizes: that is what validShape() is for.

@@ -175,7 +175,7 @@ int scanned(int i) {
 }
 
 TEST(TurnedProfileTest, DerivedFromAnUprightCutout) {
-    const auto p = TurnedProfile::of(cutout(40, 96, bottle));
+    const auto p = cutout(40, 96, bottle).profile();
     ASSERT_TRUE(p);
     EXPECT_EQ(p->width, 40);
     EXPECT_EQ(p->height, 96);
