@@ -114,6 +114,16 @@ void BM_EvidenceRequests(benchmark::State& state) {
     r.classification.emplace();
     run(state, r, screened(state));
 }
+// Foreground, classification and both saliencies together, as one photo's
+// cut-out and scene reading ask for them.
+void BM_ForegroundClassificationSaliency(benchmark::State& state) {
+    Requests r;
+    r.foregroundInstanceMask.emplace();
+    r.classification.emplace();
+    r.objectnessSaliency.emplace();
+    r.attentionSaliency.emplace();
+    run(state, r, photo12MP());
+}
 void BM_AllRequests(benchmark::State& state) {
     Requests r;
     r.foregroundInstanceMask.emplace();
@@ -184,6 +194,7 @@ VISION_BENCH(BM_ForegroundInstances);
 VISION_BENCH(BM_Classification);
 VISION_BENCH(BM_ObjectnessSaliency);
 VISION_BENCH(BM_AttentionSaliency);
+VISION_BENCH(BM_ForegroundClassificationSaliency);
 VISION_BENCH(BM_PersonSegmentation)->Arg(0)->Arg(1);
 VISION_BENCH(BM_HumanRectangles)->Arg(0)->Arg(1);
 VISION_BENCH(BM_HandPose)->Arg(0)->Arg(1);
