@@ -68,8 +68,45 @@ std::vector<cv::Rect2f> personRegions(const std::vector<Detection>& detections,
     return regions;
 }
 
+namespace {
+
+cv::Rect pixelsOf(const cv::Rect2f& unit, cv::Size size) {
+    if (!(std::isfinite(unit.x) && std::isfinite(unit.y) && std::isfinite(unit.width) &&
+          std::isfinite(unit.height)))
+        return {};
+    const int x0 =
+        std::clamp(int(std::floor(std::clamp(unit.x, 0.0f, 1.0f) * size.width)), 0, size.width);
+    const int y0 =
+        std::clamp(int(std::floor(std::clamp(unit.y, 0.0f, 1.0f) * size.height)), 0, size.height);
+    const float r = std::clamp(unit.x + unit.width, 0.0f, 1.0f);
+    const float b = std::clamp(unit.y + unit.height, 0.0f, 1.0f);
+    const int x1 = std::clamp(int(std::ceil(r * size.width)), x0, size.width);
+    const int y1 = std::clamp(int(std::ceil(b * size.height)), y0, size.height);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+// The pose's silhouette at the mask's size, 0 outside its person's region.
+cv::Mat1f silhouetteIn(const PersonPose& p, cv::Size rgb, cv::Size size) {
+    cv::Mat1f out(size, 0.0f);
+    const Pose& pose = p.pose;
+    if (!(pose.presence >= kPosePresenceThreshold) || pose.silhouette.empty()) return out;
+    const float sx = float(size.width) / float(rgb.width),
+                sy = float(size.height) / float(rgb.height);
+    const float step = pose.region.width / float(pose.silhouette.cols);
+    const cv::Matx23f map(step * sx, 0, pose.region.x * sx, 0, step * sy, pose.region.y * sy);
+    cv::Mat1f placed;
+    cv::warpAffine(pose.silhouette, placed, map, size, cv::INTER_LINEAR, cv::BORDER_CONSTANT, 0);
+    const cv::Rect2f& b = p.person.box;
+    const cv::Rect keep = pixelsOf(
+        {b.x - 0.1f * b.width, b.y - 0.1f * b.height, 1.2f * b.width, 1.2f * b.height}, size);
+    placed(keep).copyTo(out(keep));
+    return out;
+}
+
+}  // namespace
+
 cv::Mat1b personMask(const cv::Mat1f& confidence, const cv::Mat3b& rgb, cv::Size image,
-                     const std::vector<cv::Rect2f>& regions) {
+                     const std::vector<cv::Rect2f>& regions, const std::vector<PersonPose>& poses) {
     const int longest = std::max(image.width, image.height);
     const int side = std::min(kPersonMaskSide, longest);
     const double scale = double(side) / longest;
@@ -82,21 +119,18 @@ cv::Mat1b personMask(const cv::Mat1f& confidence, const cv::Mat3b& rgb, cv::Size
     cv::Mat1f guide;
     grey.convertTo(guide, CV_32F, 1.0 / 255);
     const int radius = std::max(1, side / 128);
-    const cv::Mat1f q = guidedFilter(guide, p, radius, 1e-3f);
+    cv::Mat1f q = guidedFilter(guide, p, radius, 1e-2f);
+    cv::Mat1b inside(size, uchar(0));
+    for (const cv::Rect2f& r : regions) inside(pixelsOf(r, size)).setTo(255);
+    q.setTo(0, inside == 0);
+    for (const PersonPose& pose : poses) {
+        const cv::Mat1f outline = silhouetteIn(pose, rgb.size(), size);
+        cv::Mat joined;
+        cv::max(cv::Mat(q), cv::Mat(outline), joined);
+        q = joined;
+    }
     cv::Mat1b mask;
     q.convertTo(mask, CV_8U, 255.0);  // saturating, rounded
-    cv::Mat1b inside(size, uchar(0));
-    for (const cv::Rect2f& r : regions) {
-        if (!(std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.width) &&
-              std::isfinite(r.height)))
-            continue;
-        const int x0 = std::clamp(int(std::floor(r.x * size.width)), 0, size.width);
-        const int y0 = std::clamp(int(std::floor(r.y * size.height)), 0, size.height);
-        const int x1 = std::clamp(int(std::ceil((r.x + r.width) * size.width)), x0, size.width);
-        const int y1 = std::clamp(int(std::ceil((r.y + r.height) * size.height)), y0, size.height);
-        inside(cv::Rect(x0, y0, x1 - x0, y1 - y0)).setTo(255);
-    }
-    mask.setTo(0, inside == 0);
     return mask;
 }
 

@@ -7,6 +7,7 @@
 #include "platform/vision/Detector.h"
 #include "platform/vision/FaceDetector.h"
 #include "platform/vision/Network.h"
+#include "platform/vision/PoseLandmarks.h"
 
 namespace qv::vision {
 
@@ -34,9 +35,12 @@ std::vector<cv::Rect2f> personRegions(const std::vector<Detection>& detections,
 // The mask at the image's aspect, its longer side kPersonMaskSide or the
 // image's: the confidence brought up to that size, its edges snapped to the
 // image's own edges (a guided filter on the grey image), 0 outside `regions`,
-// as bytes 0...255.
+// joined (the larger value) by the silhouettes of the poses seen, each kept
+// to its person's box grown by a tenth; as bytes 0...255. The segmenter
+// knows near people; far, whole bodies the pose model outlines better.
 cv::Mat1b personMask(const cv::Mat1f& confidence, const cv::Mat3b& rgb, cv::Size image,
-                     const std::vector<cv::Rect2f>& regions);
+                     const std::vector<cv::Rect2f>& regions,
+                     const std::vector<PersonPose>& poses = {});
 
 // Edge-preserving smoothing of `p` guided by `guide` (both float, same size):
 // a local linear fit of p on the guide in (2r+1)-square windows.

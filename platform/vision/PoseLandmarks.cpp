@@ -109,30 +109,59 @@ std::optional<cv::Rect2f> tightenedBox(const Pose& pose, const cv::Rect2f& perso
     return box;
 }
 
-std::vector<Body> detectBodies(Network& net, const cv::Mat3b& rgb,
-                               const std::vector<Detection>& detections, int threads) {
+void readSilhouette(Pose& pose, const cv::Mat& logits) {
+    if (logits.type() != CV_32F || logits.total() != size_t(kPoseInput) * kPoseInput)
+        throw Error("pose landmarks: unexpected silhouette shape");
+    cv::Mat1f m(kPoseInput, kPoseInput);
+    const float* v = logits.ptr<float>();
+    for (size_t i = 0; i < m.total(); ++i)
+        m(int(i / kPoseInput), int(i % kPoseInput)) = sigmoid(v[i]);
+    pose.silhouette = m;
+}
+
+Pose poseOf(Network& net, const cv::Mat3b& rgb, const Detection& d, int threads) {
     const float W = float(rgb.cols), H = float(rgb.rows);
-    std::vector<Body> bodies;
-    int passes = 0;
+    const cv::Rect2f person(d.box.x * W, d.box.y * H, d.box.width * W, d.box.height * H);
+    const cv::Rect2f region = poseRegion(person);
+    const cv::Mat3b crop = regionCrop(rgb, region, kPoseInput);
+    const cv::Mat blob =
+        cv::dnn::blobFromImage(crop, 1.0 / 255, cv::Size(), cv::Scalar(), false, false);
+    auto o = net.forward(blob, {"Identity", "Identity_1", "Identity_2"}, threads);
+    Pose pose = decodePose(o[0], o[1], region);
+    readSilhouette(pose, o[2]);
+    pose.region = region;
+    return pose;
+}
+
+std::vector<PersonPose> detectPoses(Network& net, const cv::Mat3b& rgb,
+                                    const std::vector<Detection>& detections, int threads) {
+    std::vector<PersonPose> out;
     for (const Detection& d : detections) {  // sorted by score
         if (d.cocoClass != 0) continue;
+        PersonPose p{d, {}};
+        if (out.size() < size_t(kMaximumPosePasses)) p.pose = poseOf(net, rgb, d, threads);
+        out.push_back(std::move(p));
+    }
+    return out;
+}
+
+std::vector<Body> bodiesOf(const std::vector<PersonPose>& poses, cv::Size image) {
+    const float W = float(image.width), H = float(image.height);
+    std::vector<Body> bodies;
+    for (const PersonPose& p : poses) {
+        const Detection& d = p.person;
         Body body{d.score, d.box};
-        if (passes < kMaximumPosePasses) {
-            ++passes;
-            const cv::Rect2f person(d.box.x * W, d.box.y * H, d.box.width * W, d.box.height * H);
-            const cv::Rect2f region = poseRegion(person);
-            const cv::Mat3b crop = regionCrop(rgb, region, kPoseInput);
-            const cv::Mat blob =
-                cv::dnn::blobFromImage(crop, 1.0 / 255, cv::Size(), cv::Scalar(), false, false);
-            auto out = net.forward(blob, {"Identity", "Identity_1"}, threads);
-            const Pose pose = decodePose(out[0], out[1], region);
-            if (auto tight = tightenedBox(pose, person, rgb.size()))
-                body.box =
-                    cv::Rect2f(tight->x / W, tight->y / H, tight->width / W, tight->height / H);
-        }
+        const cv::Rect2f person(d.box.x * W, d.box.y * H, d.box.width * W, d.box.height * H);
+        if (auto tight = tightenedBox(p.pose, person, image))
+            body.box = cv::Rect2f(tight->x / W, tight->y / H, tight->width / W, tight->height / H);
         bodies.push_back(body);
     }
     return bodies;
+}
+
+std::vector<Body> detectBodies(Network& net, const cv::Mat3b& rgb,
+                               const std::vector<Detection>& detections, int threads) {
+    return bodiesOf(detectPoses(net, rgb, detections, threads), rgb.size());
 }
 
 }  // namespace qv::vision

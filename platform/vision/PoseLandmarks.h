@@ -35,6 +35,10 @@ struct Pose {
     float presence = 0;
     std::array<std::optional<cv::Point2f>, kPoseBodyLandmarks> landmarks;
     int visibleCount() const;
+    // The body's silhouette, person confidence 0...1 over `region` (image
+    // pixels) at the model's input size; empty when not read.
+    cv::Mat1f silhouette;
+    cv::Rect2f region;
 };
 
 // Reads the model's outputs for one region: 39 x 5 landmark values (x, y in
@@ -53,8 +57,23 @@ Pose decodePose(const cv::Mat& landmarks, const cv::Mat& presence, const cv::Rec
 std::optional<cv::Rect2f> tightenedBox(const Pose& pose, const cv::Rect2f& personBoxPixels,
                                        cv::Size image);
 
-// The detector's people, each box tightened by the pose seen in it (the
-// best-scoring kMaximumPosePasses people), best first.
+// The silhouette logits at the input's size into `pose` (as confidences).
+void readSilhouette(Pose& pose, const cv::Mat& logits);
+
+// One person the detector saw and, for the best-scoring kMaximumPosePasses
+// people, the pose seen in its box (presence 0 for the others).
+struct PersonPose {
+    Detection person;
+    Pose pose;
+};
+// The pose in one person's box (its region, landmarks and silhouette).
+Pose poseOf(Network& net, const cv::Mat3b& rgb, const Detection& person, int threads);
+std::vector<PersonPose> detectPoses(Network& net, const cv::Mat3b& rgb,
+                                    const std::vector<Detection>& detections, int threads);
+
+// The detector's people, each box tightened by its pose, best first.
+std::vector<Body> bodiesOf(const std::vector<PersonPose>& poses, cv::Size image);
+
 std::vector<Body> detectBodies(Network& pose, const cv::Mat3b& rgb,
                                const std::vector<Detection>& detections, int threads);
 

@@ -44,7 +44,7 @@ ScreeningModels::ScreeningModels(const std::filesystem::path& dir, int threads)
     : threads_(threads),
       selfie_(dir / "selfie_segmentation.onnx"),
       selfieLandscape_(dir / "selfie_segmentation_landscape.onnx"),
-      pose_(dir / "pose_landmark_lite.onnx"),
+      poses_{Network(dir / "pose_landmark_lite.onnx"), Network(dir / "pose_landmark_lite.onnx")},
       palms_{Network(dir / "palm_detection_full.onnx"), Network(dir / "palm_detection_full.onnx"),
              Network(dir / "palm_detection_full.onnx")},
       handLandmarks_(dir / "hand_landmark_lite.onnx"),
@@ -115,21 +115,37 @@ void ScreeningModels::perform(const Requests& requests, const Frame& frame,
                 timed(timings, "faceRectangles", [&] { return detectFaces(faces_, frame.rgb, 0); });
         return *faces;
     };
+    // The poses serve the bodies and the person mask.
+    std::vector<PersonPose> poses;
+    if (requests.personSegmentation || requests.humanRectangles)
+        poses = timed(timings, "pose", [&] {
+            // As detectPoses, the passes shared out among the pose nets.
+            std::vector<PersonPose> found;
+            for (const Detection& d : objects)
+                if (d.cocoClass == 0) found.push_back({d, {}});
+            const size_t passes = std::min(found.size(), size_t(kMaximumPosePasses));
+            std::vector<std::future<void>> parts;
+            for (size_t k = 0; k < poses_.size(); ++k)
+                parts.push_back(std::async(std::launch::async, [&, k] {
+                    for (size_t i = k; i < passes; i += poses_.size())
+                        found[i].pose = poseOf(poses_[k], frame.rgb, found[i].person, 0);
+                }));
+            for (auto& part : parts) part.get();
+            return found;
+        });
     if (requests.personSegmentation) {
         const std::vector<Face>& seen = facesSeen();
         timed(timings, "personSegmentation", [&] {
             const cv::Mat1f conf = personConfidence(selfie_, selfieLandscape_, frame.rgb, 0);
-            const cv::Mat1b mask =
-                personMask(conf, frame.rgb, image, personRegions(objects, seen, frame.rgb.size()));
+            const cv::Mat1b mask = personMask(
+                conf, frame.rgb, image, personRegions(objects, seen, frame.rgb.size()), poses);
             results.personSegmentation = std::vector<PixelBufferObservation>{{toPixelBuffer(mask)}};
         });
     }
     if (requests.humanRectangles) {
-        timed(timings, "humanRectangles", [&] {
-            results.humanRectangles.emplace();
-            for (const Body& b : detectBodies(pose_, frame.rgb, objects, 0))
-                results.humanRectangles->push_back({inUnitSquare(b.box), b.score});
-        });
+        results.humanRectangles.emplace();
+        for (const Body& b : bodiesOf(poses, frame.rgb.size()))
+            results.humanRectangles->push_back({inUnitSquare(b.box), b.score});
     }
     if (requests.faceRectangles) {
         results.faceRectangles.emplace();

@@ -41,8 +41,9 @@ public:
 
 private:
     int threads_;
-    Network selfie_, selfieLandscape_, pose_;
-    // Nets are not re-entrant: one per palm search that runs side by side.
+    Network selfie_, selfieLandscape_;
+    // Nets are not re-entrant: one per pass that runs side by side.
+    std::array<Network, 2> poses_;
     std::array<Network, 3> palms_;
     Network handLandmarks_, faces_;
 };

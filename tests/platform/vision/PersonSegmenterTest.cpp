@@ -51,6 +51,26 @@ TEST(PersonSegmenter, MaskKeepsTheImageAspectAndOnlyThePersonRegions) {
     EXPECT_EQ(cv::countNonZero(small), 0);
 }
 
+TEST(PersonSegmenter, PoseSilhouettesJoinTheMaskWithinTheirPerson) {
+    // The segmenter sees nobody; the pose model outlines a person whose box
+    // is the left half of the image, its region the whole image.
+    const cv::Mat1f nobody(256, 256, 0.0f);
+    const cv::Mat3b rgb(100, 200, cv::Vec3b(90, 90, 90));
+    PersonPose seen{{0, 0.8f, {0.1f, 0.1f, 0.3f, 0.8f}}, {}};
+    seen.pose.presence = 0.9f;
+    seen.pose.silhouette = cv::Mat1f(256, 256, 1.0f);
+    seen.pose.region = cv::Rect2f(0, -50, 200, 200);
+    PersonPose unsure = seen;
+    unsure.person.box = {0.6f, 0.1f, 0.3f, 0.8f};
+    unsure.pose.presence = 0.2f;
+    const cv::Mat1b mask = personMask(nobody, rgb, cv::Size(200, 100), {}, {seen, unsure});
+    ASSERT_EQ(mask.size(), cv::Size(200, 100));
+    EXPECT_EQ(mask(50, 50), 255);
+    EXPECT_EQ(mask(2, 50), 255);  // the box grown by a tenth reaches the top
+    EXPECT_EQ(mask(50, 100), 0);  // beyond the grown box
+    EXPECT_EQ(mask(50, 150), 0);  // an absent pose adds nothing
+}
+
 TEST(PersonSegmenter, GuidedFilterSnapsASoftEdgeToTheImageEdge) {
     // The guide steps at column 20; the confidence ramps across 12...28.
     cv::Mat1f guide(8, 40, 0.0f), p(8, 40, 0.0f);

@@ -93,9 +93,15 @@ TEST(ScreeningModels, WhoAndWhatIsInRealPhotos) {
         if (e.noAnimals) {
             EXPECT_TRUE(r.animalRecognition->empty());
         }
+        const gfx::PixelBuffer& m = r.personSegmentation->front().pixelBuffer;
+        const auto* bytes = static_cast<const uint8_t*>(m.baseAddress());
         for (const auto& b : *r.humanRectangles) {
             EXPECT_TRUE(geo::Rect({0, 0}, {1, 1}).contains(b.boundingBox));
             EXPECT_GE(b.confidence, 0.3f);
+            // Each body is on the person mask (row 0 at the top).
+            const int64_t col = int64_t(b.boundingBox.midX() * m.width());
+            const int64_t row = int64_t((1 - b.boundingBox.midY()) * m.height());
+            EXPECT_GE(bytes[row * m.bytesPerRow() + col], 128);
         }
     }
 }
