@@ -10,10 +10,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "main/cutout/FileReadError.h"
 #include "main/cutout/Model.h"
 #include "main/cutout/RecipeShapes.h"
 #include "main/cutout/RecipeText.h"
+#include "platform/files/FileError.h"
 #include "platform/json/Value.h"
 #include "platform/scene/Geometry.h"
 
@@ -235,20 +235,20 @@ std::string Recipe::readText(const std::filesystem::path& path) {
     std::error_code ec;
     const auto status = std::filesystem::status(path, ec);
     if (!std::filesystem::exists(status))
-        throw FileReadError(FileReadError::Code::noSuchFile, path.string());
+        throw files::FileError(files::FileError::Code::noSuchFile, path);
     // A folder or a device is no recipe; reading a pipe could block forever.
     if (!std::filesystem::is_regular_file(status))
-        throw FileReadError(FileReadError::Code::unknown, path.string());
+        throw files::FileError(files::FileError::Code::unknown, path);
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        throw FileReadError(
-            errno == EACCES ? FileReadError::Code::noPermission : FileReadError::Code::unknown,
-            path.string());
+        throw files::FileError(errno == EACCES ? files::FileError::Code::noPermission
+                                               : files::FileError::Code::unknown,
+                               path);
     }
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) throw FileReadError(FileReadError::Code::unknown, path.string());
+    if (in.bad()) throw files::FileError(files::FileError::Code::unknown, path);
     if (!RecipeText::isValidUTF8(text))
-        throw FileReadError(FileReadError::Code::inapplicableStringEncoding, path.string());
+        throw files::FileError(files::FileError::Code::inapplicableStringEncoding, path);
     return text;
 }
 

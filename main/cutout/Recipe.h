@@ -32,7 +32,7 @@ public:
                                                 const std::optional<std::filesystem::path>& photo,
                                                 const Measure& measure);
 
-    // Reads the recipe file as UTF-8 text (FileReadError when it can't be read or decoded) and
+    // Reads the recipe file as UTF-8 text (files::FileError when it can't be read or decoded) and
     // compiles it under the file's name with its photo.
     static std::shared_ptr<scene::Node> build(const std::filesystem::path& recipe,
                                               const std::filesystem::path& photo);
@@ -40,7 +40,7 @@ public:
                                               const std::filesystem::path& photo,
                                               const Measure& measure);
 
-    // The whole file as text, checked to be UTF-8; FileReadError otherwise.
+    // The whole file as text, checked to be UTF-8; files::FileError otherwise.
     static std::string readText(const std::filesystem::path& path);
 };
 

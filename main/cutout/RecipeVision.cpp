@@ -1,8 +1,8 @@
 // Measuring a recipe's photo with the vision layer, and the recipe entry points that use the real
 // models. Kept apart so that code compiling recipes without photos (turned profiles) never links
 // the models.
-#include "main/cutout/FileReadError.h"
 #include "main/cutout/Recipe.h"
+#include "platform/files/FileError.h"
 #include "platform/imageio/ImageSource.h"
 #include "platform/vision/Vision.h"
 
@@ -10,7 +10,7 @@ namespace qv {
 
 Silhouette::Silhouette(const std::filesystem::path& photo, const std::array<double, 5>& crop,
                        vision::Service& vision) {
-    const auto corrupt = [] { return FileReadError(FileReadError::Code::corruptFile); };
+    const auto corrupt = [] { return files::FileError(files::FileError::Code::corruptFile); };
     const auto source = imageio::ImageSource::open(photo.string());
     if (!source) throw corrupt();
     // The recipe language keeps the size within 10000, so the integer part always fits.

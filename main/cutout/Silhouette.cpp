@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "main/cutout/FileReadError.h"
+#include "platform/files/FileError.h"
 #include "platform/graphics/BitmapContext.h"
 
 namespace qv {
@@ -13,7 +13,7 @@ Silhouette Silhouette::measure(const gfx::Image& subject) {
     const std::int64_t width =
         std::clamp<std::int64_t>(std::int64_t(rows * aspect), 1, maximumWidth);
     auto bitmap = gfx::BitmapContext::create(width, rows);
-    if (!bitmap) throw FileReadError(FileReadError::Code::corruptFile);
+    if (!bitmap) throw files::FileError(files::FileError::Code::corruptFile);
     bitmap->draw(subject, 0, 0, double(width), rows);
     const auto bytes = std::as_const(*bitmap).bytes();
 

@@ -36,7 +36,7 @@ struct Silhouette {
 
     // Measures the foreground in a crop of the photo: an upright thumbnail whose longer side is
     // the integer part of `crop[0]`, cut to the pixel rectangle (crop[1], crop[2], crop[3],
-    // crop[4]) from its top-left corner. Throws FileReadError (corrupt file) when the photo, the
+    // crop[4]) from its top-left corner. Throws files::FileError (corrupt file) when the photo, the
     // thumbnail or the cut can't be made, the vision layer's error when the request fails, and
     // RecipeError "No foreground in <photo's file name>" when it finds no subject.
     Silhouette(const std::filesystem::path& photo, const std::array<double, 5>& crop);
@@ -45,8 +45,8 @@ struct Silhouette {
                vision::Service& vision);
 
     // Measures a subject image whose alpha is the subject's mask (cropped to the subject): it is
-    // stretched into a bitmap 256 high and 256 × its aspect wide (at least 1). Throws FileReadError
-    // (corrupt file) when the bitmap can't be made.
+    // stretched into a bitmap 256 high and 256 × its aspect wide (at least 1). Throws
+    // files::FileError (corrupt file) when the bitmap can't be made.
     static Silhouette measure(const gfx::Image& subject);
 
     // Moves a colour 0xRRGGBB a quarter of the way towards the weighted mean of the subject

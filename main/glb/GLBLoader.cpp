@@ -7,11 +7,11 @@
 #include <cerrno>
 #include <vector>
 
-#include "main/glb/FileError.h"
 #include "main/glb/GLBContainer.h"
 #include "main/glb/GLBLoadError.h"
 #include "main/glb/GLBReasons.h"
 #include "main/glb/GLBSceneBuilder.h"
+#include "platform/files/FileError.h"
 
 namespace qv {
 
@@ -37,13 +37,14 @@ private:
 std::vector<std::uint8_t> readGLBFile(const std::filesystem::path& path) {
     const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.get() < 0) {
-        throw FileError(errno == ENOENT || errno == ENOTDIR ? FileError::Kind::noSuchFile
-                                                            : FileError::Kind::notReadable,
-                        path);
+        throw files::FileError(errno == ENOENT || errno == ENOTDIR
+                                   ? files::FileError::Code::noSuchFile
+                                   : files::FileError::Code::unknown,
+                               path);
     }
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))
-        throw FileError(FileError::Kind::notReadable, path);
+        throw files::FileError(files::FileError::Code::unknown, path);
     if (info.st_size > GLBContainer::kMaxFileSize) throw GLBLoadError(glb_reason::tooLarge);
 
     // One byte more than the limit lets a file that grew meanwhile be noticed.
@@ -58,7 +59,7 @@ std::vector<std::uint8_t> readGLBFile(const std::filesystem::path& path) {
         const ssize_t n = ::read(fd.get(), bytes.data() + filled, bytes.size() - filled);
         if (n < 0) {
             if (errno == EINTR) continue;
-            throw FileError(FileError::Kind::notReadable, path);
+            throw files::FileError(files::FileError::Code::unknown, path);
         }
         if (n == 0) break;
         filled += static_cast<std::size_t>(n);

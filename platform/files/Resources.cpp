@@ -1,9 +1,9 @@
-#include "main/glb/ResourceLocator.h"
+#include "platform/files/Resources.h"
 
 #include <cstdlib>
 #include <system_error>
 
-namespace qv {
+namespace qv::files {
 
 std::filesystem::path resourcesDirectory() {
     if (const char* overridden = std::getenv("QUORVEL_RESOURCES_DIR"); overridden && *overridden)
@@ -25,4 +25,4 @@ std::filesystem::path resourcePath(std::string_view name) {
     return resourcesDirectory() / name;
 }
 
-}  // namespace qv
+}  // namespace qv::files

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string_view>
 
-namespace qv {
+namespace qv::files {
 
 // The application's resource folder: $QUORVEL_RESOURCES_DIR when set, else the
 // "resources" folder installed beside the executable (share/quorvel/resources
@@ -13,4 +13,4 @@ std::filesystem::path resourcesDirectory();
 // A named resource inside that folder; the file need not exist.
 std::filesystem::path resourcePath(std::string_view name);
 
-}  // namespace qv
+}  // namespace qv::files

@@ -18,7 +18,7 @@
 
 #include "main/cutout/Miniatures.h"
 #include "main/glb/GLBLoader.h"
-#include "main/glb/ResourceLocator.h"
+#include "platform/files/Resources.h"
 #include "platform/render/GuiApplication.h"
 #include "tools/demo-photos/Check.h"
 #include "tools/demo-photos/Photo.h"
@@ -96,7 +96,7 @@ Setting robotAfternoon() {
     Setting s;
     s.file = "20230330_162856.jpg";
     s.date = "2023:03:30 16:28:56";
-    s.model = GLBLoader::vaveduze(resourcePath("Vaveduze.glb"));
+    s.model = GLBLoader::vaveduze(files::resourcePath("Vaveduze.glb"));
     s.height = 1;
     s.yaw = radians(18);
     s.eye = {0.25, 0.7, 2.9};

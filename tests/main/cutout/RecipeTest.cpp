@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "main/cutout/FileReadError.h"
 #include "main/cutout/Recipe.h"
+#include "platform/files/FileError.h"
 #include "platform/scene/Geometry.h"
 
 namespace qv {
@@ -96,21 +96,21 @@ TEST(RecipeTest, BuildNamesTheFileInItsMessages) {
     try {
         Recipe::build(dir / "Missing.qvl", dir / "photo.jpg", unused);
         ADD_FAILURE() << "no error";
-    } catch (const FileReadError& e) {
-        EXPECT_EQ(e.code(), FileReadError::Code::noSuchFile);
+    } catch (const files::FileError& e) {
+        EXPECT_EQ(e.code(), files::FileError::Code::noSuchFile);
     }
     std::ofstream(file, std::ios::binary) << "paint stone 8b5a2b\nbox stone \xFF 0 0 1 1 1 0\n";
     try {
         Recipe::build(file, dir / "photo.jpg", unused);
         ADD_FAILURE() << "no error";
-    } catch (const FileReadError& e) {
-        EXPECT_EQ(e.code(), FileReadError::Code::inapplicableStringEncoding);
+    } catch (const files::FileError& e) {
+        EXPECT_EQ(e.code(), files::FileError::Code::inapplicableStringEncoding);
     }
     try {
         Recipe::build(dir, dir / "photo.jpg", unused);
         ADD_FAILURE() << "no error";
-    } catch (const FileReadError& e) {
-        EXPECT_EQ(e.code(), FileReadError::Code::unknown);
+    } catch (const files::FileError& e) {
+        EXPECT_EQ(e.code(), files::FileError::Code::unknown);
     }
     std::filesystem::remove_all(dir);
 }

@@ -8,9 +8,9 @@
 #include <functional>
 #include <vector>
 
-#include "main/cutout/FileReadError.h"
 #include "main/cutout/RecipeError.h"
 #include "main/cutout/Silhouette.h"
+#include "platform/files/FileError.h"
 #include "platform/vision/ScriptedService.h"
 
 namespace qv {
@@ -162,8 +162,8 @@ TEST_F(SilhouettePhotoTest, FailuresKeepTheirKinds) {
     const auto corrupt = [](const std::function<void()>& f) {
         try {
             f();
-        } catch (const FileReadError& e) {
-            return e.code() == FileReadError::Code::corruptFile;
+        } catch (const files::FileError& e) {
+            return e.code() == files::FileError::Code::corruptFile;
         }
         return false;
     };

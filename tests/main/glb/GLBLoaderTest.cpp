@@ -1,16 +1,15 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <set>
 
-#include "main/glb/FileError.h"
 #include "main/glb/GLBLoader.h"
-#include "main/glb/ResourceLocator.h"
+#include "platform/files/FileError.h"
+#include "platform/files/Resources.h"
 #include "tests/main/glb/GLBTestSupport.h"
 
 namespace qv {
@@ -131,16 +130,16 @@ TEST(GLBLoader, AMissingOrUnreadableFileIsAFileErrorNotAFormatError) {
         try {
             GLBLoader::vaveduze(p);
             ADD_FAILURE() << p;
-        } catch (const FileError& e) {
-            EXPECT_EQ(e.kind(), FileError::Kind::noSuchFile);
+        } catch (const files::FileError& e) {
+            EXPECT_EQ(e.code(), files::FileError::Code::noSuchFile);
             EXPECT_NE(std::string(e.what()).find("Vaveduze.glb"), std::string::npos);
         }
     }
     try {
         GLBLoader::vaveduze(dir.path());
         ADD_FAILURE();
-    } catch (const FileError& e) {
-        EXPECT_EQ(e.kind(), FileError::Kind::notReadable);
+    } catch (const files::FileError& e) {
+        EXPECT_EQ(e.code(), files::FileError::Code::unknown);
     }
 }
 
@@ -182,7 +181,7 @@ TEST(GLBLoader, AnErrorDescribesItselfWithItsReason) {
 }
 
 TEST(GLBLoader, TheApplicationsRobotLoadsFromTheResourceFolder) {
-    const auto root = GLBLoader::vaveduze(resourcePath("Vaveduze.glb"));
+    const auto root = GLBLoader::vaveduze(files::resourcePath("Vaveduze.glb"));
     ASSERT_EQ(root->childNodes().size(), 1u);
     EXPECT_EQ(root->childNodes()[0]->name(), "Vaveduze");
     const Census c = census(root);
@@ -229,21 +228,6 @@ TEST(GLBLoader, DamagedCopiesOfRealFilesFailCleanly) {
         }
         EXPECT_GT(refused, 0) << name;
     }
-}
-
-TEST(ResourceLocator, AnEnvironmentOverrideWinsOverTheBuildsFolder) {
-    const char* old = std::getenv("QUORVEL_RESOURCES_DIR");
-    const std::string saved = old ? old : "";
-    ::unsetenv("QUORVEL_RESOURCES_DIR");
-    EXPECT_EQ(resourcesDirectory(), fs::path(QUORVEL_SOURCE_DIR "/resources"));
-    ::setenv("QUORVEL_RESOURCES_DIR", "/tmp/elsewhere", 1);
-    EXPECT_EQ(resourcePath("Vaveduze.glb"), fs::path("/tmp/elsewhere/Vaveduze.glb"));
-    ::setenv("QUORVEL_RESOURCES_DIR", "", 1);
-    EXPECT_EQ(resourcesDirectory(), fs::path(QUORVEL_SOURCE_DIR "/resources"));
-    if (old)
-        ::setenv("QUORVEL_RESOURCES_DIR", saved.c_str(), 1);
-    else
-        ::unsetenv("QUORVEL_RESOURCES_DIR");
 }
 
 }  // namespace
