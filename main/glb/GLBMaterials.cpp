@@ -12,15 +12,6 @@ namespace qv {
 
 namespace {
 
-template <typename T>
-std::size_t sizeOf(const std::optional<std::vector<T>>& list) {
-    return list ? list->size() : 0;
-}
-
-bool inRange(std::int64_t index, std::size_t count) {
-    return index >= 0 && static_cast<std::uint64_t>(index) < count;
-}
-
 scene::WrapMode wrapMode(std::optional<std::int64_t> code) {
     if (code == 33071) return scene::WrapMode::clamp;
     if (code == 33648) return scene::WrapMode::mirror;

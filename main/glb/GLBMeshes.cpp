@@ -14,15 +14,6 @@ constexpr std::int64_t kFloat = 5126;
 constexpr std::int64_t kPositionTypes[] = {kFloat};
 constexpr std::int64_t kIndexTypes[] = {5121, 5123, 5125};
 
-template <typename T>
-std::size_t sizeOf(const std::optional<std::vector<T>>& list) {
-    return list ? list->size() : 0;
-}
-
-bool inRange(std::int64_t index, std::size_t count) {
-    return index >= 0 && static_cast<std::uint64_t>(index) < count;
-}
-
 // Bytes per component, or 0 for a code the reader does not know.
 std::int64_t componentSize(std::int64_t code) {
     switch (code) {

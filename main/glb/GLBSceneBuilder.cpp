@@ -7,19 +7,6 @@
 
 namespace qv {
 
-namespace {
-
-template <typename T>
-std::size_t sizeOf(const std::optional<std::vector<T>>& list) {
-    return list ? list->size() : 0;
-}
-
-bool inRange(std::int64_t index, std::size_t count) {
-    return index >= 0 && static_cast<std::uint64_t>(index) < count;
-}
-
-}  // namespace
-
 GLBSceneBuilder::GLBSceneBuilder(GLTFDocument document, std::optional<ByteRegion> binaryBuffer)
     : document_(std::move(document)), binaryBuffer_(std::move(binaryBuffer)) {}
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -119,5 +120,16 @@ struct GLTFDocument {
     // lacks a required key or has a value of the wrong kind under a listed key.
     static std::optional<GLTFDocument> decode(std::string_view json);
 };
+
+// The length of an optional list (absent = empty), and whether a file's index
+// falls inside it.
+template <typename T>
+std::size_t sizeOf(const std::optional<std::vector<T>>& list) {
+    return list ? list->size() : 0;
+}
+
+inline bool inRange(std::int64_t index, std::size_t count) {
+    return index >= 0 && static_cast<std::uint64_t>(index) < count;
+}
 
 }  // namespace qv
