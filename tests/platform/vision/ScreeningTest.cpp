@@ -93,7 +93,7 @@ TEST(Screening, AnUnansweredRequestFailsTheWholeCall) {
 }
 
 TEST(Screening, MissingModelsFailEveryScreeningRequest) {
-    const auto empty = std::filesystem::temp_directory_path() / "quorvel-no-models";
+    const auto empty = std::filesystem::path(::testing::TempDir()) / "screening-no-models";
     std::filesystem::create_directories(empty);
     ModelSettings settings;
     settings.directory = empty;
