@@ -6,22 +6,15 @@
 
 #include "platform/vision/ModelService.h"
 #include "platform/vision/ScriptedService.h"
+#include "tests/platform/vision/VisionTestSupport.h"
 
 namespace qv::vision {
 namespace {
 
+using fixtures::screening;
+
 gfx::Image image(int w, int h) {
     return *gfx::Image::fromRGBA(std::vector<uint8_t>(size_t(w) * h * 4, 255), w, h);
-}
-
-Requests screening() {
-    Requests r;
-    r.personSegmentation.emplace();
-    r.humanRectangles.emplace();
-    r.handPose.emplace();
-    r.faceRectangles.emplace();
-    r.animalRecognition.emplace();
-    return r;
 }
 
 HandObservation hand(float confidence) {

@@ -8,18 +8,12 @@
 #include <thread>
 
 #include "platform/vision/ModelService.h"
+#include "tests/platform/vision/VisionTestSupport.h"
 
 namespace qv::vision {
 namespace {
 
-gfx::Image photo(const std::string& relative) {
-    const std::string path = std::string(QUORVEL_TEST_PHOTOS_DIR) + "/" + relative;
-    QImageReader reader(QString::fromStdString(path));
-    reader.setAutoTransform(true);
-    auto image = gfx::Image::fromQImage(reader.read());
-    if (!image) throw std::runtime_error("test photo missing or unreadable: " + path);
-    return *image;
-}
+constexpr auto photo = fixtures::testPhoto;
 
 std::map<std::string, float> labels(Service& service, const gfx::Image& image) {
     Requests r;
@@ -157,14 +151,7 @@ TEST(VisionModels, SameImageSameResultsAlsoFromTwoThreads) {
 TEST(VisionModels, OneMissingModelFailsTheWholeCall) {
     // Only the detector is present: its requests work alone, and a call that
     // also needs the segmenter fails as a whole.
-    const auto dir = std::filesystem::path(::testing::TempDir()) / "only-detector";
-    std::filesystem::create_directories(dir);
-    std::filesystem::remove(dir / "centernet.onnx");
-    std::filesystem::create_symlink(defaultModelsDirectory() / "centernet.onnx",
-                                    dir / "centernet.onnx");
-    ModelSettings s;
-    s.directory = dir;
-    ModelService service(s);
+    ModelService service(fixtures::onlyDetector("only-detector"));
     const gfx::Image coffee = photo("python3-skimage/coffee.png");
     EXPECT_GE(score(labels(service, coffee), "cup"), 0.3f);
     EXPECT_THROW(service.perform(foregroundAndLabels(), coffee), Error);

@@ -7,28 +7,13 @@
 #include <filesystem>
 
 #include "platform/vision/ModelService.h"
+#include "tests/platform/vision/VisionTestSupport.h"
 
 namespace qv::vision {
 namespace {
 
-gfx::Image testPhoto(const std::string& relative) {
-    const std::string path = std::string(QUORVEL_TEST_PHOTOS_DIR) + "/" + relative;
-    QImageReader reader(QString::fromStdString(path));
-    reader.setAutoTransform(true);
-    auto image = gfx::Image::fromQImage(reader.read());
-    if (!image) throw std::runtime_error("test photo missing or unreadable: " + path);
-    return *image;
-}
-
-Requests screening() {
-    Requests r;
-    r.personSegmentation.emplace();
-    r.humanRectangles.emplace();
-    r.handPose.emplace();
-    r.faceRectangles.emplace();
-    r.animalRecognition.emplace();
-    return r;
-}
+using fixtures::screening;
+using fixtures::testPhoto;
 
 ModelService& service() {
     static ModelService s;
@@ -210,14 +195,7 @@ TEST(ScreeningModels, HandCountIsCapped) {
 TEST(ScreeningModels, AMissingScreeningModelFailsTheCallNotTheAnswer) {
     // Only the detector is there: animals still come from it, every request
     // that needs another model fails rather than reporting nobody.
-    const auto dir = std::filesystem::path(::testing::TempDir()) / "screening-only-detector";
-    std::filesystem::create_directories(dir);
-    std::filesystem::remove(dir / "centernet.onnx");
-    std::filesystem::create_symlink(defaultModelsDirectory() / "centernet.onnx",
-                                    dir / "centernet.onnx");
-    ModelSettings s;
-    s.directory = dir;
-    ModelService partial(s);
+    ModelService partial(fixtures::onlyDetector("screening-only-detector"));
     const gfx::Image astronaut = testPhoto("python3-skimage/astronaut.png");
     Requests animals;
     animals.animalRecognition.emplace();
