@@ -11,7 +11,8 @@
 namespace qv {
 namespace {
 
-// Bounding box of the pixels whose alpha is 128 or more.
+// Bounding box of the pixels whose alpha (the last of each pixel's bytes) is
+// 128 or more.
 struct OpaqueBox {
     int64_t left, top, right, bottom;  // inclusive
     int64_t count = 0;
@@ -20,11 +21,12 @@ struct OpaqueBox {
     int64_t height() const { return bottom - top + 1; }
 };
 
-std::optional<OpaqueBox> opaqueBox(std::span<const uint8_t> rgba, int64_t width, int64_t height) {
+std::optional<OpaqueBox> opaqueBox(std::span<const uint8_t> pixels, int64_t width, int64_t height,
+                                   int64_t bytesPerPixel) {
     OpaqueBox box{width, height, -1, -1};
     for (int64_t y = 0; y < height; ++y) {
         for (int64_t x = 0; x < width; ++x) {
-            if (rgba[4 * (y * width + x) + 3] < 128) continue;
+            if (pixels[bytesPerPixel * (y * width + x + 1) - 1] < 128) continue;
             box.left = std::min(box.left, x);
             box.right = std::max(box.right, x);
             box.top = std::min(box.top, y);
@@ -139,19 +141,10 @@ Skippable<CutoutSculptor::Cutout> CutoutSculptor::cutout(const Canvas& canvas,
         }
     }
 
-    int64_t left = width, top = height, right = -1, bottom = -1, n = 0;
-    for (int64_t y = 0; y < height; ++y) {
-        for (int64_t x = 0; x < width; ++x) {
-            if (newAlpha[y * width + x] < 128) continue;
-            left = std::min(left, x);
-            right = std::max(right, x);
-            top = std::min(top, y);
-            bottom = std::max(bottom, y);
-            ++n;
-        }
-    }
-    if (n == 0 || n >= (9 * pixels) / 10) return SkipReason::noSubject;
-    const int64_t boxWidth = right - left + 1, boxHeight = bottom - top + 1;
+    const auto box = opaqueBox(newAlpha, width, height, 1);
+    if (!box || box->count >= (9 * pixels) / 10) return SkipReason::noSubject;
+    const int64_t n = box->count, left = box->left, top = box->top;
+    const int64_t boxWidth = box->width(), boxHeight = box->height();
     if (n < pixels / 40 || n < (boxWidth * boxHeight) / 6) return SkipReason::size;
     if (boxWidth >= 3 * boxHeight || boxHeight >= 5 * boxWidth) return SkipReason::size;
 
@@ -202,7 +195,7 @@ Skippable<CutoutSculptor::Grid> CutoutSculptor::grid(const gfx::Image& image) {
     context->draw(image, 0, 0, static_cast<double>(gridWidth), static_cast<double>(gridHeight));
     const auto bytes = context->bytes();
 
-    auto box = opaqueBox(bytes, gridWidth, gridHeight);
+    auto box = opaqueBox(bytes, gridWidth, gridHeight, 4);
     if (!box || box->bottom - box->top <= 12 || box->right - box->left <= 12) {
         return SkipReason::size;
     }
