@@ -3,6 +3,8 @@
 # the layer may use (docs/ARCHITECTURE.md), so a wrong-way include fails to link.
 function(quorvel_layer name)
   cmake_parse_arguments(L "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  # Tools may use every layer: they link the list of all of them.
+  set_property(GLOBAL APPEND PROPERTY QUORVEL_LAYERS ${name})
   file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(_src)
     add_library(${name} STATIC ${_src})

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "main/cutout/Model.h"
+#include "main/cutout/Parts.h"
 #include "platform/scene/Geometry.h"
 
 namespace qv {
@@ -12,25 +13,6 @@ namespace qv {
 namespace {
 
 using NodePtr = std::shared_ptr<scene::Node>;
-
-scene::Color srgb(std::int64_t color) {
-    return scene::Color::sRGB(double(color >> 16) / 255, double((color >> 8) & 0xFF) / 255,
-                              double(color & 0xFF) / 255);
-}
-
-// A primitive part in its own node below `parent`, with the model's colour material and, for
-// the lit parts, an emission colour instead of black.
-NodePtr part(const Model& model, const NodePtr& parent, std::shared_ptr<scene::Geometry> geometry,
-             std::int64_t color, const geo::Vec3d& position,
-             std::optional<std::int64_t> emission = std::nullopt) {
-    auto material = model.material(color);
-    if (emission) material->emission.set(srgb(*emission));
-    geometry->setMaterials({material});
-    auto node = scene::Node::make(std::move(geometry));
-    node->setPosition(position);
-    parent->addChild(node);
-    return node;
-}
 
 std::shared_ptr<scene::Geometry> box(double w, double h, double l, double chamfer) {
     return scene::Geometry::box(w, h, l, chamfer);
@@ -66,26 +48,29 @@ NodePtr Miniatures::lantern() {
     const NodePtr& root = model.node();
 
     for (const auto& [color, z] : {std::pair{0x716957LL, -0.186}, std::pair{0xBBB098LL, 0.186}}) {
-        part(model, root, legHalf(-1), color, {0, 0, z});
-        part(model, root, legHalf(1), color, {0, 0, z});
+        addPart(model, legHalf(-1), color, {0, 0, z});
+        addPart(model, legHalf(1), color, {0, 0, z});
     }
-    part(model, root, box(0.64, 0.065, 0.56, 0.006), 0x746B60, {0, 0.267, 0});
-    part(model, root, box(0.78, 0.081, 0.67, 0.006), 0xC9BDA1, {0, 0.33, 0});
-    part(model, root, box(0.51, 0.032, 0.48, 0.0048), 0x827965, {0, 0.386, 0});
-    part(model, root, box(0.403, 0.258, 0.403, 0.006), 0xFFAF48, {0, 0.525, 0}, 0x813214);
+    addPart(model, box(0.64, 0.065, 0.56, 0.006), 0x746B60, {0, 0.267, 0});
+    addPart(model, box(0.78, 0.081, 0.67, 0.006), 0xC9BDA1, {0, 0.33, 0});
+    addPart(model, box(0.51, 0.032, 0.48, 0.0048), 0x827965, {0, 0.386, 0});
+    addPart(model, box(0.403, 0.258, 0.403, 0.006), 0xFFAF48, {0, 0.525, 0},
+            {.emission = 0x813214});
 
     for (int q = 0; q < 4; ++q) {
         auto side = scene::Node::make();
         side->setEulerAngles({0, q * std::numbers::pi / 2, 0});
         root->addChild(side);
         for (const double x : {-0.21, 0.21})
-            part(model, side, box(0.06, 0.28, 0.057, 0.006), 0xBBB098, {x, 0.525, 0.21});
-        part(model, side, box(0.017, 0.24, 0.02, 0.006), 0x695948, {0, 0.525, 0.21});
+            addPart(model, box(0.06, 0.28, 0.057, 0.006), 0xBBB098, {x, 0.525, 0.21},
+                    {.parent = side});
+        addPart(model, box(0.017, 0.24, 0.02, 0.006), 0x695948, {0, 0.525, 0.21}, {.parent = side});
         for (const double y : {0.413, 0.632})
-            part(model, side, box(0.37, 0.038, 0.037, 0.0057), 0x675D51, {0, y, 0.21});
+            addPart(model, box(0.37, 0.038, 0.037, 0.0057), 0x675D51, {0, y, 0.21},
+                    {.parent = side});
     }
 
-    part(model, root, box(0.53, 0.05, 0.52, 0.006), 0x857C6C, {0, 0.655, 0});
+    addPart(model, box(0.53, 0.05, 0.52, 0.006), 0x857C6C, {0, 0.655, 0});
     model.ring({{0.26, 0.674}, {0.47, 0.741}, {0.474, 0.756}}, 0x7E7667, 12);
     model.ring({{0.475, 0.754}, {0.415, 0.812}, {0.235, 0.879}, {0.04, 0.924}, {0, 0.923}},
                0xBFB498, 12);
@@ -96,8 +81,8 @@ NodePtr Miniatures::lantern() {
         const double a = 2.4 * k;
         const double radius = 0.074 + 0.047 * std::abs(std::cos(1.8 * a));
         const double rho = 0.13 + 0.235 * std::abs(std::sin(0.62 * a));
-        auto moss = part(model, root, sphere(radius, 9), greens[k % 4],
-                         {rho * std::cos(a), 0.949 - 0.347 * rho, rho * std::sin(a)});
+        auto moss = addPart(model, sphere(radius, 9), greens[k % 4],
+                            {rho * std::cos(a), 0.949 - 0.347 * rho, rho * std::sin(a)});
         moss->setScale({1, 0.29, 1});
     }
 
@@ -150,11 +135,11 @@ NodePtr Miniatures::pagoda() {
     Model model;
     const NodePtr& root = model.node();
 
-    part(model, root, box(1.13, 0.062, 1.02, 0.006), 0x716E76, {0, 0.031, 0});
-    part(model, root, box(1.06, 0.04, 0.96, 0.006), 0xB4ABA0, {0, 0.08, 0});
+    addPart(model, box(1.13, 0.062, 1.02, 0.006), 0x716E76, {0, 0.031, 0});
+    addPart(model, box(1.06, 0.04, 0.96, 0.006), 0xB4ABA0, {0, 0.08, 0});
     for (int k = 0; k < 4; ++k) {
-        part(model, root, box(0.4 - 0.02 * k, 0.033, 0.12, 0.00495), 0xA69E96,
-             {0, 0.017 + 0.027 * k, 0.576 - 0.038 * k});
+        addPart(model, box(0.4 - 0.02 * k, 0.033, 0.12, 0.00495), 0xA69E96,
+                {0, 0.017 + 0.027 * k, 0.576 - 0.038 * k});
     }
 
     for (int g = 0; g < 3; ++g) {
@@ -162,35 +147,32 @@ NodePtr Miniatures::pagoda() {
         const double s = 0.638 - 0.069 * g;
         const double h = s / 2;
         const double R = 0.622 - 0.062 * g;
-        part(model, root, box(s, 0.31, s, 0.006), 0xB43316, {0, f + 0.154, 0});
-        part(model, root, box(s + 0.14, 0.034, s + 0.14, 0.0051), 0x773421, {0, f + 0.026, 0});
-        part(model, root, box(s + 0.1, 0.029, s + 0.1, 0.00435), 0xEA5C1B, {0, f + 0.051, 0});
+        addPart(model, box(s, 0.31, s, 0.006), 0xB43316, {0, f + 0.154, 0});
+        addPart(model, box(s + 0.14, 0.034, s + 0.14, 0.0051), 0x773421, {0, f + 0.026, 0});
+        addPart(model, box(s + 0.1, 0.029, s + 0.1, 0.00435), 0xEA5C1B, {0, f + 0.051, 0});
 
         for (int q = 0; q < 4; ++q) {
             Model side = model.side(q);
-            const NodePtr& at = side.node();
-            part(side, at, box(s, 0.153, 0.021, 0.006), 0xFFDB98, {0, f + 0.146, h}, 0x492404);
+            addPart(side, box(s, 0.153, 0.021, 0.006), 0xFFDB98, {0, f + 0.146, h},
+                    {.emission = 0x492404});
             for (int i = -4; i <= 4; ++i)
-                part(side, at, box(0.027, 0.213, 0.05, 0.006), 0xCE411C,
-                     {i * s / 8, f + 0.144, h + 0.013});
+                addPart(side, box(0.027, 0.213, 0.05, 0.006), 0xCE411C,
+                        {i * s / 8, f + 0.144, h + 0.013});
             for (int i = -4; i <= 4; ++i)
-                part(side, at, box(0.05, 0.029, 0.083, 0.00435), 0x8C2813,
-                     {i * s / 8, f + 0.24, h + 0.018});
+                addPart(side, box(0.05, 0.029, 0.083, 0.00435), 0x8C2813,
+                        {i * s / 8, f + 0.24, h + 0.018});
             for (int i = -4; i <= 4; ++i)
-                part(side, at, box(0.035, 0.032, 0.064, 0.0048), 0xFB8C30,
-                     {i * s / 8, f + 0.262, h + 0.024});
+                addPart(side, box(0.035, 0.032, 0.064, 0.0048), 0xFB8C30,
+                        {i * s / 8, f + 0.262, h + 0.024});
             if (g == 0 && q == 0) {
-                part(side, at, box(0.181, 0.176, 0.026, 0.006), 0x50251E,
-                     {0, f + 0.102, h + 0.045});
-                part(side, at, box(0.008, 0.174, 0.012, 0.006), 0xAF6434,
-                     {0, f + 0.102, h + 0.061});
+                addPart(side, box(0.181, 0.176, 0.026, 0.006), 0x50251E, {0, f + 0.102, h + 0.045});
+                addPart(side, box(0.008, 0.174, 0.012, 0.006), 0xAF6434, {0, f + 0.102, h + 0.061});
             }
-            part(side, at, box(s + 0.113, 0.025, 0.057, 0.00375), 0xDC4816,
-                 {0, f + 0.217, h + 0.014});
-            part(side, at, box(s + 0.106, 0.018, 0.046, 0.0027), 0xFD782C,
-                 {0, f + 0.07, h + 0.034});
+            addPart(side, box(s + 0.113, 0.025, 0.057, 0.00375), 0xDC4816,
+                    {0, f + 0.217, h + 0.014});
+            addPart(side, box(s + 0.106, 0.018, 0.046, 0.0027), 0xFD782C, {0, f + 0.07, h + 0.034});
             roofQuarter(side, R, f + 0.267);
-            part(side, at, sphere(0.019), 0xF1BA4D, {R, f + 0.348, R});
+            addPart(side, sphere(0.019), 0xF1BA4D, {R, f + 0.348, R});
         }
     }
 
@@ -201,7 +183,7 @@ NodePtr Miniatures::pagoda() {
         model.ring({{0.023, v}, {0.061 - e, v + 0.004}, {0.061 - e, v + 0.012}, {0.012, v + 0.02}},
                    0x413947, 20);
     }
-    part(model, root, sphere(0.019), 0xF8C064, {0, 1.727, 0});
+    addPart(model, sphere(0.019), 0xF8C064, {0, 1.727, 0});
     return root;
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "main/cutout/Parts.h"
 #include "platform/geometry/Quaternion.h"
 #include "platform/scene/Geometry.h"
 
@@ -17,14 +18,7 @@ Model::Model(Finish finish, std::unordered_map<std::int64_t, Finish> accents)
       }) {}
 
 std::shared_ptr<scene::Material> Model::material(std::int64_t color) const {
-    auto m = scene::Material::make();
-    m->lightingModel = scene::LightingModel::lambert;
-    m->diffuse.set(scene::Color::sRGB(double(color >> 16) / 255, double((color >> 8) & 0xFF) / 255,
-                                      double(color & 0xFF) / 255));
-    m->emission.set(scene::Color::sRGB(0, 0, 0));
-    if (paint_) paint_(color, *m);
-    m->isDoubleSided = true;
-    return m;
+    return partMaterial(color, *this);
 }
 
 std::vector<geo::Vec3d>& Model::corners(std::int64_t color) {

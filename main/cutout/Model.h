@@ -38,9 +38,11 @@ public:
     Model& operator=(const Model&) = delete;
 
     const std::shared_ptr<scene::Node>& node() const { return node_; }
+    const Paint& paint() const { return paint_; }
 
     // The standard colour material: Lambert, sRGB diffuse from 0xRRGGBB, black emission, then
-    // the paint hook, then double-sided (so a hook cannot make it single-sided).
+    // the paint hook, then double-sided (so a hook cannot make it single-sided). The same as
+    // partMaterial(color, *this) of Parts.h.
     std::shared_ptr<scene::Material> material(std::int64_t color) const;
 
     // A faceted surface of revolution of `profile` with `sides` sides; then flushes every

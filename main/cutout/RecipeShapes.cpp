@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "main/cutout/Parts.h"
 #include "main/cutout/RecipeText.h"
 #include "platform/scene/Geometry.h"
 
@@ -13,15 +14,6 @@ namespace qv {
 namespace {
 
 using Operands = std::span<const double>;
-
-// A primitive in its own node below the model's node, with the model's colour material.
-std::shared_ptr<scene::Node> attach(Model& model, std::int64_t color,
-                                    std::shared_ptr<scene::Geometry> geometry) {
-    geometry->setMaterials({model.material(color)});
-    auto node = scene::Node::make(std::move(geometry));
-    model.node()->addChild(node);
-    return node;
-}
 
 bool evenAtLeast(Operands v, std::size_t minimum) {
     return v.size() >= minimum && v.size() % 2 == 0;
@@ -54,15 +46,14 @@ void buildBox(Model& model, std::int64_t color, Operands v) {
     const double chamfer = std::max(0.0, std::min(v[6], 0.49 * std::min({width, height, length})));
     auto geometry = scene::Geometry::box(width, height, length, chamfer);
     geometry->as<scene::Box>()->chamferSegmentCount = 3;
-    attach(model, color, geometry)->setPosition({v[0], v[1], v[2]});
+    addPart(model, geometry, color, {v[0], v[1], v[2]});
 }
 
 void buildOval(Model& model, std::int64_t color, Operands v) {
     auto geometry = scene::Geometry::sphere(1);
     geometry->as<scene::Sphere>()->segmentCount = 24;
-    auto node = attach(model, color, geometry);
-    node->setPosition({v[0], v[1], v[2]});
-    node->setScale({v[3], v[4], v[5]});
+    addPart(model, geometry, color, {v[0], v[1], v[2]},
+            {.scale = {.x = v[3], .y = v[4], .z = v[5]}});
 }
 
 void buildTurn(Model& model, std::int64_t color, Operands v) {
@@ -79,7 +70,7 @@ void buildPlate(Model& model, std::int64_t color, Operands v) {
     path.close();
     auto geometry = scene::Geometry::shape(std::move(path), depth);
     geometry->as<scene::Shape>()->chamferRadius = std::min(0.16 * depth, 0.65);
-    attach(model, color, geometry)->setPosition({0, 0, v[0]});
+    addPart(model, geometry, color, {0, 0, v[0]});
 }
 
 void buildArch(Model& model, std::int64_t color, Operands v) {
@@ -99,7 +90,7 @@ void buildArch(Model& model, std::int64_t color, Operands v) {
     path.close();
     auto geometry = scene::Geometry::shape(std::move(path), d);
     geometry->as<scene::Shape>()->chamferRadius = std::min(0.07 * h, 0.13 * d);
-    attach(model, color, geometry);
+    addPart(model, geometry, color, {0, 0, 0});
 }
 
 void buildRoof(Model& model, std::int64_t color, Operands v) {
@@ -116,10 +107,10 @@ void buildSpray(Model& model, std::int64_t color, Operands v) {
         const double rho = R * std::sqrt(f);
         auto geometry = scene::Geometry::sphere((0.32 + 0.09 * std::cos(4 * a)) * R);
         geometry->as<scene::Sphere>()->segmentCount = 12;
-        auto node = attach(model, color, geometry);
-        node->setPosition({x + rho * std::cos(a), y + (0.5 - 0.52 * f + 0.12 * std::sin(3 * a)) * R,
-                           z + rho * std::sin(a)});
-        node->setScale({1, 0.77, 1});
+        addPart(model, geometry, color,
+                {x + rho * std::cos(a), y + (0.5 - 0.52 * f + 0.12 * std::sin(3 * a)) * R,
+                 z + rho * std::sin(a)},
+                {.scale = {.y = 0.77}});
     }
 }
 

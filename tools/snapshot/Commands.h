@@ -1,29 +1,37 @@
 #pragma once
 
+#include <QImage>
 #include <memory>
-#include <span>
 #include <string>
 #include <variant>
 
 #include "platform/scene/Node.h"
+#include "tools/common/Subcommands.h"
 
 namespace qv::snapshot {
 
-// What a subcommand makes: the model to photograph, or why there is none.
+// What a model subcommand makes: the model to photograph, or why there is none.
 using ModelOrError = std::variant<std::shared_ptr<scene::Node>, std::string>;
 
-// `snapshot relief IMAGE OUT.png`: the carved relief of the image's subject, lifted by the
-// cut-out road.
-ModelOrError reliefModel(std::span<const std::string> inputs);
+// A subcommand that builds a model from its inputs and writes it as a contact sheet to the
+// last positional argument, OUT.png. Each subcommand registers itself in its own file:
+//
+//     static const ModelRegistration r{{.name = "glb", .inputs = "FILE", .inputCount = 1,
+//                                       .model = [](const tools::Arguments& a) { ... }}};
+struct ModelCommand {
+    std::string name;
+    std::string inputs;  // usage text of the arguments before OUT.png
+    std::size_t inputCount = 0;
+    std::vector<tools::Option> options = {};
+    // Sees the inputs as positional[0 … inputCount − 1].
+    std::function<ModelOrError(const tools::Arguments&)> model = nullptr;
+};
 
-// `snapshot miniature lantern|pagoda OUT.png`: one of the built-in miniatures.
-ModelOrError miniatureModel(std::span<const std::string> inputs);
+struct ModelRegistration {
+    explicit ModelRegistration(ModelCommand command);
+};
 
-// `snapshot recipe FILE PHOTO OUT.png`: the recipe file built with its photo (the "fit" lines
-// it prints go to standard output).
-ModelOrError recipeModel(std::span<const std::string> inputs);
-
-// `snapshot glb FILE OUT.png`: the node tree the GLB reader makes of the file.
-ModelOrError glbModel(std::span<const std::string> inputs);
+// Writes a picture as PNG; false with the reason printed when it can't.
+bool writePNG(const QImage& image, const std::string& path);
 
 }  // namespace qv::snapshot

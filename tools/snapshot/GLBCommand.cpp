@@ -4,13 +4,22 @@
 #include "tools/snapshot/Commands.h"
 
 namespace qv::snapshot {
+namespace {
 
-ModelOrError glbModel(std::span<const std::string> inputs) {
-    try {
-        return GLBLoader::vaveduze(inputs[0]);
-    } catch (const std::exception& e) {
-        return inputs[0] + ": " + e.what();
-    }
-}
+// `snapshot glb FILE OUT.png`: the node tree the GLB reader makes of the file.
+const ModelRegistration glb{{
+    .name = "glb",
+    .inputs = "FILE",
+    .inputCount = 1,
+    .model = [](const tools::Arguments& a) -> ModelOrError {
+        const std::string& path = a.positional[0];
+        try {
+            return GLBLoader::vaveduze(path);
+        } catch (const std::exception& e) {
+            return path + ": " + e.what();
+        }
+    },
+}};
 
+}  // namespace
 }  // namespace qv::snapshot

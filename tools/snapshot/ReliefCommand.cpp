@@ -9,11 +9,13 @@
 
 namespace qv::snapshot {
 
-// The subject goes through the cut-out road as the analysis takes it: lifted
-// automatically (by the image's own alpha, else by the vision models),
-// gridded, then textured from the photo.
-ModelOrError reliefModel(std::span<const std::string> inputs) {
-    const std::string& path = inputs[0];
+namespace {
+
+// `snapshot relief IMAGE OUT.png`: the carved relief of the image's subject. The subject goes
+// through the cut-out road as the analysis takes it: lifted automatically (by the image's own
+// alpha, else by the vision models), gridded, then textured from the photo.
+ModelOrError reliefModel(const tools::Arguments& arguments) {
+    const std::string& path = arguments.positional[0];
     auto source = imageio::ImageSource::open(path);
     if (!source) return path + ": not a readable image";
     const auto size = source->pixelSize();
@@ -38,4 +40,8 @@ ModelOrError reliefModel(std::span<const std::string> inputs) {
     return model;
 }
 
+const ModelRegistration relief{
+    {.name = "relief", .inputs = "IMAGE", .inputCount = 1, .model = reliefModel}};
+
+}  // namespace
 }  // namespace qv::snapshot
