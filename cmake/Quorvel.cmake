@@ -32,7 +32,9 @@ function(quorvel_test name)
     QUORVEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     QUORVEL_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures"
     QUORVEL_TEST_PHOTOS_DIR="${QUORVEL_CACHE_DIR}/test-photos")
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS "${T_LABELS}")
+  # A parameterised case is named by its suite's name generator alone: CTest appending the printed
+  # value would put raw bytes and pointers into names.
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES PROPERTIES LABELS "${T_LABELS}")
 endfunction()
 
 function(quorvel_bench name)

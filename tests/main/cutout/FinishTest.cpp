@@ -13,6 +13,11 @@ struct Case {
     double reflectivity, shininess, specular, fresnel;
 };
 
+// Names the case in test names and failure messages.
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class FinishSettingsTest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(FinishSettingsTest, AppliesItsTableAndKeepsTheColour) {
@@ -54,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(Finishes, FinishSettingsTest,
                                            Case{"aluminum", Finish::aluminum, 0.22, 0.5, 0.7, 0.65},
                                            Case{"enamel", Finish::enamel, 0.04, 0.36, 0.28, 0.65},
                                            Case{"maple", Finish::maple, 0, 0.19, 0.13, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::PrintToStringParamName());
 
 TEST(FinishTest, MapleAfterAShinyFinishKeepsTheReflection) {
     scene::Material m;

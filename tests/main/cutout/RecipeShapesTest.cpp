@@ -12,10 +12,16 @@ namespace {
 using NodePtr = std::shared_ptr<scene::Node>;
 
 struct AcceptCase {
+    const char* name;
     const char* word;
     std::vector<double> operands;
     bool accepted;
 };
+
+// Names the case in test names and failure messages.
+void PrintTo(const AcceptCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class RecipeShapeAcceptTest : public ::testing::TestWithParam<AcceptCase> {};
 
@@ -32,29 +38,43 @@ TEST_P(RecipeShapeAcceptTest, ChecksOperands) {
 INSTANTIATE_TEST_SUITE_P(
     Shapes, RecipeShapeAcceptTest,
     ::testing::Values(
-        AcceptCase{"box", {0, 0, 0, 1, 1, 1, 0}, true},
-        AcceptCase{"box", {0, 0, 0, 1, 1, 1}, false},
-        AcceptCase{"box", {0, 0, 0, 1, 1, 1, 0, 0}, false},
-        AcceptCase{"box", {0, 0, 0, 0, 1, 1, 0}, false},
-        AcceptCase{"box", {0, 0, 0, 1, -1, 1, 0}, false},
-        AcceptCase{"box", {0, 0, 0, 1, 1, 0, 0}, false},
-        AcceptCase{"oval", {0, 0, 0, 1, 2, 3}, true}, AcceptCase{"oval", {0, 0, 0, 1, 0, 3}, false},
-        AcceptCase{"oval", {0, 0, 0, 1, 2}, false}, AcceptCase{"turn", {0, 0, 1, 1}, true},
-        AcceptCase{"turn", {0, 0, 1, 1, 0, 2}, true}, AcceptCase{"turn", {-1, 0, 0, 1}, true},
-        AcceptCase{"turn", {0, 0, 1}, false}, AcceptCase{"turn", {0, 0, 1, 1, 2}, false},
-        AcceptCase{"turn", {0, 0}, false}, AcceptCase{"plate", {0, 0.1, 0, 0, 1, 0, 0, 1}, true},
-        AcceptCase{"plate", {0, 0.1, 0, 0, 1, 0}, false},
-        AcceptCase{"plate", {0, 0.1, 0, 0, 1, 0, 0, 1, 2}, false},
-        AcceptCase{"plate", {0, 0, 0, 0, 1, 0, 0, 1}, false},
-        AcceptCase{"plate", {0, 0.1, 0, 0, 1, 1, 1, 0, 0, 1}, true},  // crosses itself
-        AcceptCase{"arch", {1, 1, 0.2, 0.4}, true}, AcceptCase{"arch", {1, 1, 0.2, 1}, false},
-        AcceptCase{"arch", {1, 1, 0.2, 0}, false}, AcceptCase{"arch", {1, 1, 0, 0.4}, false},
-        AcceptCase{"arch", {1, 1, 0.2}, false}, AcceptCase{"roof", {40, 20, -5}, true},
-        AcceptCase{"roof", {40, 0, 5}, false}, AcceptCase{"roof", {0, 20, 5}, false},
-        AcceptCase{"roof", {40, 20}, false}, AcceptCase{"spray", {0, 0, 0, 1, 1}, true},
-        AcceptCase{"spray", {0, 0, 0, 1, 100}, true}, AcceptCase{"spray", {0, 0, 0, 1, 101}, false},
-        AcceptCase{"spray", {0, 0, 0, 1, 2.5}, false}, AcceptCase{"spray", {0, 0, 0, 1, 0}, false},
-        AcceptCase{"spray", {0, 0, 0, 0, 5}, false}, AcceptCase{"cube", {1, 1, 1}, false}));
+        AcceptCase{"box", "box", {0, 0, 0, 1, 1, 1, 0}, true},
+        AcceptCase{"boxSixOperands", "box", {0, 0, 0, 1, 1, 1}, false},
+        AcceptCase{"boxEightOperands", "box", {0, 0, 0, 1, 1, 1, 0, 0}, false},
+        AcceptCase{"boxZeroWidth", "box", {0, 0, 0, 0, 1, 1, 0}, false},
+        AcceptCase{"boxNegativeHeight", "box", {0, 0, 0, 1, -1, 1, 0}, false},
+        AcceptCase{"boxZeroLength", "box", {0, 0, 0, 1, 1, 0, 0}, false},
+        AcceptCase{"oval", "oval", {0, 0, 0, 1, 2, 3}, true},
+        AcceptCase{"ovalZeroHeight", "oval", {0, 0, 0, 1, 0, 3}, false},
+        AcceptCase{"ovalFiveOperands", "oval", {0, 0, 0, 1, 2}, false},
+        AcceptCase{"turnTwoPoints", "turn", {0, 0, 1, 1}, true},
+        AcceptCase{"turnThreePoints", "turn", {0, 0, 1, 1, 0, 2}, true},
+        AcceptCase{"turnNegativeRadius", "turn", {-1, 0, 0, 1}, true},
+        AcceptCase{"turnThreeOperands", "turn", {0, 0, 1}, false},
+        AcceptCase{"turnFiveOperands", "turn", {0, 0, 1, 1, 2}, false},
+        AcceptCase{"turnOnePoint", "turn", {0, 0}, false},
+        AcceptCase{"plateTriangle", "plate", {0, 0.1, 0, 0, 1, 0, 0, 1}, true},
+        AcceptCase{"plateTwoPoints", "plate", {0, 0.1, 0, 0, 1, 0}, false},
+        AcceptCase{"plateNineOperands", "plate", {0, 0.1, 0, 0, 1, 0, 0, 1, 2}, false},
+        AcceptCase{"plateZeroDepth", "plate", {0, 0, 0, 0, 1, 0, 0, 1}, false},
+        AcceptCase{"plateCrossingItself", "plate", {0, 0.1, 0, 0, 1, 1, 1, 0, 0, 1}, true},
+        AcceptCase{"arch", "arch", {1, 1, 0.2, 0.4}, true},
+        AcceptCase{"archOpeningAsWide", "arch", {1, 1, 0.2, 1}, false},
+        AcceptCase{"archZeroOpening", "arch", {1, 1, 0.2, 0}, false},
+        AcceptCase{"archZeroDepth", "arch", {1, 1, 0, 0.4}, false},
+        AcceptCase{"archThreeOperands", "arch", {1, 1, 0.2}, false},
+        AcceptCase{"roofNegativeCurl", "roof", {40, 20, -5}, true},
+        AcceptCase{"roofZeroRise", "roof", {40, 0, 5}, false},
+        AcceptCase{"roofZeroRadius", "roof", {0, 20, 5}, false},
+        AcceptCase{"roofTwoOperands", "roof", {40, 20}, false},
+        AcceptCase{"sprayOneBall", "spray", {0, 0, 0, 1, 1}, true},
+        AcceptCase{"sprayHundredBalls", "spray", {0, 0, 0, 1, 100}, true},
+        AcceptCase{"sprayHundredAndOneBalls", "spray", {0, 0, 0, 1, 101}, false},
+        AcceptCase{"sprayFractionalCount", "spray", {0, 0, 0, 1, 2.5}, false},
+        AcceptCase{"sprayNoBalls", "spray", {0, 0, 0, 1, 0}, false},
+        AcceptCase{"sprayZeroRadius", "spray", {0, 0, 0, 0, 5}, false},
+        AcceptCase{"unknownWord", "cube", {1, 1, 1}, false}),
+    ::testing::PrintToStringParamName());
 
 // The only primitive child of a model holding one shape.
 NodePtr onlyChild(const Model& model) {

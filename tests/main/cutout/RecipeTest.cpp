@@ -121,6 +121,11 @@ struct LineCase {
     std::string line;
 };
 
+// Names the case in test names and failure messages.
+void PrintTo(const LineCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class RecipeLineFailureTest : public ::testing::TestWithParam<LineCase> {};
 
 // Each case's last line must fail with the line's own message.
@@ -174,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"shapeOperandWord", P, "box stone 0 0 zero 1 1 1 0"},
         LineCase{"shapeOperandCheck", P, "box stone 0 0 0 1 0 1 0"},
         LineCase{"paintDefinedLater", "", "box stone 0 0 0 1 1 1 0"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::testing::PrintToStringParamName());
 
 TEST(RecipeTest, CropNeedsAPhoto) {
     EXPECT_EQ(messageOf(P + "crop 100 0 0 10 10", std::nullopt),

@@ -59,9 +59,15 @@ TEST(RecipeTextTest, TokensSplitAtUnicodeWhiteSpaceAndStopAtComments) {
 }
 
 struct NumberCase {
+    const char* name;
     const char* token;
     std::optional<double> value;
 };
+
+// Names the case in test names and failure messages.
+void PrintTo(const NumberCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class RecipeNumberTest : public ::testing::TestWithParam<NumberCase> {};
 
@@ -76,19 +82,27 @@ TEST_P(RecipeNumberTest, Converts) {
 
 INSTANTIATE_TEST_SUITE_P(
     Tokens, RecipeNumberTest,
-    ::testing::Values(NumberCase{"0", 0.0}, NumberCase{"1e3", 1000.0}, NumberCase{"10000", 10000.0},
-                      NumberCase{"-10000", -10000.0}, NumberCase{"1e4", 10000.0},
-                      NumberCase{"10000.5", std::nullopt}, NumberCase{"-10000.001", std::nullopt},
-                      NumberCase{"+2.5", 2.5}, NumberCase{"-.5", -0.5}, NumberCase{"5.", 5.0},
-                      NumberCase{"2.5E-1", 0.25}, NumberCase{"1e-400", 0.0},
-                      NumberCase{"1e400", std::nullopt}, NumberCase{"+-2", std::nullopt},
-                      NumberCase{"--2", std::nullopt}, NumberCase{"+", std::nullopt},
-                      NumberCase{".", std::nullopt}, NumberCase{"1e", std::nullopt},
-                      NumberCase{"1e+", std::nullopt}, NumberCase{"1.2.3", std::nullopt},
-                      NumberCase{"1,5", std::nullopt}, NumberCase{"wood", std::nullopt},
-                      NumberCase{"inf", std::nullopt}, NumberCase{"nan", std::nullopt},
-                      NumberCase{"0x10", std::nullopt}, NumberCase{"\u0663", std::nullopt},
-                      NumberCase{"", std::nullopt}));
+    ::testing::Values(
+        NumberCase{"zero", "0", 0.0}, NumberCase{"exponent", "1e3", 1000.0},
+        NumberCase{"tenThousand", "10000", 10000.0},
+        NumberCase{"minusTenThousand", "-10000", -10000.0},
+        NumberCase{"tenThousandAsExponent", "1e4", 10000.0},
+        NumberCase{"pastTenThousand", "10000.5", std::nullopt},
+        NumberCase{"pastMinusTenThousand", "-10000.001", std::nullopt},
+        NumberCase{"plusSign", "+2.5", 2.5}, NumberCase{"noIntegerDigits", "-.5", -0.5},
+        NumberCase{"noFractionDigits", "5.", 5.0}, NumberCase{"capitalExponent", "2.5E-1", 0.25},
+        NumberCase{"underflowIsZero", "1e-400", 0.0}, NumberCase{"overflow", "1e400", std::nullopt},
+        NumberCase{"plusMinus", "+-2", std::nullopt}, NumberCase{"twoMinus", "--2", std::nullopt},
+        NumberCase{"signAlone", "+", std::nullopt}, NumberCase{"pointAlone", ".", std::nullopt},
+        NumberCase{"exponentWithoutDigits", "1e", std::nullopt},
+        NumberCase{"exponentSignWithoutDigits", "1e+", std::nullopt},
+        NumberCase{"twoPoints", "1.2.3", std::nullopt},
+        NumberCase{"decimalComma", "1,5", std::nullopt}, NumberCase{"word", "wood", std::nullopt},
+        NumberCase{"infinity", "inf", std::nullopt}, NumberCase{"notANumber", "nan", std::nullopt},
+        NumberCase{"hexadecimal", "0x10", std::nullopt},
+        NumberCase{"arabicIndicDigit", "\u0663", std::nullopt},
+        NumberCase{"empty", "", std::nullopt}),
+    ::testing::PrintToStringParamName());
 
 TEST(RecipeTextTest, HexIntegersFollowTheSignedRadix16Rules) {
     EXPECT_EQ(RecipeText::hexInteger("8b5a2b"), 0x8b5a2b);

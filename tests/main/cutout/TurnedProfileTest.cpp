@@ -26,6 +26,11 @@ struct ValidityCase {
     bool valid;
 };
 
+// Names the case in test names and failure messages.
+void PrintTo(const ValidityCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class TurnedProfileValidityTest : public ::testing::TestWithParam<ValidityCase> {};
 
 TEST_P(TurnedProfileValidityTest, Checks) {
@@ -67,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
         ValidityCase{"colourPastWhite", [](TurnedProfile& p) { p.colors[0] = 0x1000000; }, false},
         ValidityCase{"negativeColour", [](TurnedProfile& p) { p.colors[31] = -1; }, false},
         ValidityCase{"thirtyThreeColours", [](TurnedProfile& p) { p.colors.push_back(0); }, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::testing::PrintToStringParamName());
 
 TEST(TurnedProfileTest, RecipeWritesOneBandPerColour) {
     auto p = vase();

@@ -18,6 +18,11 @@ struct Keepsake {
     double height;  // of the built model
 };
 
+// Names the case by its recipe: "Garden".
+void PrintTo(const Keepsake& k, std::ostream* os) {
+    *os << std::filesystem::path(k.recipe).stem().string();
+}
+
 class RecipeResourcesTest : public ::testing::TestWithParam<Keepsake> {};
 
 // The demo recipes build with their photos and the real vision models, and each one is written
@@ -63,9 +68,7 @@ TEST_P(RecipeResourcesTest, BuildsWithItsPhoto) {
 INSTANTIATE_TEST_SUITE_P(Demo, RecipeResourcesTest,
                          ::testing::Values(Keepsake{"Garden.qvl", "20230330_090428.jpg", 1.093},
                                            Keepsake{"Kyoto.qvl", "20230402_173054.jpg", 1.83}),
-                         [](const auto& info) {
-                             return std::filesystem::path(info.param.recipe).stem().string();
-                         });
+                         ::testing::PrintToStringParamName());
 
 }  // namespace
 }  // namespace qv
