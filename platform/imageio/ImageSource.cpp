@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <exiv2/exiv2.hpp>
+#include <limits>
 #include <mutex>
 
 #include "platform/graphics/BitmapContext.h"
@@ -146,8 +147,14 @@ struct HeifOptions {
     ~HeifOptions() { heif_decoding_options_free(options); }
 };
 
-bool openHeif(const QByteArray& bytes, HeifContext& context, HeifHandle& primary) {
+// `maxSide` bounds every image libheif builds for this context, grid canvases
+// included (it refuses sides at or above the limit).
+bool openHeif(const QByteArray& bytes, HeifContext& context, HeifHandle& primary,
+              int64_t maxSide = 0) {
     if (!context.ctx) return false;
+    if (maxSide > 0)
+        heif_context_set_maximum_image_size_limit(
+            context.ctx, int(std::min<int64_t>(maxSide + 1, std::numeric_limits<int>::max())));
     if (heif_context_read_from_memory_without_copy(context.ctx, bytes.constData(),
                                                    size_t(bytes.size()), nullptr)
             .code != heif_error_Ok)
@@ -156,13 +163,23 @@ bool openHeif(const QByteArray& bytes, HeifContext& context, HeifHandle& primary
            heif_error_Ok;
 }
 
-QImage decodeHeif(const QByteArray& bytes) {
+bool withinLimits(PixelSize size) {
+    return size.width > 0 && size.height > 0 && size.width <= kMaxPixels / size.height;
+}
+
+// Decodes the primary image, which the header says is `expected` after the
+// container's rotation and no side of which is coded larger than `maxSide`.
+// libheif trusts a grid's own record of its size over the header, so the
+// context is limited to the header's sides before it decodes, and a picture
+// of any other size is a corrupt file.
+QImage decodeHeif(const QByteArray& bytes, PixelSize expected, int64_t maxSide) {
+    if (!withinLimits(expected)) return {};
     HeifContext context;
     HeifHandle primary;
-    if (!openHeif(bytes, context, primary)) return {};
-    const int64_t w = heif_image_handle_get_width(primary.handle);
-    const int64_t h = heif_image_handle_get_height(primary.handle);
-    if (w <= 0 || h <= 0 || w * h > kMaxPixels) return {};
+    if (!openHeif(bytes, context, primary, maxSide)) return {};
+    if (PixelSize{heif_image_handle_get_width(primary.handle),
+                  heif_image_handle_get_height(primary.handle)} != expected)
+        return {};
     const bool alpha = heif_image_handle_has_alpha_channel(primary.handle);
     HeifOptions options;
     if (!options.options) return {};
@@ -177,10 +194,11 @@ QImage decodeHeif(const QByteArray& bytes) {
         return {};
     const int iw = heif_image_get_width(decoded.image, heif_channel_interleaved);
     const int ih = heif_image_get_height(decoded.image, heif_channel_interleaved);
+    if (PixelSize{iw, ih} != expected) return {};
     int stride = 0;
     const uint8_t* plane =
         heif_image_get_plane_readonly(decoded.image, heif_channel_interleaved, &stride);
-    if (!plane || iw <= 0 || ih <= 0) return {};
+    if (!plane) return {};
     const int channels = alpha ? 4 : 3;
     if (stride < iw * channels) return {};
     const QImage::Format format = !alpha ? QImage::Format_RGB888
@@ -202,9 +220,10 @@ QImage decodeHeif(const QByteArray& bytes) {
     return image;
 }
 
-// Decodes with Qt, optionally at a reduced size; JPEG honours that size in
-// the decoder itself by DCT scaling (M/8) and Qt resamples the rest exactly.
-QImage decodeQt(const QByteArray& bytes, ImageType type, QSize scaled = {}) {
+// Decodes with Qt at the header's size `stored`, or at `scaled`: JPEG honours
+// that size in the decoder itself by DCT scaling (M/8) and Qt resamples the
+// rest exactly. A picture of any other size is a corrupt file.
+QImage decodeQt(const QByteArray& bytes, ImageType type, PixelSize stored, QSize scaled = {}) {
     QByteArray data = bytes;
     QBuffer buffer(&data);
     if (!buffer.open(QIODevice::ReadOnly)) return {};
@@ -213,8 +232,10 @@ QImage decodeQt(const QByteArray& bytes, ImageType type, QSize scaled = {}) {
     reader.setAutoTransform(false);
     reader.setAllocationLimit(kAllocationLimitMB);
     if (scaled.isValid()) reader.setScaledSize(scaled);
+    const QSize expected = scaled.isValid() ? scaled : QSize(int(stored.width), int(stored.height));
+    if (!scaled.isValid() && reader.size() != expected) return {};
     QImage image;
-    if (!reader.read(&image)) return {};
+    if (!reader.read(&image) || image.size() != expected) return {};
     return image;
 }
 
@@ -253,6 +274,9 @@ struct ImageSource::State {
     PixelSize size;
     Metadata metadata;
     std::optional<gfx::ColorModel> model;  // when the decoded format hides it
+    // HEIC: the longest side of the header's sizes, as stored ('ispe', before
+    // rotation and crop) and as shown; 0 when those exceed the pixel limit.
+    int64_t heifMaxSide = 0;
 };
 
 namespace {
@@ -303,6 +327,11 @@ std::optional<ImageSource> ImageSource::open(QByteArray bytes) {
         state->count = heif_context_get_number_of_top_level_images(context.ctx);
         state->size = {heif_image_handle_get_width(primary.handle),
                        heif_image_handle_get_height(primary.handle)};
+        const PixelSize coded{heif_image_handle_get_ispe_width(primary.handle),
+                              heif_image_handle_get_ispe_height(primary.handle)};
+        if (withinLimits(coded))
+            state->heifMaxSide =
+                std::max({state->size.width, state->size.height, coded.width, coded.height});
         heif_item_id exifId = 0;
         if (heif_image_handle_get_list_of_metadata_block_IDs(primary.handle, "Exif", &exifId, 1) ==
             1) {
@@ -350,12 +379,20 @@ std::optional<std::string> ImageSource::dateTimeOriginal() const {
     return state_->metadata.date;
 }
 
+namespace {
+
+// Image 0 at the size the header promised, or nothing.
+QImage decodeFull(const ImageSource::State& s) {
+    if (s.type == ImageType::heic) return decodeHeif(s.bytes, s.size, s.heifMaxSide);
+    return decodeQt(s.bytes, s.type, s.size);
+}
+
+}  // namespace
+
 std::optional<gfx::Image> ImageSource::image() const {
     const State& s = *state_;
     if (s.size.width * s.size.height > kMaxPixels) return std::nullopt;
-    const QImage decoded =
-        s.type == ImageType::heic ? decodeHeif(s.bytes) : decodeQt(s.bytes, s.type);
-    return gfx::Image::fromQImage(decoded, s.model);
+    return gfx::Image::fromQImage(decodeFull(s), s.model);
 }
 
 std::optional<gfx::Image> ImageSource::thumbnail(int64_t maxPixelSize) const {
@@ -374,12 +411,10 @@ std::optional<gfx::Image> ImageSource::thumbnail(int64_t maxPixelSize) const {
     const int64_t th = swap ? ow : oh;
 
     QImage decoded;
-    if (s.type == ImageType::jpeg) {
-        const bool smaller = tw < s.size.width || th < s.size.height;
-        decoded = decodeQt(s.bytes, s.type, smaller ? QSize(int(tw), int(th)) : QSize());
-    } else {
-        decoded = s.type == ImageType::heic ? decodeHeif(s.bytes) : decodeQt(s.bytes, s.type);
-    }
+    if (s.type == ImageType::jpeg && (tw < s.size.width || th < s.size.height))
+        decoded = decodeQt(s.bytes, s.type, s.size, QSize(int(tw), int(th)));
+    else
+        decoded = decodeFull(s);
     std::optional<gfx::Image> stored = gfx::Image::fromQImage(decoded, s.model);
     if (!stored) return std::nullopt;
     if (stored->width() != tw || stored->height() != th) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <libheif/heif.h>
+#include <sys/resource.h>
 #include <time.h>
 
 #include <QBuffer>
@@ -7,6 +8,7 @@
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <exiv2/exiv2.hpp>
 #include <random>
@@ -352,6 +354,52 @@ TEST(ImageSourceTest, HeicKeepsAlpha) {
     EXPECT_TRUE(image->hasAlpha());
     EXPECT_EQ(image->pixel(60, 16)[3], 0);
     EXPECT_EQ(image->pixel(40, 16)[3], 255);
+}
+
+long peakResidentKB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// HEIC grids whose own record claims a canvas far beyond the 64 x 48 of the
+// header (directly, or through an item offset one byte off) are corrupt: they
+// fail at once, without decoding or allocating the claimed canvas.
+TEST(ImageSourceTest, HeicGridLargerThanItsHeaderIsCorrupt) {
+    const struct {
+        const char* name;
+        bool valid;
+    } cases[] = {
+        {"heic-valid-64x48.heic", true},
+        {"heic-grid-claims-16384x12288.heic", false},
+        {"heic-grid-claims-26725x30323.heic", false},
+        {"heic-item-offset-off-by-one.heic", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto source =
+            ImageSource::open(std::string(QUORVEL_FIXTURES_DIR "/hostile-images/") + c.name);
+        ASSERT_TRUE(source);
+        EXPECT_EQ(source->pixelSize(), (PixelSize{64, 48}));
+        const long peakBefore = peakResidentKB();
+        const auto start = std::chrono::steady_clock::now();
+        const auto image = source->image();
+        const auto thumb = source->thumbnail(256);
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_LT(seconds, 1.0);
+        EXPECT_LT(peakResidentKB() - peakBefore, 64 * 1024);
+        EXPECT_EQ(image.has_value(), c.valid);
+        EXPECT_EQ(thumb.has_value(), c.valid);
+        if (image) {
+            EXPECT_EQ(image->width(), 64);
+            EXPECT_EQ(image->height(), 48);
+        }
+        if (thumb) {
+            EXPECT_EQ(thumb->width(), 64);
+            EXPECT_EQ(thumb->height(), 48);
+        }
+    }
 }
 
 }  // namespace

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QGuiApplication>
+#include <cstdlib>
+
+namespace qv::fuzz {
+
+// Text outlines, fonts and image plugins need a Qt application; the offscreen
+// platform needs no display. Call once from LLVMFuzzerInitialize.
+inline void startGuiApplication() {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static int argc = 1;
+    static char name[] = "fuzz";
+    static char* argv[] = {name, nullptr};
+    static QGuiApplication app(argc, argv);
+}
+
+}  // namespace qv::fuzz
