@@ -35,6 +35,12 @@ public:
     void run(std::int64_t y, std::int64_t x0, std::int64_t x1, Rgb c) {
         for (std::int64_t x = x0; x < x1; ++x) set(x, y, c);
     }
+    // Columns x0 … x1 − 1 of row y made clear (all four bytes 0).
+    void clear(std::int64_t y, std::int64_t x0, std::int64_t x1) {
+        for (std::int64_t x = std::max<std::int64_t>(x0, 0); x < std::min(x1, width_); ++x) {
+            std::fill_n(&rgba_[std::size_t(4 * (y * width_ + x))], 4, std::uint8_t(0));
+        }
+    }
     // `count` pixels centred in row y (the odd pixel to the right).
     void centred(std::int64_t y, std::int64_t count, Rgb c) {
         run(y, (width_ - count) / 2, (width_ - count) / 2 + count, c);
