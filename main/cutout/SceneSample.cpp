@@ -42,10 +42,15 @@ bool isSky(int r, int g, int b, int chroma) {
 
 }  // namespace
 
-std::optional<SceneSample> SceneSample::make(const gfx::Image& image) {
+std::optional<gfx::BitmapContext> drawSceneGrid(const gfx::Image& photo) {
     auto context = gfx::BitmapContext::create(kGrid, kGrid);
+    if (context) context->draw(photo, 0, 0, kGrid, kGrid);
+    return context;
+}
+
+std::optional<SceneSample> SceneSample::make(const gfx::Image& image) {
+    auto context = drawSceneGrid(image);
     if (!context) return std::nullopt;
-    context->draw(image, 0, 0, kGrid, kGrid);
     const auto bytes = context->bytes();
 
     std::array<int64_t, kBins> binCount{};

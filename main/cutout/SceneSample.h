@@ -4,9 +4,14 @@
 #include <optional>
 
 #include "main/scene/SceneCharm.h"
+#include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/Image.h"
 
 namespace qv {
+
+// The photo stretched into the 96 x 96 grid the scene sample and the scene survey read: RGBA,
+// premultiplied, top row first, aspect ratio not kept. Nothing when no surface can be made.
+std::optional<gfx::BitmapContext> drawSceneGrid(const gfx::Image& photo);
 
 // A photo condensed on a 96 x 96 grid into the colours and looks that stock
 // keepsakes are tinted with.
