@@ -265,7 +265,9 @@ TEST(CraftLampTest, PartsAndPanelMapping) {
     for (const auto& part : parts) {
         if (part->geometry()->kind() == scene::Geometry::Kind::capsule) ++capsules;
         if (part->geometry()->kind() == scene::Geometry::Kind::torus) ++tori;
-        if (part != parts[0]) EXPECT_EQ(part->geometry()->firstMaterial(), fitted.lead);
+        if (part != parts[0]) {
+            EXPECT_EQ(part->geometry()->firstMaterial(), fitted.lead);
+        }
     }
     EXPECT_EQ(capsules, 48u);
     EXPECT_EQ(tori, 3u);
