@@ -10,15 +10,6 @@ namespace {
 
 constexpr float pi = std::numbers::pi_v<float>;
 
-std::shared_ptr<scene::Node> torus(float ring, float pipe,
-                                   const std::shared_ptr<scene::Material>& material, double y) {
-    auto geometry = scene::Geometry::torus(ring, pipe);
-    geometry->setMaterials({material});
-    auto node = scene::Node::make(geometry);
-    node->setPosition({0, y, 0});
-    return node;
-}
-
 }  // namespace
 
 std::shared_ptr<scene::Node> Cup::make(const gfx::Image& texture) const {
@@ -39,9 +30,9 @@ std::shared_ptr<scene::Node> Cup::make(const gfx::Image& texture) const {
                            glaze, std::nullopt);
     body->setName("ceramic");
     root->addChild(body);
-    root->addChild(torus(0.98f * R, 0.011f, trim, 0.993));
-    root->addChild(torus(0.986f * R, 0.005f, trim, 0.955));
-    root->addChild(torus(0.926f * R, 0.005f, trim, 0.78));
+    attach(*root, scene::Geometry::torus(0.98f * R, 0.011), trim, {0, 0.993, 0});
+    attach(*root, scene::Geometry::torus(0.986f * R, 0.005), trim, {0, 0.955, 0});
+    attach(*root, scene::Geometry::torus(0.926f * R, 0.005), trim, {0, 0.78, 0});
 
     // The tea shows the photo's ellipse centred where the tea lies inside the rim.
     std::vector<std::vector<geo::Vec3f>> rings(2);
@@ -61,8 +52,8 @@ std::shared_ptr<scene::Node> Cup::make(const gfx::Image& texture) const {
     root->addChild(tea);
 
     root->addChild(sleeve());
-    root->addChild(torus(F + 0.02f, 0.024f, wicker, 0.065));
-    root->addChild(torus(0.88f * R + 0.025f, 0.025f, wicker, 0.64));
+    attach(*root, scene::Geometry::torus(F + 0.02f, 0.024), wicker, {0, 0.065, 0});
+    attach(*root, scene::Geometry::torus(0.88f * R + 0.025f, 0.025), wicker, {0, 0.64, 0});
     return root;
 }
 

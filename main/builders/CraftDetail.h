@@ -13,6 +13,7 @@
 #include "platform/geometry/Rect.h"
 #include "platform/geometry/Vector.h"
 #include "platform/graphics/Image.h"
+#include "platform/scene/Geometry.h"
 #include "platform/scene/Material.h"
 #include "platform/scene/Node.h"
 
@@ -26,6 +27,11 @@ std::vector<std::int64_t> rows(const SubjectPixels& pixels);
 // An empty window gives black.
 std::shared_ptr<scene::Material> paint(const SubjectPixels& pixels, float x, float y, Finish finish,
                                        float gain);
+
+// `geometry` in `material` on a new node at `position`, added under `parent`.
+std::shared_ptr<scene::Node> attach(scene::Node& parent, std::shared_ptr<scene::Geometry> geometry,
+                                    std::shared_ptr<scene::Material> material,
+                                    const geo::Vec3d& position);
 
 // A tea cup with a full-width rim above a woven sleeve that narrows to a foot.
 struct Cup {

@@ -4,12 +4,13 @@
 
 #include "main/builders/CraftDetail.h"
 
-// The Cup, Board and Pane fits. Callers have tested validShape, which bounds the sides to
-// 14…192; every row index below is a fraction of h, so it stays inside the grid.
+// The Cup, Board and Pane fits. validShape bounds the sides to 14…192 and the bytes to the
+// sides; every row index below is a fraction of h, so it stays inside the grid.
 
 namespace qv::CraftSculpture::detail {
 
 std::optional<Cup> Cup::fit(const SubjectPixels& pixels) {
+    if (!pixels.validShape()) return std::nullopt;
     const std::int64_t w = pixels.width, h = pixels.height;
     const float aspect = float(w) / float(h);
     if (!(aspect >= 0.65f && aspect <= 1.3f)) return std::nullopt;
@@ -39,6 +40,7 @@ std::optional<Cup> Cup::fit(const SubjectPixels& pixels) {
 }
 
 std::optional<Board> Board::fit(const SubjectPixels& pixels) {
+    if (!pixels.validShape()) return std::nullopt;
     const std::int64_t w = pixels.width, h = pixels.height;
     if (!(w < h && h < 3 * w)) return std::nullopt;
     const auto r = rows(pixels);
@@ -64,6 +66,7 @@ std::optional<Board> Board::fit(const SubjectPixels& pixels) {
 }
 
 std::optional<Pane> Pane::fit(const SubjectPixels& pixels) {
+    if (!pixels.validShape()) return std::nullopt;
     const std::int64_t w = pixels.width, h = pixels.height;
     // The bright opaque pixels in scan order: the first is the apex.
     std::vector<geo::Vec2f> points;

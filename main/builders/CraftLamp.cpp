@@ -50,13 +50,6 @@ std::shared_ptr<scene::Node> Pane::make(const gfx::Image& texture) const {
     shade->setName("glass");
     root->addChild(shade);
 
-    auto attach = [&](std::shared_ptr<scene::Geometry> geometry, const geo::Vec3d& position) {
-        geometry->setMaterials({lead});
-        auto node = scene::Node::make(std::move(geometry));
-        node->setPosition(position);
-        root->addChild(node);
-        return node;
-    };
     // Lead came along eight meridians, six segments each.
     for (int m = 0; m < 8; ++m) {
         const float theta = float(m) * pi / 4;
@@ -66,14 +59,14 @@ std::shared_ptr<scene::Node> Pane::make(const gfx::Image& texture) const {
             const float length = geo::length(p1 - p0);
             auto capsule = scene::Geometry::capsule(0.009, length + 0.018f);
             capsule->as<scene::Capsule>()->radialSegmentCount = 8;
-            auto rib = attach(capsule, ((p0 + p1) / 2.0f).to<double>());
+            auto rib = attach(*root, capsule, lead, ((p0 + p1) / 2.0f).to<double>());
             rib->setOrientation(geo::shortestArc({0, 1, 0}, (p1 - p0) / length).to<double>());
         }
     }
     // Rings where the shade is at f = 0.36, 0.68 and 1.
-    attach(scene::Geometry::torus(0.43820435f * R, 0.008), {0, 0.910944, 0});
-    attach(scene::Geometry::torus(0.7557509f * R, 0.008), {0, 0.762336, 0});
-    attach(scene::Geometry::torus(Rb, 0.018), {0, 0.54, 0});
+    attach(*root, scene::Geometry::torus(0.43820435f * R, 0.008), lead, {0, 0.910944, 0});
+    attach(*root, scene::Geometry::torus(0.7557509f * R, 0.008), lead, {0, 0.762336, 0});
+    attach(*root, scene::Geometry::torus(Rb, 0.018), lead, {0, 0.54, 0});
 
     auto turned = [&](std::vector<std::pair<float, float>> profile) {
         return turnedPart(profile, lead, std::nullopt);

@@ -75,15 +75,22 @@ namespace qv::CraftSculpture::detail {
 
 std::vector<std::int64_t> rows(const SubjectPixels& pixels) {
     std::vector<std::int64_t> counts(std::size_t(std::max<std::int64_t>(pixels.height, 0)), 0);
-    if (!rgbaByteCount(pixels.width, pixels.height) ||
-        pixels.rgba.size() != *rgbaByteCount(pixels.width, pixels.height)) {
-        return counts;
-    }
+    if (rgbaByteCount(pixels.width, pixels.height) != pixels.rgba.size()) return counts;
     const std::uint8_t* p = pixels.rgba.data();
     for (auto& count : counts) {
         for (std::int64_t x = 0; x < pixels.width; ++x, p += 4) count += p[3] >= 128;
     }
     return counts;
+}
+
+std::shared_ptr<scene::Node> attach(scene::Node& parent, std::shared_ptr<scene::Geometry> geometry,
+                                    std::shared_ptr<scene::Material> material,
+                                    const geo::Vec3d& position) {
+    geometry->setMaterials({std::move(material)});
+    auto node = scene::Node::make(std::move(geometry));
+    node->setPosition(position);
+    parent.addChild(node);
+    return node;
 }
 
 std::shared_ptr<scene::Material> paint(const SubjectPixels& pixels, float x, float y, Finish finish,
@@ -93,7 +100,7 @@ std::shared_ptr<scene::Material> paint(const SubjectPixels& pixels, float x, flo
     const auto cx = std::int64_t(x * float(w)), cy = std::int64_t(y * float(h));
     std::array<std::int64_t, 3> sum{};
     std::int64_t n = 0;
-    if (pixels.rgba.size() == std::size_t(4 * std::max<std::int64_t>(w * h, 0))) {
+    if (rgbaByteCount(w, h) == pixels.rgba.size()) {
         for (std::int64_t row = std::max<std::int64_t>(0, cy - r); row <= std::min(h - 1, cy + r);
              ++row) {
             for (std::int64_t col = std::max<std::int64_t>(0, cx - r);

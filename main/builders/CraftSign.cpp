@@ -11,12 +11,9 @@ std::shared_ptr<scene::Node> Board::make(const gfx::Image& texture) const {
     auto add = [&](std::shared_ptr<scene::Geometry> geometry,
                    std::shared_ptr<scene::Material> material, const geo::Vec3d& position,
                    const char* name = nullptr, double eulerX = 0) {
-        geometry->setMaterials({std::move(material)});
-        auto node = scene::Node::make(std::move(geometry));
-        node->setPosition(position);
+        auto node = attach(*root, std::move(geometry), std::move(material), position);
         if (name) node->setName(name);
         if (eulerX != 0) node->setEulerAngles({eulerX, 0, 0});
-        root->addChild(node);
     };
     // A face shows a crop of the photo (pixels, top-left origin) on a rounded plane.
     const auto W = double(texture.width()), H = double(texture.height());

@@ -80,6 +80,7 @@ geo::Vec2f Tray::project(float u, float v) const {
 }
 
 std::optional<Tray> Tray::fit(const SubjectPixels& pixels, bool wood) {
+    if (!pixels.validShape()) return std::nullopt;
     const std::int64_t w = pixels.width, h = pixels.height;
     if (std::min(w, h) < 40) return std::nullopt;
     const double aspect = double(w) / double(h);

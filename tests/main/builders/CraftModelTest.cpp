@@ -75,21 +75,21 @@ TEST(CraftTeacupTest, PartsInOrder) {
                                                "-"}));
     struct Ring {
         std::size_t index;
-        float ring, pipe;
-        double y;
+        float ring;
+        double pipe, y;
         std::shared_ptr<scene::Material> material;
     };
     const Ring rings[] = {
-        {1, 0.98f * 0.5f, 0.011f, 0.993, fitted.trim},
-        {2, 0.986f * 0.5f, 0.005f, 0.955, fitted.trim},
-        {3, 0.926f * 0.5f, 0.005f, 0.78, fitted.trim},
-        {6, 0.3f + 0.02f, 0.024f, 0.065, fitted.wicker},
-        {7, 0.88f * 0.5f + 0.025f, 0.025f, 0.64, fitted.wicker},
+        {1, 0.98f * 0.5f, 0.011, 0.993, fitted.trim},
+        {2, 0.986f * 0.5f, 0.005, 0.955, fitted.trim},
+        {3, 0.926f * 0.5f, 0.005, 0.78, fitted.trim},
+        {6, 0.3f + 0.02f, 0.024, 0.065, fitted.wicker},
+        {7, 0.88f * 0.5f + 0.025f, 0.025, 0.64, fitted.wicker},
     };
     for (const auto& r : rings) {
         const auto& torus = parametersOf<scene::Torus>(*parts[r.index]);
         EXPECT_EQ(torus.ringRadius, double(r.ring)) << r.index;
-        EXPECT_EQ(torus.pipeRadius, double(r.pipe)) << r.index;
+        EXPECT_EQ(torus.pipeRadius, r.pipe) << r.index;
         EXPECT_EQ(parts[r.index]->position(), (geo::Vec3d{0, r.y, 0})) << r.index;
         EXPECT_EQ(parts[r.index]->geometry()->firstMaterial(), r.material) << r.index;
     }
