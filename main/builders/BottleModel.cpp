@@ -41,8 +41,8 @@ float detail::Bottle::modelHeight() const {
     return std::min(std::max(length, 2.5f * body), 3.5f * body);
 }
 
-std::shared_ptr<scene::Node> detail::Bottle::node(const BottleSurface& surface, float unit, float share,
-                                          float side) const {
+std::shared_ptr<scene::Node> detail::Bottle::node(const BottleSurface& surface, float unit,
+                                                  float share, float side) const {
     // Model heights y run from the bottom of the body (the far end of the photographed bottle)
     // up to the top of the cap; the fit's rows map onto them in reverse.
     const float rho = body / 2.0f;

@@ -1,5 +1,7 @@
 # Runs the snapshot tool once and checks its outcome: with EXPECT_ERROR it must fail with
-# that text on standard error and write nothing; otherwise it must succeed and write a PNG.
+# that text on standard error and write nothing; otherwise it must succeed and write a PNG, and
+# with EXPECT_OUTPUT its standard output (without surrounding white space) must match that
+# regular expression as a whole.
 string(REPLACE "|" ";" ARGS "${ARGS}")
 file(REMOVE "${OUT}")
 execute_process(COMMAND "${SNAPSHOT}" ${ARGS} "${OUT}"
@@ -22,5 +24,11 @@ else()
   file(READ "${OUT}" signature LIMIT 8 HEX)
   if(NOT signature STREQUAL "89504e470d0a1a0a")
     message(FATAL_ERROR "${OUT} is not a PNG")
+  endif()
+  if(DEFINED EXPECT_OUTPUT)
+    string(STRIP "${out}" out)
+    if(NOT out MATCHES "^(${EXPECT_OUTPUT})$")
+      message(FATAL_ERROR "standard output \"${out}\" does not match \"${EXPECT_OUTPUT}\"")
+    endif()
   endif()
 endif()
