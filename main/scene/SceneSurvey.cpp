@@ -73,7 +73,9 @@ uint8_t exhibitClass(int r, int g, int b) {
 }  // namespace
 
 uint32_t SceneSurvey::Patch::color() const {
-    auto average = [&](int channel) { return uint32_t(sum[channel] / count); };
+    // Patches always hold a cell; a hand-made empty one reads as black rather than trap.
+    const int64_t n = std::max<int64_t>(count, 1);
+    auto average = [&](int channel) { return uint32_t(sum[channel] / n); };
     return average(0) << 16 | average(1) << 8 | average(2);
 }
 

@@ -31,7 +31,7 @@ struct SceneSurvey {
         std::array<int64_t, 3> sum{};  // red, green, blue over the cells
         int64_t count = 0;             // at least 1
 
-        // The average colour 0xRRGGBB, each channel truncated.
+        // The average colour 0xRRGGBB, each channel truncated (black for an empty patch).
         uint32_t color() const;
     };
 

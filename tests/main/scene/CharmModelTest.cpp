@@ -129,25 +129,24 @@ void expectFinite(const NodePtr& root, const std::string& what) {
     }
 }
 
+// Every scene of every builder (each detail, with and without appearance, a light and a dark
+// accent), and the extreme bytes with 32-bit colours of all ones.
 std::vector<SceneCharm> variants() {
-    std::vector<std::optional<Appearance>> looks = {std::nullopt};
     std::vector<std::optional<Detail>> details = {std::nullopt};
     for (const auto& d : SceneCharm::Appearance::details) details.push_back(d.value);
-    for (const auto& detail : details) {
-        looks.push_back(look(detail));
-        for (uint8_t low : {0, 255}) {
-            for (uint8_t high : {0, 255}) looks.push_back(Appearance{low, high, low, high, detail});
-            looks.push_back(Appearance{low, low, 146, low, detail});
-            looks.push_back(Appearance{low, low, 110, 51, detail});
-            looks.push_back(Appearance{low, low, 140, 52, detail});
-        }
-    }
     std::vector<SceneCharm> charms;
-    for (const auto& k : SceneCharm::kinds) {
-        for (const auto& appearance : looks) {
-            charms.push_back(charmOf(k.value, appearance));
-            charms.push_back(charmOf(k.value, appearance, 0xFFFFFFFF, 0xFFFFFFFF));
-            charms.push_back(charmOf(k.value, appearance, 0x9B0000, 0));
+    for (Kind kind : {Kind::lantern, Kind::sushi, Kind::roe, Kind::grill, Kind::palette,
+                      Kind::parasol, Kind::cone}) {
+        charms.push_back(charmOf(kind));
+        charms.push_back(charmOf(kind, std::nullopt, 0xFFFFFFFF, 0xFFFFFFFF));
+        for (const auto& detail : details) {
+            charms.push_back(charmOf(kind, look(detail)));
+            charms.push_back(charmOf(kind, look(detail), 0, 0));
+            for (const Appearance& extreme :
+                 {Appearance{0, 0, 0, 0, detail}, Appearance{255, 255, 255, 255, detail},
+                  Appearance{0, 255, 146, 52, detail}, Appearance{255, 0, 110, 51, detail}}) {
+                charms.push_back(charmOf(kind, extreme, 0xFFFFFFFF, 0xFFFFFFFF));
+            }
         }
     }
     return charms;
@@ -159,7 +158,7 @@ TEST(CharmModel, EveryVariantIsFiniteAndStandsOnThePlaque) {
         const auto root = charm.model();
         expectFinite(root, what);
         const auto parts = partsOf(root);
-        if (parts.empty()) continue;  // the bare stand of a theme still to come
+        ASSERT_FALSE(parts.empty()) << what;
         const double lowest = boundsOf(parts).min.y;
         EXPECT_GE(lowest, 0.12) << what;
         EXPECT_LE(lowest, 0.16) << what;

@@ -111,4 +111,15 @@ inline void expectNear(const geo::Vec3d& actual, const geo::Vec3d& expected, dou
     EXPECT_NEAR(actual.z, expected.z, eps);
 }
 
+// Two builds of one theme that must not differ: same parts, colours and places.
+inline void expectSameParts(const SceneCharm& a, const SceneCharm& b) {
+    const auto pa = partsOf(a), pb = partsOf(b);
+    ASSERT_EQ(pa.size(), pb.size());
+    for (std::size_t i = 0; i < pa.size(); ++i) {
+        EXPECT_EQ(kindOf(pa[i]), kindOf(pb[i])) << "part " << i;
+        EXPECT_EQ(colorOf(pa[i]), colorOf(pb[i])) << "part " << i;
+        EXPECT_EQ(pa[i]->position(), pb[i]->position()) << "part " << i;
+    }
+}
+
 }  // namespace qv::testing

@@ -45,13 +45,8 @@ TEST(GrillCharm, ColoursComeFromAccentAndShadeOnly) {
     EXPECT_EQ(colorOf(parts[1]), 0x18334Au);   // rim in trim dark
     EXPECT_EQ(colorOf(parts[18]), 0x18334Au);  // handle
 
-    const auto a = partsOf(charmOf(Kind::grill, Appearance{0, 0, 128, 0, std::nullopt}));
-    const auto b = partsOf(charmOf(Kind::grill, Appearance{255, 255, 128, 255, Detail::hill}));
-    ASSERT_EQ(a.size(), b.size());
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        EXPECT_EQ(colorOf(a[i]), colorOf(b[i]));
-        EXPECT_EQ(a[i]->position(), b[i]->position());
-    }
+    expectSameParts(charmOf(Kind::grill, Appearance{0, 0, 128, 0, std::nullopt}),
+                    charmOf(Kind::grill, Appearance{255, 255, 128, 255, Detail::hill}));
 }
 
 TEST(GrillCharm, SignLeansBackAndKnobsFaceTheFront) {

@@ -37,10 +37,8 @@ TEST(PaletteCharm, AccentIsUsedUnmixedForTheFirstBlobAndTheTip) {
         EXPECT_EQ(colorOf(parts[5]), accent & 0xFFFFFF);
         EXPECT_EQ(colorOf(parts.back()), accent & 0xFFFFFF);
     }
-    const auto a = partsOf(charmOf(Kind::palette, Appearance{0, 0, 0, 0, std::nullopt}));
-    const auto b = partsOf(charmOf(Kind::palette, Appearance{255, 255, 255, 255, Detail::tulip}));
-    ASSERT_EQ(a.size(), b.size());
-    for (std::size_t i = 0; i < a.size(); ++i) EXPECT_EQ(colorOf(a[i]), colorOf(b[i]));
+    expectSameParts(charmOf(Kind::palette, Appearance{0, 0, 0, 0, std::nullopt}),
+                    charmOf(Kind::palette, Appearance{255, 255, 255, 255, Detail::tulip}));
 }
 
 TEST(PaletteCharm, BrushLeansRightOnOneLineAndTheLegsLeanIn) {

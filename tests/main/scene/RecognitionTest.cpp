@@ -9,6 +9,7 @@
 #include "main/scene/SceneCharm.h"
 #include "platform/graphics/Image.h"
 #include "platform/vision/ScriptedService.h"
+#include "tests/main/scene/Pictures.h"
 
 namespace qv {
 namespace {
@@ -131,19 +132,8 @@ TEST(SceneTheme, Details) {
 
 // --- recognize on the scripted service ---
 
-using Rgba = std::array<uint8_t, 4>;
-
-gfx::Image picture(int width, int height, const std::function<Rgba(int x, int y)>& pixel) {
-    std::vector<uint8_t> bytes;
-    bytes.reserve(4 * width * height);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const Rgba p = pixel(x, y);
-            bytes.insert(bytes.end(), p.begin(), p.end());
-        }
-    }
-    return *gfx::Image::fromRGBA(bytes, width, height);
-}
+using testing::picture;
+using testing::Rgba;
 
 // Grey with a red square in the middle: the accent is the red, the centre a mix of the red and
 // a blue ring around it.

@@ -11,24 +11,14 @@
 #include <vector>
 
 #include "main/scene/SceneSurvey.h"
+#include "tests/main/scene/Pictures.h"
 
 namespace qv {
 namespace {
 
-using Rgba = std::array<uint8_t, 4>;
+using testing::picture;
+using testing::Rgba;
 using Cell = std::pair<int, int>;
-
-gfx::Image picture(int width, int height, const std::function<Rgba(int x, int y)>& pixel) {
-    std::vector<uint8_t> bytes;
-    bytes.reserve(4 * width * height);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const Rgba p = pixel(x, y);
-            bytes.insert(bytes.end(), p.begin(), p.end());
-        }
-    }
-    return *gfx::Image::fromRGBA(bytes, width, height);
-}
 
 // A 96 x 96 picture draws into the grid as an exact copy.
 SceneSurvey surveyOf(const std::function<Rgba(int x, int y)>& pixel,
@@ -174,6 +164,7 @@ TEST(SceneSurveyPatches, ColourTruncatesAndSamplesLeaveCellsOut) {
     ASSERT_EQ(pair.size(), 1u);
     EXPECT_EQ(pair[0].count, 2);
     EXPECT_EQ(pair[0].color(), 0x7F0000u);
+    EXPECT_EQ(SceneSurvey::Patch{}.color(), 0u);
 
     // A sample that leaves out the first column splits nothing but drops that cell, and the
     // test sees the sampled colour, not the cell's own.

@@ -136,13 +136,8 @@ TEST(SushiCharm, ToppingsFollowTheAccentAndAppearanceBytesNeverMatter) {
     EXPECT_EQ(colorOf(parts[2]), 0xFF792Eu);  // salmon topping = mix(0xFF792E, accent, 18)
     EXPECT_EQ(colorOf(parts[7]), SceneCharm::mixColor(0xD52824, 0xFF792E, 18));
 
-    auto a = partsOf(charmOf(Kind::roe, look(std::nullopt, 0, 0, 0)));
-    auto b = partsOf(charmOf(Kind::roe, look(std::nullopt, 255, 255, 255), 0xC8553D, 0x123456));
-    ASSERT_EQ(a.size(), b.size());
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        EXPECT_EQ(colorOf(a[i]), colorOf(b[i]));
-        EXPECT_EQ(a[i]->position(), b[i]->position());
-    }
+    expectSameParts(charmOf(Kind::roe, look(std::nullopt, 0, 0, 0)),
+                    charmOf(Kind::roe, look(std::nullopt, 255, 255, 255), 0xC8553D, 0x123456));
 }
 
 TEST(SushiCharm, LeavesFanOutAndChopsticksLeanRight) {
