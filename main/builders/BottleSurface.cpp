@@ -14,38 +14,33 @@ namespace qv {
 using geo::Vec2f;
 using geo::Vec4f;
 
+namespace {
+
+// A channel on 0...255 rounded to the nearest integer, halves away from zero, and limited to a
+// byte; NaN gives 0. Limiting first gives the same byte and keeps the rounding to a truncation.
+std::uint8_t byte(float v) {
+    const float c = geo::clampSafe(v, 0.0f, 255.0f);
+    const auto whole = std::uint8_t(c);
+    return c - float(whole) >= 0.5f ? std::uint8_t(whole + 1) : whole;
+}
+
+}  // namespace
+
 float BottleSurface::Fit::bend(float t) const {
     return slant * t - bow * (1.0f - std::sqrt(std::max(0.0f, 1.0f - t * t)));
 }
 
 std::optional<BottleSurface> BottleSurface::make(const gfx::Image& texture, const Mask& mask) {
-    auto context = gfx::BitmapContext::create(texture.width(), texture.height());
-    if (!context) return std::nullopt;
-    context->draw(texture, 0, 0, double(texture.width()), double(texture.height()));
-    const auto bytes = context->bytes();
+    // Drawing the texture unscaled into a bitmap of its own size is an exact copy of its
+    // premultiplied bytes, so they are taken as they are.
+    if (texture.width() <= 0 || texture.height() <= 0) return std::nullopt;
     return BottleSurface{
         .scale = {float(texture.width()) / float(mask.width),
                   float(texture.height()) / float(mask.height)},
-        .width = context->width(),
-        .height = context->height(),
-        .bytes = {bytes.begin(), bytes.end()},
+        .width = texture.width(),
+        .height = texture.height(),
+        .bytes = texture.rgbaBytes(),
     };
-}
-
-Vec4f BottleSurface::sample(Vec2f point) const {
-    const Vec2f q = point * scale - Vec2f{0.5f, 0.5f};
-    // An inside test, so a NaN point falls outside too.
-    if (!(q.x >= 0 && q.x < float(width - 1) && q.y >= 0 && q.y < float(height - 1))) return {};
-    const auto x0 = std::int64_t(q.x), y0 = std::int64_t(q.y);
-    const float fx = q.x - float(x0), fy = q.y - float(y0);
-    // Two horizontally adjacent pixels of one bitmap row, blended.
-    auto line = [&](std::int64_t y) {
-        const std::uint8_t* p = &bytes[std::size_t(4 * (y * width + x0))];
-        Vec4f left{float(p[0]), float(p[1]), float(p[2]), float(p[3])};
-        Vec4f right{float(p[4]), float(p[5]), float(p[6]), float(p[7])};
-        return left * (1.0f - fx) + right * fx;
-    };
-    return line(y0) * (1.0f - fy) + line(y0 + 1) * fy;
 }
 
 Vec4f BottleSurface::rowSum(const Row& row, Vec2f up, Fit fit) const {
@@ -135,9 +130,9 @@ std::optional<gfx::Image> BottleSurface::wrap(float diameter, float length, Vec2
                 }
                 color = base + (s - base * a) * column.weight;
             }
-            pixel[0] = std::uint8_t(geo::clampSafe(std::round(color.x), 0.0f, 255.0f));
-            pixel[1] = std::uint8_t(geo::clampSafe(std::round(color.y), 0.0f, 255.0f));
-            pixel[2] = std::uint8_t(geo::clampSafe(std::round(color.z), 0.0f, 255.0f));
+            pixel[0] = byte(color.x);
+            pixel[1] = byte(color.y);
+            pixel[2] = byte(color.z);
             pixel[3] = 255;
             pixel += 4;
         }

@@ -67,6 +67,23 @@ struct BottleSurface {
                                    const RowAt& row) const;
 };
 
+// Inline: the label wrap samples every pixel of its image through it.
+[[gnu::always_inline]] inline geo::Vec4f BottleSurface::sample(geo::Vec2f point) const {
+    const geo::Vec2f q = point * scale - geo::Vec2f{0.5f, 0.5f};
+    // An inside test, so a NaN point falls outside too.
+    if (!(q.x >= 0 && q.x < float(width - 1) && q.y >= 0 && q.y < float(height - 1))) return {};
+    const auto x0 = std::int64_t(q.x), y0 = std::int64_t(q.y);
+    const float fx = q.x - float(x0), fy = q.y - float(y0);
+    // Two horizontally adjacent pixels of one bitmap row, blended.
+    auto line = [&](std::int64_t y) {
+        const std::uint8_t* p = &bytes[std::size_t(4 * (y * width + x0))];
+        geo::Vec4f left{float(p[0]), float(p[1]), float(p[2]), float(p[3])};
+        geo::Vec4f right{float(p[4]), float(p[5]), float(p[6]), float(p[7])};
+        return left * (1.0f - fx) + right * fx;
+    };
+    return line(y0) * (1.0f - fy) + line(y0 + 1) * fy;
+}
+
 // The material of a surface printed with an unrolled image: `finish`, then the image as diffuse
 // and emission contents at the given intensities.
 std::shared_ptr<scene::Material> printedMaterial(const gfx::Image& image, Finish finish,
