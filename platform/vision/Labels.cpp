@@ -1,6 +1,6 @@
 // The classification vocabulary, the table from detector classes to labels,
-// and the rules that measure the labels no detector gives. They live together
-// so they can be tuned together against real photos.
+// and classify(), which joins the detector's labels to those the scene rules
+// measure (SkyRules.cpp, VegetationRules.cpp, StructureRules.cpp).
 #include "platform/vision/Labels.h"
 
 #include <algorithm>
@@ -9,6 +9,8 @@
 #include <map>
 #include <opencv2/imgproc.hpp>
 #include <string>
+
+#include "platform/vision/SceneRules.h"
 
 namespace qv::vision {
 
@@ -64,8 +66,8 @@ const std::array<Labels, 80>& cocoTable() {
         {},                                                     // parking meter
         {"furniture"},                                          // bench
         {"bird", "animal"},                                     // bird
-        {"feline", "mammal", "animal"},                         // cat
-        {"canine", "mammal", "animal"},                         // dog
+        {"mammal", "animal"},                                   // cat
+        {"mammal", "animal"},                                   // dog
         {"mammal", "animal"},                                   // horse
         {"mammal", "animal"},                                   // sheep
         {"mammal", "animal"},                                   // cow
@@ -146,59 +148,49 @@ bool isPlatedClass(int c) {
     return c >= 40 && c <= 55;
 }
 
-float ramp(double v, double lo, double hi) {
-    if (!(v > lo)) return 0.0f;
-    if (v >= hi) return 1.0f;
-    return float((v - lo) / (hi - lo));
+constexpr int kPerson = 0, kCat = 15, kDog = 16;
+
+// A cat or dog detection names its species only when it leads the other
+// species on the same box by this much. The detector mixes the two up (a
+// tabby close-up scores dog 0.48, real dogs 0.45); a rival it did not report
+// may have scored just under the detection threshold, so that is the rival's
+// score then.
+constexpr float kSpeciesLead = 0.2f;
+
+std::string_view speciesLabel(const Detection& d, const std::vector<Detection>& detections) {
+    if (d.cocoClass != kCat && d.cocoClass != kDog) return {};
+    const int other = d.cocoClass == kCat ? kDog : kCat;
+    float rival = kDetectionThreshold;
+    for (const Detection& o : detections)
+        if (o.cocoClass == other && iou(o.box, d.box) > 0.3f) rival = std::max(rival, o.score);
+    if (!(d.score - rival >= kSpeciesLead)) return {};
+    return d.cocoClass == kCat ? "feline" : "canine";
 }
 
-// The share of the top band in smooth sky-coloured regions that reach the
-// top edge but hold less than half the bottom row (a backdrop all around a
-// subject is no sky). Also returns those regions over the whole frame for
-// the water rule.
-double skyShare(const SceneImage& s, cv::Mat1b* regions) {
-    const int H = s.rgb.rows, W = s.rgb.cols;
-    cv::Mat1b sky(H, W, uint8_t(0));
-    for (int y = 0; y < H; ++y) {
-        const cv::Vec3b* hsv = s.hsv[y];
-        const float* g = s.gradient[y];
-        const uint8_t* c = s.counted[y];
-        uint8_t* out = sky[y];
-        for (int x = 0; x < W; ++x) {
-            if (!c[x] || g[x] > 40.0f) continue;
-            const int h = hsv[x][0], sat = hsv[x][1], v = hsv[x][2];
-            if (h >= 90 && h <= 130 && sat >= 30 && v >= 40)
-                out[x] = 2;  // blue, from noon to dusk
-            else if (sat < 26 && v >= 190)
-                out[x] = 1;  // overcast
-        }
+using Scores = std::map<std::string, float>;
+
+void raise(Scores& best, std::string_view label, float confidence) {
+    if (!(confidence > 0)) return;
+    auto [it, inserted] = best.emplace(std::string(label), confidence);
+    if (!inserted) it->second = std::max(it->second, confidence);
+}
+
+Scores detectorScores(const std::vector<Detection>& detections) {
+    Scores best;
+    for (const Detection& d : detections) {
+        for (std::string_view label : labelsOfCocoClass(d.cocoClass)) raise(best, label, d.score);
+        if (auto species = speciesLabel(d, detections); !species.empty())
+            raise(best, species, d.score);
     }
-    cv::Mat1i cc;
-    const int n = cv::connectedComponents(sky > 0, cc, 8, CV_32S);
-    std::vector<int> top(size_t(std::max(n, 1)), 0), bottom(top.size(), 0);
-    for (int x = 0; x < W; ++x) {
-        top[size_t(cc(0, x))] = 1;
-        ++bottom[size_t(cc(H - 1, x))];
-    }
-    const int band = std::max(1, int(std::ceil(0.4 * H)));
-    double blue = 0, grey = 0, counted = 0;
-    for (int y = 0; y < H; ++y) {
-        for (int x = 0; x < W; ++x) {
-            const int id = cc(y, x);
-            const bool kept = id != 0 && top[size_t(id)] && 2 * bottom[size_t(id)] <= W;
-            if (!kept) sky(y, x) = 0;
-            if (y < band && s.counted(y, x)) {
-                counted += 1;
-                if (sky(y, x) == 2) blue += 1;
-                if (sky(y, x) == 1) grey += 1;
-            }
-        }
-    }
-    // Grey-white alone is as often a wall, a tablecloth or a backdrop as an
-    // overcast sky; it counts as cloud only beside some blue.
-    if (blue < 0.1 * counted) grey = 0;
-    if (regions) *regions = sky;
-    return counted > 0 ? (blue + grey) / counted : 0.0;
+    return best;
+}
+
+std::vector<ClassificationObservation> sorted(const Scores& best) {
+    std::vector<ClassificationObservation> out;
+    for (auto& [label, confidence] : best) out.push_back({label, confidence});
+    std::stable_sort(out.begin(), out.end(),
+                     [](const auto& a, const auto& b) { return a.confidence > b.confidence; });
+    return out;
 }
 
 }  // namespace
@@ -236,71 +228,27 @@ SceneImage makeSceneImage(const cv::Mat3b& rgb, const cv::Mat1b& alpha) {
         cv::resize(alpha, a, size, 0, 0, cv::INTER_AREA);
         s.counted = a >= 128;
     }
+    s.opaque = cv::countNonZero(s.counted) == size.area();
+    // The frame's own border is no outline: only transparency erodes.
+    cv::erode(s.counted, s.inner, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(7, 7)),
+              cv::Point(-1, -1), 1, cv::BORDER_REPLICATE);
+    s.sky = rules::skyLayer(s);
+    s.foliage = rules::foliageLayer(s);
     return s;
 }
 
-float skyConfidence(const SceneImage& s) {
-    return ramp(skyShare(s, nullptr), 0.1, 0.6);
+float crowdConfidence(const std::vector<Detection>& detections) {
+    const auto people = std::count_if(detections.begin(), detections.end(),
+                                      [](const Detection& d) { return d.cocoClass == kPerson; });
+    return rules::ramp(double(people), 2, 7);
 }
 
-float waterConfidence(const SceneImage& s) {
-    cv::Mat1b sky;
-    skyShare(s, &sky);
-    const int H = s.rgb.rows, W = s.rgb.cols;
-    double water = 0, counted = 0;
-    for (int y = H / 2; y < H; ++y) {
-        for (int x = 0; x < W; ++x) {
-            if (!s.counted(y, x)) continue;
-            counted += 1;
-            const cv::Vec3b p = s.hsv(y, x);
-            if (!sky(y, x) && p[0] >= 85 && p[0] <= 130 && p[1] >= 40 && p[2] >= 50) water += 1;
-        }
-    }
-    return counted > 0 ? ramp(water / counted, 0.15, 0.6) : 0.0f;
-}
-
-float buildingConfidence(const SceneImage& s) {
-    const int H = s.rgb.rows, W = s.rgb.cols;
-    // Made structures put most strong edges along the image axes (natural
-    // scenes spread them over all directions: about 22 % within 10 degrees).
-    int strong = 0, alongAxes = 0, counted = 0;
-    for (int y = 1; y < H - 1; ++y) {
-        for (int x = 1; x < W - 1; ++x) {
-            if (!s.counted(y, x)) continue;
-            ++counted;
-            if (s.gradient(y, x) < 60.0f) continue;
-            ++strong;
-            const double a =
-                std::abs(std::atan2(s.gradientY(y, x), s.gradientX(y, x))) * 180.0 / CV_PI;
-            if (a <= 10.0 || a >= 170.0 || std::abs(a - 90.0) <= 10.0) ++alongAxes;
-        }
-    }
-    if (counted == 0 || strong < 0.02 * counted) return 0.0f;
-    const double axisShare = double(alongAxes) / strong;
-
-    // ...and long straight edges, vertical or horizontal.
-    cv::Mat1b grey, edges;
-    cv::cvtColor(s.rgb, grey, cv::COLOR_RGB2GRAY);
-    cv::GaussianBlur(grey, grey, cv::Size(3, 3), 0);
-    cv::Canny(grey, edges, 30, 90);
-    edges &= s.counted;
-    std::vector<cv::Vec4i> lines;
-    cv::HoughLinesP(edges, lines, 1, CV_PI / 180, 20, 0.1 * std::min(W, H), 3);
-    double frames = 0;  // total length in frame heights (vertical) and widths (horizontal)
-    for (const cv::Vec4i& l : lines) {
-        const double dx = l[2] - l[0], dy = l[3] - l[1];
-        const double angle = std::abs(std::atan2(dy, dx)) * 180.0 / CV_PI;  // 0...180
-        if (std::abs(angle - 90.0) <= 8.0)
-            frames += std::abs(dy) / H;
-        else if (angle <= 8.0 || angle >= 172.0)
-            frames += std::abs(dx) / W;
-    }
-    // Both must hold: fur or grass can align edges, furniture can make long lines.
-    return std::sqrt(ramp(axisShare, 0.30, 0.50) * ramp(frames, 1.5, 4.5));
-}
-
-float outdoorConfidence(float sky, float water, const std::vector<Detection>& detections) {
-    float best = std::max(sky, 0.9f * water);
+float outdoorConfidence(const SceneEvidence& e, const std::vector<Detection>& detections) {
+    // Water, grass and trees also appear indoors (a fish tank, a lawn seen
+    // through a window, a tree in a painting), so they count a little less
+    // than the sky or the land itself.
+    float best =
+        std::max({e.sky, e.landform, e.forest, 0.9f * e.water, 0.8f * e.grass, 0.8f * e.tree});
     for (const Detection& d : detections)
         if (isOutdoorClass(d.cocoClass)) best = std::max(best, d.score);
     return best;
@@ -330,42 +278,60 @@ float plateConfidence(const SceneImage& s, const std::vector<Detection>& detecti
             if (!(ellipseArea > 0)) continue;
             const double fill = cv::contourArea(c) / ellipseArea;
             const double larger = ellipseArea / std::max(boxArea, 1.0);
-            best = std::max(best, std::min(ramp(fill, 0.8, 0.95), ramp(larger, 1.2, 2.5)));
+            best = std::max(best,
+                            std::min(rules::ramp(fill, 0.8, 0.95), rules::ramp(larger, 1.2, 2.5)));
         }
     }
     return best;
 }
 
+std::vector<ClassificationObservation> classifyDetections(
+    const std::vector<Detection>& detections) {
+    return sorted(detectorScores(detections));
+}
+
 std::vector<ClassificationObservation> classify(const SceneImage& scene,
                                                 const std::vector<Detection>& detections) {
-    std::map<std::string, float> best;
-    auto add = [&](std::string_view label, float confidence) {
-        if (!(confidence > 0)) return;
-        auto [it, inserted] = best.emplace(std::string(label), confidence);
-        if (!inserted) it->second = std::max(it->second, confidence);
-    };
-    for (const Detection& d : detections)
-        for (std::string_view label : labelsOfCocoClass(d.cocoClass)) add(label, d.score);
-
-    const float sky = skyConfidence(scene);
-    const float water = waterConfidence(scene);
-    const float building = buildingConfidence(scene);
+    Scores best = detectorScores(detections);
     // A measured label is reported from 0.05 up: below that the rules see noise.
     auto measured = [&](std::string_view label, float confidence) {
-        if (confidence >= 0.05f) add(label, confidence);
+        if (confidence >= 0.05f) raise(best, label, confidence);
     };
-    measured("sky", sky);
+    const SkyReading sky = readSky(scene);
+    const float water = waterConfidence(scene);
+    const float building = buildingConfidence(scene);
+    const WaterBody body = waterBodyConfidence(scene, water);
+    const Landform land = landformConfidence(scene);
+    const Vegetation plants = vegetationConfidence(scene);
+
+    const SceneEvidence evidence{.sky = skyConfidence(sky),
+                                 .water = water,
+                                 .landform = std::max(land.hill, land.mountain),
+                                 .grass = plants.grass,
+                                 .tree = scene.opaque ? plants.tree : 0.0f,
+                                 .forest = plants.forest,
+                                 .building = building};
+    measured("sky", evidence.sky);
+    measured("sunset_sunrise", sunsetConfidence(sky));
+    measured("night_sky", nightSkyConfidence(sky));
     measured("water", water);
+    measured("lake", body.lake);
+    measured("ocean", body.ocean);
+    measured("water_body", std::max(body.lake, body.ocean));
+    measured("hill", land.hill);
+    measured("mountain", land.mountain);
     measured("building", building);
     measured("structure", building);
-    measured("outdoor", outdoorConfidence(sky, water, detections));
+    measured("vegetation", plants.vegetation);
+    measured("plant", std::max(plants.vegetation, plants.flower));
+    measured("grass", plants.grass);
+    measured("tree", plants.tree);
+    measured("forest", plants.forest);
+    measured("flower", plants.flower);
+    measured("outdoor", outdoorConfidence(evidence, detections));
+    measured("crowd", crowdConfidence(detections));
     measured("plate", plateConfidence(scene, detections));
-
-    std::vector<ClassificationObservation> out;
-    for (auto& [label, confidence] : best) out.push_back({label, confidence});
-    std::stable_sort(out.begin(), out.end(),
-                     [](const auto& a, const auto& b) { return a.confidence > b.confidence; });
-    return out;
+    return sorted(best);
 }
 
 }  // namespace qv::vision

@@ -37,7 +37,11 @@ TEST(LabelTable, EveryMappedLabelIsInTheVocabulary) {
     for (int c = 0; c < 80; ++c)
         for (std::string_view l : labelsOfCocoClass(c))
             EXPECT_TRUE(isVocabularyLabel(l)) << cocoNames()[size_t(c)] << " -> " << l;
-    for (std::string_view l : {"sky", "water", "building", "structure", "outdoor", "plate"})
+    for (std::string_view l :
+         {"sky",        "sunset_sunrise", "night_sky", "water",    "lake",      "ocean",
+          "water_body", "hill",           "mountain",  "building", "structure", "vegetation",
+          "plant",      "grass",          "tree",      "forest",   "flower",    "outdoor",
+          "crowd",      "plate",          "canine",    "feline"})
         EXPECT_TRUE(isVocabularyLabel(l)) << l;
     EXPECT_TRUE(labelsOfCocoClass(80).empty());
     EXPECT_TRUE(labelsOfCocoClass(-1).empty());
@@ -49,8 +53,8 @@ TEST(LabelTable, MapsTheClassesTheScreeningReadsByTheirNames) {
         std::vector<std::string_view> labels;
     } cases[] = {{"person", {"people"}},
                  {"cup", {"cup", "tableware"}},
-                 {"cat", {"feline", "mammal", "animal"}},
-                 {"dog", {"canine", "mammal", "animal"}},
+                 {"cat", {"mammal", "animal"}},
+                 {"dog", {"mammal", "animal"}},
                  {"bird", {"bird", "animal"}},
                  {"giraffe", {"mammal", "animal"}},
                  {"banana", {"fruit", "food"}},
@@ -82,11 +86,56 @@ TEST(Classify, MapsDetectionsKeepsTheBestOfRepeatsAndSorts) {
     EXPECT_TRUE(classify(scene(grey), {}).empty());
 }
 
+float score(const std::vector<ClassificationObservation>& out, std::string_view label) {
+    for (const auto& o : out)
+        if (o.identifier == label) return o.confidence;
+    return 0;
+}
+
+TEST(Classify, NamesACatOrADogOnlyWhenItLeadsTheOtherSpecies) {
+    const cv::Rect2f other(0.0f, 0.0f, 0.2f, 0.2f);  // apart from the default box
+    struct Case {
+        const char* what;
+        std::vector<Detection> detections;
+        float canine, feline;
+    } cases[] = {
+        {"a dog at 0.48 (the detector's score on a tabby close-up)", {det(16, 0.48f)}, 0, 0},
+        {"a clear dog", {det(16, 0.6f)}, 0.6f, 0},
+        {"a clear cat", {det(15, 0.55f)}, 0, 0.55f},
+        {"dog and cat close on one box", {det(16, 0.7f), det(15, 0.6f)}, 0, 0},
+        {"dog well ahead of a cat on one box", {det(16, 0.8f), det(15, 0.45f)}, 0.8f, 0},
+        {"a cat beside a dog elsewhere", {det(15, 0.6f), det(16, 0.58f, other)}, 0.58f, 0.6f},
+    };
+    for (const Case& c : cases) {
+        const auto out = classify(scene(canvas({128, 128, 128})), c.detections);
+        EXPECT_FLOAT_EQ(score(out, "canine"), c.canine) << c.what;
+        EXPECT_FLOAT_EQ(score(out, "feline"), c.feline) << c.what;
+        EXPECT_GT(score(out, "animal"), 0.0f) << c.what;
+        EXPECT_GT(score(out, "mammal"), 0.0f) << c.what;
+    }
+}
+
+TEST(CrowdRule, RisesWithThePeopleDetected) {
+    struct Case {
+        int people;
+        float crowd;
+    } cases[] = {{0, 0.0f}, {2, 0.0f}, {3, 0.2f}, {5, 0.6f}, {7, 1.0f}, {12, 1.0f}};
+    for (const Case& c : cases) {
+        std::vector<Detection> d(size_t(c.people), det(0, 0.5f));
+        d.push_back(det(2, 0.9f));  // a car is nobody
+        EXPECT_NEAR(crowdConfidence(d), c.crowd, 1e-6) << c.people;
+    }
+}
+
+SkyReading sky(const cv::Mat3b& m, const cv::Mat1b& alpha = {}) {
+    return readSky(scene(m, alpha));
+}
+
 TEST(SkyRule, SmoothBlueAtTheTopIsSky) {
     cv::Mat3b m = canvas(kEarth);
     m(cv::Rect(0, 0, W, H / 2)).setTo(kBlue);
     noise(m, {0, H / 2, W, H / 2}, 40, 1);
-    EXPECT_GE(skyConfidence(scene(m)), 0.9f);
+    EXPECT_GE(skyConfidence(sky(m)), 0.9f);
     const auto out = classify(scene(m), {});
     ASSERT_FALSE(out.empty());
     EXPECT_EQ(out[0].identifier, "outdoor");
@@ -105,13 +154,23 @@ TEST(SkyRule, BlueThatIsNotSkyIsNot) {
     cases.push_back({"a blue object in the middle", middle, {}});
     cv::Mat3b overcast = canvas(kEarth);
     overcast(cv::Rect(0, 0, W, H / 2)).setTo(kWhite);
-    cases.push_back({"white alone at the top", overcast, {}});
+    cases.push_back({"white over a plain floor (a wall, not an overcast sky)", overcast, {}});
     cv::Mat3b cutout = canvas(kEarth);
     cutout(cv::Rect(0, 0, W, H / 2)).setTo(kBlue);
     cv::Mat1b alpha(H, W, uint8_t(255));
     alpha(cv::Rect(0, 0, W, H / 2)).setTo(0);
     cases.push_back({"blue that is transparent", cutout, alpha});
-    for (const Case& c : cases) EXPECT_EQ(skyConfidence(scene(c.image, c.alpha)), 0.0f) << c.what;
+    cv::Mat3b page = canvas(kWhite);  // white with dark lines of text
+    for (int y = 20; y < H; y += 12) page(cv::Rect(10, y, W - 20, 3)).setTo(cv::Vec3b(30, 30, 30));
+    cases.push_back({"a page of text", page, {}});
+    cv::Mat3b warm = canvas(kEarth);  // warm, but veined like petals or wood
+    warm(cv::Rect(0, 0, W, H / 2)).setTo(cv::Vec3b(240, 130, 40));
+    for (int x = 0; x < W; x += 6) cv::line(warm, {x, 0}, {x + 20, H / 2}, cv::Scalar(200, 90, 20));
+    cases.push_back({"an orange top with veins", warm, {}});
+    cv::Mat3b dark = canvas({20, 15, 10});  // a brown-black backdrop with a candle
+    dark(cv::Rect(100, 60, 20, 60)).setTo(cv::Vec3b(250, 240, 200));
+    cases.push_back({"a dark backdrop indoors", dark, {}});
+    for (const Case& c : cases) EXPECT_EQ(sky(c.image, c.alpha).total(), 0.0) << c.what;
 }
 
 TEST(SkyRule, CloudsBesideBlueCount) {
@@ -119,7 +178,29 @@ TEST(SkyRule, CloudsBesideBlueCount) {
     m(cv::Rect(0, 0, W, H / 2)).setTo(kBlue);
     m(cv::Rect(0, 0, W / 2, H / 2)).setTo(kWhite);
     noise(m, {0, H / 2, W, H / 2}, 40, 2);
-    EXPECT_GE(skyConfidence(scene(m)), 0.9f);
+    EXPECT_GE(skyConfidence(sky(m)), 0.9f);
+}
+
+TEST(SkyRule, OvercastEveningAndNightSkies) {
+    cv::Mat3b overcast = canvas({70, 60, 50});  // bright grey over dark land
+    overcast(cv::Rect(0, 0, W, H / 2)).setTo(cv::Vec3b(225, 225, 228));
+    noise(overcast, {0, H / 2, W, H / 2}, 60, 6);
+    EXPECT_GE(sky(overcast).cloud, 0.9);
+    EXPECT_GE(skyConfidence(sky(overcast)), 0.9f);
+
+    cv::Mat3b dusk = canvas({40, 30, 40});  // an orange glow over a dark shore
+    for (int y = 0; y < H / 2; ++y)
+        dusk.row(y).setTo(cv::Vec3b(uint8_t(250 - y), uint8_t(150 - y), uint8_t(60 + y / 2)));
+    noise(dusk, {0, H / 2, W, H / 2}, 50, 7);
+    EXPECT_GE(sunsetConfidence(sky(dusk)), 0.9f);
+    EXPECT_GE(skyConfidence(sky(dusk)), 0.9f);
+
+    cv::Mat3b night = canvas({10, 10, 30});  // dark blue over a lit street
+    night(cv::Rect(0, H / 2, W, H / 2)).setTo(cv::Vec3b(60, 50, 40));
+    for (int x = 10; x < W; x += 20) night(cv::Rect(x, H / 2 + 10, 4, 4)).setTo(kWhite);
+    EXPECT_GE(nightSkyConfidence(sky(night)), 0.9f);
+    night(cv::Rect(0, H / 2, W, H / 2)).setTo(cv::Vec3b(60, 50, 40));  // the lights off
+    EXPECT_EQ(nightSkyConfidence(sky(night)), 0.0f);
 }
 
 TEST(WaterRule, TexturedBlueBelowTheSkyIsWater) {
@@ -127,7 +208,11 @@ TEST(WaterRule, TexturedBlueBelowTheSkyIsWater) {
     m(cv::Rect(0, H / 2 - 10, W, H / 2 + 10)).setTo(cv::Vec3b(20, 60, 120));
     noise(m, {0, H / 2 - 10, W, H / 2 + 10}, 30, 3);
     EXPECT_GE(waterConfidence(scene(m)), 0.8f);
-    EXPECT_GE(skyConfidence(scene(m)), 0.8f);
+    EXPECT_GE(skyConfidence(sky(m)), 0.8f);
+    // A flat horizon right under the sky: open sea.
+    const WaterBody body = waterBodyConfidence(scene(m), waterConfidence(scene(m)));
+    EXPECT_GE(body.ocean, 0.5f);
+    EXPECT_LT(body.lake, 0.1f);
     // The same blue as a smooth wash from top to bottom is one sky, no water.
     cv::Mat3b sky = canvas({150, 190, 240});
     sky.row(H - 1).colRange(0, W / 3).setTo(kEarth);
@@ -142,6 +227,18 @@ TEST(BuildingRule, AFacadeOfWindowsIsABuilding) {
             cv::rectangle(facade, cv::Rect(x, y, 18, 20), cv::Scalar(40, 50, 60), cv::FILLED);
     for (int x = 5; x < W; x += 30) cv::line(facade, {x, 0}, {x, H - 1}, cv::Scalar(90, 80, 70), 2);
     EXPECT_GE(buildingConfidence(scene(facade)), 0.5f);
+}
+
+TEST(BuildingRule, ACutOutsOwnStraightOutlineIsNot) {
+    // A red box on transparency (the gas cylinder stamp's case): its sides
+    // are straight, but they are the cut-out's outline.
+    cv::Mat3b m = canvas({255, 255, 255});
+    cv::Mat1b alpha(H, W, uint8_t(0));
+    for (int x = 30; x + 40 < W; x += 60) {
+        m(cv::Rect(x, 10, 40, H - 20)).setTo(cv::Vec3b(200, 30, 30));
+        alpha(cv::Rect(x, 10, 40, H - 20)).setTo(255);
+    }
+    EXPECT_EQ(buildingConfidence(scene(m, alpha)), 0.0f);
 }
 
 TEST(BuildingRule, NaturalShapesAreNot) {
@@ -165,11 +262,43 @@ TEST(PlateRule, ABrightEllipseUnderTablewareIsAPlate) {
     EXPECT_EQ(plateConfidence(scene(canvas({60, 40, 30})), {det(53, 0.5f, centre)}), 0.0f);
 }
 
-TEST(OutdoorRule, TheStrongestOfSkyWaterAndOutdoorObjects) {
-    EXPECT_FLOAT_EQ(outdoorConfidence(0.2f, 0.5f, {}), 0.45f);
-    EXPECT_FLOAT_EQ(outdoorConfidence(0.2f, 0.0f, {det(2, 0.6f)}), 0.6f);   // car
-    EXPECT_FLOAT_EQ(outdoorConfidence(0.2f, 0.0f, {det(41, 0.9f)}), 0.2f);  // cup
-    EXPECT_FLOAT_EQ(outdoorConfidence(0.0f, 0.0f, {}), 0.0f);
+TEST(OutdoorRule, TheStrongestOfTheSceneAndOutdoorObjects) {
+    struct Case {
+        SceneEvidence evidence;
+        std::vector<Detection> detections;
+        float outdoor;
+    } cases[] = {
+        {{.sky = 0.2f, .water = 0.5f}, {}, 0.45f},
+        {{.sky = 0.2f}, {det(2, 0.6f)}, 0.6f},   // car
+        {{.sky = 0.2f}, {det(41, 0.9f)}, 0.2f},  // cup
+        {{.landform = 0.7f}, {}, 0.7f},
+        {{.grass = 0.5f, .tree = 1.0f}, {}, 0.8f},
+        {{.forest = 0.6f}, {}, 0.6f},
+        {{.building = 1.0f}, {}, 0.0f},  // a corridor has straight lines too
+        {{}, {}, 0.0f},
+    };
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(outdoorConfidence(c.evidence, c.detections), c.outdoor);
+}
+
+TEST(VegetationRule, LeavesAreVegetationAMadeGreenIsNot) {
+    cv::Mat3b leaves = canvas({30, 60, 20});
+    cv::RNG rng(8);
+    for (int i = 0; i < 700; ++i) {
+        const cv::Point c(rng.uniform(0, W), rng.uniform(0, H));
+        const int g = rng.uniform(110, 220);
+        cv::ellipse(leaves, c, {rng.uniform(3, 7), rng.uniform(2, 4)}, rng.uniform(0, 180), 0, 360,
+                    cv::Scalar(g / 3, g, g / 4), cv::FILLED);
+    }
+    const Vegetation v = vegetationConfidence(scene(leaves));
+    EXPECT_GE(v.vegetation, 0.8f);
+    EXPECT_GE(v.forest, 0.5f);  // leaves over the whole frame, top included
+
+    cv::Mat3b board = canvas({20, 90, 40});  // a circuit board: green with straight traces
+    for (int y = 6; y < H; y += 24) board(cv::Rect(0, y, W, 3)).setTo(cv::Vec3b(200, 190, 120));
+    for (int x = 6; x < W; x += 24) board(cv::Rect(x, 0, 3, H)).setTo(cv::Vec3b(200, 190, 120));
+    EXPECT_LT(vegetationConfidence(scene(board)).vegetation, 0.1f);
+    EXPECT_EQ(vegetationConfidence(scene(canvas({40, 160, 40}))).vegetation, 0.0f);  // flat green
 }
 
 }  // namespace
@@ -184,6 +313,10 @@ TEST(SceneRules, TinyAndThinImagesMeasureNothing) {
         EXPECT_NO_THROW(classify(s, {det(41, 0.5f)})) << size;
         EXPECT_EQ(buildingConfidence(s), 0.0f) << size;
         EXPECT_EQ(plateConfidence(s, {det(41, 0.5f)}), 0.0f) << size;
+        const Landform land = landformConfidence(s);
+        EXPECT_EQ(land.hill + land.mountain, 0.0f) << size;
+        EXPECT_EQ(vegetationConfidence(s).tree, 0.0f) << size;
+        EXPECT_EQ(waterBodyConfidence(s, 1.0f).lake, 0.0f) << size;
     }
 }
 
