@@ -1,6 +1,7 @@
 #include "main/builders/FoodSculpture.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -124,9 +125,9 @@ std::shared_ptr<scene::Node> sweets(const Sample& sample) {
         auto slab = box(1.93f * T, 0.042f, 1.78f * T, 0.021f, paint(topping, Finish::enamel));
         slab->setPosition({0, H / 2.0f, 0});
         node->addChild(slab);
-        const Vec3f crumbColor = sample.yellow.mean();
+        const std::array<float, 3> shades{0.87f, 1.0f, 1.13f};
         for (std::size_t g = 0; g < 3; ++g) {
-            node->addChild(crumbs[g].model(crumbColor * (0.87f + 0.13f * float(g))));
+            node->addChild(crumbs[g].model(sample.yellow.mean() * shades[g]));
         }
         root->addChild(node);
     }

@@ -1,12 +1,10 @@
-#include <algorithm>
 #include <iostream>
 #include <map>
 #include <string>
 
-#include "main/cutout/CutoutSculptor.h"
-#include "platform/imageio/ImageSource.h"
-#include "platform/vision/Vision.h"
+#include "main/cutout/SubjectPixels.h"
 #include "tools/snapshot/Commands.h"
+#include "tools/snapshot/CutoutRoad.h"
 #include "tools/snapshot/Forms.h"
 
 namespace qv::snapshot {
@@ -38,9 +36,9 @@ std::string registeredForms() {
 }
 
 // `snapshot form FORM IMAGE OUT.png`: the model a form's builder makes of the image's subject.
-// The subject goes through the cut-out road as the analysis takes it (lifted, gridded,
-// textured from the photo); the grid then gets FORM, as if a classifier had chosen it. The
-// root node's name goes to standard output, so scripts can tell which model came out.
+// The subject goes through the cut-out road as the analysis takes it; the grid then gets FORM,
+// as if a classifier had chosen it. The root node's name goes to standard output, so scripts
+// can tell which model came out.
 ModelOrError formModel(const tools::Arguments& arguments) {
     const std::string& formName = arguments.positional[0];
     const std::string& path = arguments.positional[1];
@@ -51,24 +49,9 @@ ModelOrError formModel(const tools::Arguments& arguments) {
         return "no builder is registered for " + formName + " (registered: " + registeredForms() +
                ")";
 
-    auto source = imageio::ImageSource::open(path);
-    if (!source) return path + ": not a readable image";
-    const auto size = source->pixelSize();
-    auto photo = CutoutSculptor::upright(*source, std::max(size.width, size.height));
-    if (!photo) return path + ": the image could not be decoded";
-
-    auto skipped = [&](SkipReason reason) {
-        return path + ": " + std::string(message(reason)) + " (" + std::string(name(reason)) + ")";
-    };
-    CutoutSculptor sculptor(vision::modelService());
-    auto cut = sculptor.select(*photo, SubjectChoice::automatic());
-    if (!cut) return skipped(cut.reason());
-    auto grid = CutoutSculptor::grid(cut->image);
-    if (!grid) return skipped(grid.reason());
-    if (!grid->pixels.validShape()) return skipped(SkipReason::size);
-    const auto texture = CutoutSculptor::texture(&*source, cut->image, cut->bounds);
-
-    SubjectPixels pixels = std::move(grid->pixels);
+    auto subject = cutOut(path);
+    if (auto* reason = std::get_if<std::string>(&subject)) return *reason;
+    auto& [pixels, texture] = std::get<CutoutSubject>(subject);
     pixels.form = form;
     auto model = (*build)(pixels, texture);
     if (!model) return "the " + formName + " builder gave no model";
