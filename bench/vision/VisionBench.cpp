@@ -1,10 +1,13 @@
 // Each vision request, and all of them together, on a 12-megapixel photo with
-// 8 threads for the segmenter; plus the bare network passes, to compare with
-// other runtimes running the same files.
+// 8 threads for the segmenter; plus the bare network passes. Every benchmark
+// runs on onnxruntime and on OpenCV's dnn module in the same run, and a table
+// at the end sets the two medians side by side.
 #include <benchmark/benchmark.h>
 
 #include <QImage>
 #include <QImageReader>
+#include <cstdio>
+#include <map>
 #include <stdexcept>
 
 #include "platform/vision/Detector.h"
@@ -14,150 +17,118 @@
 namespace qv::vision {
 namespace {
 
+constexpr Runtime kRuntimes[] = {Runtime::onnxruntime, Runtime::opencv};
+
+const gfx::Image& scaledPhoto(const char* path, int w, int h) {
+    static std::map<std::string, gfx::Image> cache;
+    auto it = cache.find(path);
+    if (it != cache.end()) return it->second;
+    QImageReader reader(QString::fromUtf8(path));
+    const QImage small = reader.read();
+    if (small.isNull()) throw std::runtime_error(std::string("test photo missing: ") + path);
+    return cache
+        .emplace(path, *gfx::Image::fromQImage(
+                           small.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)))
+        .first->second;
+}
+
 // A real photo (an espresso cup) brought to 4240 x 2827 pixels, 12 MP.
 const gfx::Image& photo12MP() {
-    static const gfx::Image image = [] {
-        QImageReader reader(QStringLiteral(QUORVEL_TEST_PHOTOS_DIR "/python3-skimage/coffee.png"));
-        const QImage small = reader.read();
-        if (small.isNull()) throw std::runtime_error("test photo missing: coffee.png");
-        return *gfx::Image::fromQImage(
-            small.scaled(4240, 2827, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-    }();
-    return image;
+    return scaledPhoto(QUORVEL_TEST_PHOTOS_DIR "/python3-skimage/coffee.png", 4240, 2827);
 }
 
 // Two people in a room (a grey photo) brought to 4000 x 3000 pixels, for the
 // screening requests, whose cost grows with the people and hands in view.
 const gfx::Image& people12MP() {
-    static const gfx::Image image = [] {
-        QImageReader reader(
-            QStringLiteral(QUORVEL_TEST_PHOTOS_DIR "/opencv-doc/examples/data/basketball1.png"));
-        const QImage small = reader.read();
-        if (small.isNull()) throw std::runtime_error("test photo missing: basketball1.png");
-        return *gfx::Image::fromQImage(
-            small.scaled(4000, 3000, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-    }();
-    return image;
+    return scaledPhoto(QUORVEL_TEST_PHOTOS_DIR "/opencv-doc/examples/data/basketball1.png", 4000,
+                       3000);
 }
 
-ModelService& service() {
-    static ModelService s = [] {
+ModelService& service(Runtime runtime) {
+    static std::map<Runtime, ModelService> services;
+    auto it = services.find(runtime);
+    if (it == services.end()) {
         ModelSettings settings;
+        settings.runtime = runtime;
         settings.segmentationThreads = 8;
-        return ModelService(settings);
-    }();
-    return s;
+        it = services.try_emplace(runtime, settings).first;
+    }
+    return it->second;
 }
 
-void run(benchmark::State& state, const Requests& requests, const gfx::Image& image = photo12MP()) {
-    service().perform(requests, image);  // loads the models
-    for (auto _ : state) benchmark::DoNotOptimize(service().perform(requests, image));
-}
-
-void BM_ForegroundInstances(benchmark::State& state) {
-    Requests r;
-    r.foregroundInstanceMask.emplace();
-    run(state, r);
-}
-void BM_Classification(benchmark::State& state) {
-    Requests r;
-    r.classification.emplace();
-    run(state, r);
-}
-void BM_ObjectnessSaliency(benchmark::State& state) {
-    Requests r;
-    r.objectnessSaliency.emplace();
-    run(state, r);
-}
-void BM_AttentionSaliency(benchmark::State& state) {
-    Requests r;
-    r.attentionSaliency.emplace();
-    run(state, r);
-}
-// The screening requests; state.range(0) 1 runs them on the people photo.
+// The screening requests take an argument: 1 runs them on the people photo.
 const gfx::Image& screened(const benchmark::State& state) {
     return state.range(0) ? people12MP() : photo12MP();
 }
-void BM_PersonSegmentation(benchmark::State& state) {
-    Requests r;
-    r.personSegmentation.emplace();
-    run(state, r, screened(state));
-}
-void BM_HumanRectangles(benchmark::State& state) {
-    Requests r;
-    r.humanRectangles.emplace();
-    run(state, r, screened(state));
-}
-void BM_HandPose(benchmark::State& state) {
-    Requests r;
-    r.handPose.emplace();
-    run(state, r, screened(state));
-}
-void BM_FaceRectangles(benchmark::State& state) {
-    Requests r;
-    r.faceRectangles.emplace();
-    run(state, r, screened(state));
-}
-void BM_AnimalRecognition(benchmark::State& state) {
-    Requests r;
-    r.animalRecognition.emplace();
-    run(state, r, screened(state));
-}
-// The six requests the photo evidence performs together.
-void BM_EvidenceRequests(benchmark::State& state) {
-    Requests r;
-    r.personSegmentation.emplace();
-    r.humanRectangles.emplace();
-    r.handPose.emplace();
-    r.faceRectangles.emplace();
-    r.animalRecognition.emplace();
-    r.classification.emplace();
-    run(state, r, screened(state));
-}
-// Foreground, classification and both saliencies together, as one photo's
-// cut-out and scene reading ask for them.
-void BM_ForegroundClassificationSaliency(benchmark::State& state) {
-    Requests r;
-    r.foregroundInstanceMask.emplace();
-    r.classification.emplace();
-    r.objectnessSaliency.emplace();
-    r.attentionSaliency.emplace();
-    run(state, r, photo12MP());
-}
-void BM_AllRequests(benchmark::State& state) {
-    Requests r;
-    r.foregroundInstanceMask.emplace();
-    r.classification.emplace();
-    r.objectnessSaliency.emplace();
-    r.attentionSaliency.emplace();
-    r.personSegmentation.emplace();
-    r.humanRectangles.emplace();
-    r.handPose.emplace();
-    r.faceRectangles.emplace();
-    r.animalRecognition.emplace();
-    run(state, r, screened(state));
+
+void run(benchmark::State& state, Runtime runtime, const Requests& requests,
+         const gfx::Image& image) {
+    service(runtime).perform(requests, image);  // loads the models
+    for (auto _ : state) benchmark::DoNotOptimize(service(runtime).perform(requests, image));
 }
 
-// The bare forward passes on the working copy of the photo.
-void BM_SegmenterPass(benchmark::State& state) {
-    Network net(defaultModelsDirectory() / "isnet.onnx");
-    const Frame frame = makeFrame(photo12MP());
+struct RequestCase {
+    const char* name;
+    Requests requests;
+    bool screening;  // runs on either photo
+};
+
+std::vector<RequestCase> requestCases() {
+    auto make = [](auto&&... fields) {
+        Requests r;
+        (fields(r), ...);
+        return r;
+    };
+    auto foreground = [](Requests& r) { r.foregroundInstanceMask.emplace(); };
+    auto classification = [](Requests& r) { r.classification.emplace(); };
+    auto objectness = [](Requests& r) { r.objectnessSaliency.emplace(); };
+    auto attention = [](Requests& r) { r.attentionSaliency.emplace(); };
+    auto persons = [](Requests& r) { r.personSegmentation.emplace(); };
+    auto humans = [](Requests& r) { r.humanRectangles.emplace(); };
+    auto hands = [](Requests& r) { r.handPose.emplace(); };
+    auto faces = [](Requests& r) { r.faceRectangles.emplace(); };
+    auto animals = [](Requests& r) { r.animalRecognition.emplace(); };
+    return {
+        {"ForegroundInstances", make(foreground), false},
+        {"Classification", make(classification), false},
+        {"ObjectnessSaliency", make(objectness), false},
+        {"AttentionSaliency", make(attention), false},
+        // As one photo's cut-out and scene reading ask for them.
+        {"ForegroundClassificationSaliency",
+         make(foreground, classification, objectness, attention), false},
+        {"PersonSegmentation", make(persons), true},
+        {"HumanRectangles", make(humans), true},
+        {"HandPose", make(hands), true},
+        {"FaceRectangles", make(faces), true},
+        {"AnimalRecognition", make(animals), true},
+        // The six requests the photo evidence performs together.
+        {"EvidenceRequests", make(persons, humans, hands, faces, animals, classification), true},
+        {"AllRequests",
+         make(foreground, classification, objectness, attention, persons, humans, hands, faces,
+              animals),
+         true},
+    };
+}
+
+// The bare forward passes on the working copy of the photo: the segmenter at
+// range(0) pixels with range(1) threads, the detector with range(0) threads.
+void segmenterPass(benchmark::State& state, Runtime runtime) {
     const int size = int(state.range(0)), threads = int(state.range(1));
-    foregroundConfidence(net, frame.rgb, size, threads);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(foregroundConfidence(net, frame.rgb, size, threads));
-}
-void BM_DetectorPass(benchmark::State& state) {
-    Network net(defaultModelsDirectory() / "centernet.onnx");
+    Network net(defaultModelsDirectory() / "isnet.onnx", runtime, threads);
     const Frame frame = makeFrame(photo12MP());
-    const int threads = int(state.range(0));
-    detectObjects(net, frame.rgb, threads);
-    for (auto _ : state) benchmark::DoNotOptimize(detectObjects(net, frame.rgb, threads));
+    foregroundConfidence(net, frame.rgb, size);
+    for (auto _ : state) benchmark::DoNotOptimize(foregroundConfidence(net, frame.rgb, size));
+}
+void detectorPass(benchmark::State& state, Runtime runtime) {
+    Network net(defaultModelsDirectory() / "centernet.onnx", runtime, int(state.range(0)));
+    const Frame frame = makeFrame(photo12MP());
+    detectObjects(net, frame.rgb);
+    for (auto _ : state) benchmark::DoNotOptimize(detectObjects(net, frame.rgb));
 }
 
-// The bare passes of the screening networks on zero input of their size:
-// state.range(0) picks the network, state.range(1) is the thread count.
-void BM_ScreeningPass(benchmark::State& state) {
+// The bare passes of the screening networks on constant input of their size:
+// range(0) picks the network, range(1) is the thread count.
+void screeningPass(benchmark::State& state, Runtime runtime) {
     struct Model {
         const char* file;
         int w, h;
@@ -175,36 +146,100 @@ void BM_ScreeningPass(benchmark::State& state) {
     };
     const Model& m = models[state.range(0)];
     state.SetLabel(m.file);
-    Network net(defaultModelsDirectory() / m.file);
+    Network net(defaultModelsDirectory() / m.file, runtime, int(state.range(1)));
     const int shape[] = {1, 3, m.h, m.w};
     const cv::Mat blob(4, shape, CV_32F, cv::Scalar(0.5));
-    const int threads = int(state.range(1));
-    net.forward(blob, {m.output}, threads);
-    for (auto _ : state) benchmark::DoNotOptimize(net.forward(blob, {m.output}, threads));
+    net.forward(blob, {m.output});
+    for (auto _ : state) benchmark::DoNotOptimize(net.forward(blob, {m.output}));
 }
 
-#define VISION_BENCH(name)              \
-    BENCHMARK(name)                     \
-        ->Unit(benchmark::kMillisecond) \
-        ->Iterations(1)                 \
-        ->Repetitions(5)                \
-        ->ReportAggregatesOnly(true)
+benchmark::internal::Benchmark* timed(benchmark::internal::Benchmark* b) {
+    return b->Unit(benchmark::kMillisecond)
+        ->Iterations(1)
+        ->Repetitions(5)
+        ->ReportAggregatesOnly(true);
+}
 
-VISION_BENCH(BM_ForegroundInstances);
-VISION_BENCH(BM_Classification);
-VISION_BENCH(BM_ObjectnessSaliency);
-VISION_BENCH(BM_AttentionSaliency);
-VISION_BENCH(BM_ForegroundClassificationSaliency);
-VISION_BENCH(BM_PersonSegmentation)->Arg(0)->Arg(1);
-VISION_BENCH(BM_HumanRectangles)->Arg(0)->Arg(1);
-VISION_BENCH(BM_HandPose)->Arg(0)->Arg(1);
-VISION_BENCH(BM_FaceRectangles)->Arg(0)->Arg(1);
-VISION_BENCH(BM_AnimalRecognition)->Arg(0)->Arg(1);
-VISION_BENCH(BM_EvidenceRequests)->Arg(0)->Arg(1);
-VISION_BENCH(BM_AllRequests)->Arg(0)->Arg(1);
-VISION_BENCH(BM_SegmenterPass)->Args({512, 8})->Args({768, 4})->Args({768, 8})->Args({1024, 8});
-VISION_BENCH(BM_DetectorPass)->Arg(1)->Arg(4)->Arg(8);
-VISION_BENCH(BM_ScreeningPass)->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7}, {1, 4, 8}});
+void registerAll() {
+    for (const RequestCase& c : requestCases())
+        for (Runtime runtime : kRuntimes) {
+            const std::string name = std::string(c.name) + "/" + runtimeName(runtime);
+            auto* b = timed(
+                benchmark::RegisterBenchmark(name.c_str(), [c, runtime](benchmark::State& state) {
+                    run(state, runtime, c.requests, c.screening ? screened(state) : photo12MP());
+                }));
+            if (c.screening) b->Arg(0)->Arg(1);
+        }
+    for (Runtime runtime : kRuntimes) {
+        const std::string suffix = std::string("/") + runtimeName(runtime);
+        timed(benchmark::RegisterBenchmark(("SegmenterPass" + suffix).c_str(), segmenterPass,
+                                           runtime))
+            ->Args({512, 8})
+            ->Args({768, 4})
+            ->Args({768, 8})
+            ->Args({1024, 8});
+        timed(
+            benchmark::RegisterBenchmark(("DetectorPass" + suffix).c_str(), detectorPass, runtime))
+            ->Arg(1)
+            ->Arg(4)
+            ->Arg(8);
+        timed(benchmark::RegisterBenchmark(("ScreeningPass" + suffix).c_str(), screeningPass,
+                                           runtime))
+            ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7}, {1, 4, 8}});
+    }
+}
+
+// The console report, then each benchmark run on both runtimes once more: the
+// median times side by side and how many times slower OpenCV is.
+class RuntimeComparison : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs) {
+            if (r.run_type != Run::RT_Aggregate || r.aggregate_name != "median") continue;
+            std::string name = r.run_name.function_name;
+            const size_t slash = name.rfind('/');
+            if (slash == std::string::npos) continue;
+            const std::string runtime = name.substr(slash + 1);
+            if (runtime != runtimeName(Runtime::onnxruntime) &&
+                runtime != runtimeName(Runtime::opencv))
+                continue;
+            name.erase(slash);
+            if (!r.run_name.args.empty()) name += "/" + r.run_name.args;
+            if (!r.report_label.empty()) name += " " + r.report_label;
+            if (!medians_.count(name)) order_.push_back(name);
+            medians_[name][runtime] = r.GetAdjustedRealTime();
+        }
+    }
+
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        std::FILE* out = stdout;
+        std::fflush(out);
+        std::fprintf(out, "\n%-60s %12s %12s %8s\n", "median ms", "onnxruntime", "opencv", "ratio");
+        for (const std::string& name : order_) {
+            const auto& m = medians_[name];
+            auto ort = m.find("onnxruntime"), cv = m.find("opencv");
+            if (ort == m.end() || cv == m.end()) continue;
+            std::fprintf(out, "%-60s %12.1f %12.1f %7.2fx\n", name.c_str(), ort->second, cv->second,
+                         cv->second / ort->second);
+        }
+    }
+
+private:
+    std::vector<std::string> order_;
+    std::map<std::string, std::map<std::string, double>> medians_;
+};
 
 }  // namespace
 }  // namespace qv::vision
+
+int main(int argc, char** argv) {
+    qv::vision::registerAll();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    qv::vision::RuntimeComparison reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

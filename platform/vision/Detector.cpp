@@ -106,11 +106,11 @@ std::vector<Detection> decodeCenterNet(const cv::Mat& heat, const cv::Mat& wh, i
     return suppressOverlaps(std::move(found), 0.5f, true);
 }
 
-std::vector<Detection> detectObjects(Network& net, const cv::Mat3b& rgb, int threads) {
+std::vector<Detection> detectObjects(Network& net, const cv::Mat3b& rgb) {
     // The detector was trained on raw 0...255 RGB.
     const cv::Mat3b input = resized(rgb, kDetectorInput, kDetectorInput);
     const cv::Mat blob = cv::dnn::blobFromImage(input, 1.0, cv::Size(), cv::Scalar(), false, false);
-    auto out = net.forward(blob, {"tower_0/keypoints", "tower_0/wh"}, threads);
+    auto out = net.forward(blob, {"tower_0/keypoints", "tower_0/wh"});
     return decodeCenterNet(out[0], out[1], kDetectorInput);
 }
 

@@ -32,7 +32,7 @@ std::vector<Detection> decodeCenterNet(const cv::Mat& heat, const cv::Mat& wh, i
                                        float threshold = kDetectionThreshold);
 
 // Runs the detector on an RGB image (stretched to its square input).
-std::vector<Detection> detectObjects(Network& net, const cv::Mat3b& rgb, int threads);
+std::vector<Detection> detectObjects(Network& net, const cv::Mat3b& rgb);
 
 // Intersection over union of two boxes; 0 when either is empty.
 float iou(const cv::Rect2f& a, const cv::Rect2f& b);

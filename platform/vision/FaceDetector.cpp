@@ -24,13 +24,12 @@ std::vector<Face> decodeFaces(const cv::Mat& regressors, const cv::Mat& logits,
     return faces;
 }
 
-std::vector<Face> detectFaces(Network& net, const cv::Mat3b& rgb, int threads) {
+std::vector<Face> detectFaces(Network& net, const cv::Mat3b& rgb) {
     const Letterbox input = letterbox(rgb, cv::Rect(0, 0, rgb.cols, rgb.rows), kFaceInput);
     // The detector reads RGB scaled to -1...1.
     const cv::Mat blob = cv::dnn::blobFromImage(input.input, 1.0 / 127.5, cv::Size(),
                                                 cv::Scalar(127.5, 127.5, 127.5), false, false);
-    auto out =
-        net.forward(blob, {"reshaped_regressor_face_4", "reshaped_classifier_face_4"}, threads);
+    auto out = net.forward(blob, {"reshaped_regressor_face_4", "reshaped_classifier_face_4"});
     return decodeFaces(out[0], out[1], input);
 }
 

@@ -27,6 +27,6 @@ std::vector<Face> decodeFaces(const cv::Mat& regressors, const cv::Mat& logits,
                               const Letterbox& input, float threshold = kFaceThreshold);
 
 // Faces of an RGB image, best first.
-std::vector<Face> detectFaces(Network& net, const cv::Mat3b& rgb, int threads);
+std::vector<Face> detectFaces(Network& net, const cv::Mat3b& rgb);
 
 }  // namespace qv::vision

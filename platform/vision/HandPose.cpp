@@ -96,14 +96,14 @@ HandRegion handRegion(const Palm& palm) {
     return r;
 }
 
-Hand handLandmarks(Network& net, const cv::Mat3b& rgb, const HandRegion& region, int threads) {
+Hand handLandmarks(Network& net, const cv::Mat3b& rgb, const HandRegion& region) {
     const cv::Matx23f map = region.toImage(kHandInput);
     cv::Mat3b crop;
     cv::warpAffine(rgb, crop, map, cv::Size(kHandInput, kHandInput),
                    cv::INTER_LINEAR | cv::WARP_INVERSE_MAP, cv::BORDER_CONSTANT);
     const cv::Mat blob =
         cv::dnn::blobFromImage(crop, 1.0 / 255, cv::Size(), cv::Scalar(), false, false);
-    auto out = net.forward(blob, {"Identity", "Identity_1"}, threads);
+    auto out = net.forward(blob, {"Identity", "Identity_1"});
     if (out[0].total() != 3 * kHandJointCount || out[1].total() != 1 || out[0].type() != CV_32F ||
         out[1].type() != CV_32F)
         throw Error("hand landmarks: unexpected output shapes");
@@ -120,22 +120,22 @@ Hand handLandmarks(Network& net, const cv::Mat3b& rgb, const HandRegion& region,
     return hand;
 }
 
-std::vector<Palm> palmsIn(Network& net, const cv::Mat3b& rgb, const cv::Rect& region, int threads) {
+std::vector<Palm> palmsIn(Network& net, const cv::Mat3b& rgb, const cv::Rect& region) {
     const Letterbox input = letterbox(rgb, region, kPalmInput);
     const cv::Mat blob =
         cv::dnn::blobFromImage(input.input, 1.0 / 255, cv::Size(), cv::Scalar(), false, false);
-    auto out = net.forward(blob, {"Identity", "Identity_1"}, threads);
+    auto out = net.forward(blob, {"Identity", "Identity_1"});
     return decodePalms(out[0], out[1], input);
 }
 
 std::vector<Hand> handsOfPalms(Network& landmarkNet, const cv::Mat3b& rgb,
-                               const std::vector<Palm>& palms, int maxHands, int threads) {
+                               const std::vector<Palm>& palms, int maxHands) {
     std::vector<Hand> hands;
     std::vector<cv::Rect2f> bounds;
     // Each palm costs a landmark pass: a bounded number of tries.
     const size_t tries = std::min(palms.size(), size_t(2 * kMaximumHands));
     for (size_t i = 0; i < tries && int(hands.size()) < maxHands; ++i) {
-        Hand hand = handLandmarks(landmarkNet, rgb, handRegion(palms[i]), threads);
+        Hand hand = handLandmarks(landmarkNet, rgb, handRegion(palms[i]));
         if (!(hand.presence >= kHandPresenceThreshold)) continue;
         const cv::Rect2f b = jointBounds(hand);
         const bool repeated = std::any_of(bounds.begin(), bounds.end(),
@@ -148,11 +148,11 @@ std::vector<Hand> handsOfPalms(Network& landmarkNet, const cv::Mat3b& rgb,
 }
 
 std::vector<Hand> detectHands(Network& palmNet, Network& landmarkNet, const cv::Mat3b& rgb,
-                              int maxHands, int threads) {
+                              int maxHands) {
     std::vector<Palm> palms;
     for (const cv::Rect& region : palmRegions(rgb.size()))
-        for (const Palm& p : palmsIn(palmNet, rgb, region, threads)) palms.push_back(p);
-    return handsOfPalms(landmarkNet, rgb, mergePalms(std::move(palms)), maxHands, threads);
+        for (const Palm& p : palmsIn(palmNet, rgb, region)) palms.push_back(p);
+    return handsOfPalms(landmarkNet, rgb, mergePalms(std::move(palms)), maxHands);
 }
 
 HandObservation handObservation(const Hand& hand, cv::Size image) {

@@ -60,20 +60,20 @@ struct Hand {
 };
 
 // Runs the landmark model on one hand region.
-Hand handLandmarks(Network& net, const cv::Mat3b& rgb, const HandRegion& region, int threads);
+Hand handLandmarks(Network& net, const cv::Mat3b& rgb, const HandRegion& region);
 
 // The palms the detector finds in one region of the image.
-std::vector<Palm> palmsIn(Network& net, const cv::Mat3b& rgb, const cv::Rect& region, int threads);
+std::vector<Palm> palmsIn(Network& net, const cv::Mat3b& rgb, const cv::Rect& region);
 
 // The hands of merged palms: the landmarks of each palm in turn (best first,
 // at most 2 kMaximumHands tries) until maxHands hands are present; a hand
 // that mostly repeats one already found is dropped.
 std::vector<Hand> handsOfPalms(Network& landmarks, const cv::Mat3b& rgb,
-                               const std::vector<Palm>& palms, int maxHands, int threads);
+                               const std::vector<Palm>& palms, int maxHands);
 
 // The hands of an image: palms in every palm region, merged, then their hands.
 std::vector<Hand> detectHands(Network& palms, Network& landmarks, const cv::Mat3b& rgb,
-                              int maxHands, int threads);
+                              int maxHands);
 
 // The result form: each joint normalised to the image (origin bottom-left),
 // clamped into it, with the hand's presence as its confidence, or 0 for a

@@ -41,18 +41,25 @@ private:
     std::chrono::steady_clock::time_point start_;
 };
 
+ModelSettings withDefaults(ModelSettings settings) {
+    if (!isValidSegmentationSize(settings.segmentationSize))
+        throw Error("segmentation size " + std::to_string(settings.segmentationSize) +
+                    " is not a multiple of 64 between 64 and 2048");
+    if (settings.segmentationThreads <= 0)
+        settings.segmentationThreads = defaultSegmentationThreads();
+    return settings;
+}
+
 }  // namespace
 
 ModelService::ModelService(ModelSettings settings)
-    : settings_(std::move(settings)),
-      segmenter_(settings_.directory / "isnet.onnx"),
-      detector_(settings_.directory / "centernet.onnx"),
-      screening_(settings_.directory, settings_.screeningThreads) {
-    if (!isValidSegmentationSize(settings_.segmentationSize))
-        throw Error("segmentation size " + std::to_string(settings_.segmentationSize) +
-                    " is not a multiple of 64 between 64 and 2048");
-    if (settings_.segmentationThreads <= 0)
-        settings_.segmentationThreads = defaultSegmentationThreads();
+    : settings_(withDefaults(std::move(settings))),
+      segmenter_(settings_.directory / "isnet.onnx", runtime(), settings_.segmentationThreads),
+      detector_(settings_.directory / "centernet.onnx", runtime(), settings_.detectorThreads),
+      screening_(settings_.directory, runtime(), settings_.screeningThreads) {}
+
+Runtime ModelService::runtime() const {
+    return settings_.runtime.value_or(Runtime::onnxruntime);
 }
 
 std::map<std::string, double> ModelService::lastTimings() const {
@@ -63,6 +70,8 @@ std::map<std::string, double> ModelService::lastTimings() const {
 Results ModelService::perform(const Requests& requests, const gfx::Image& image) {
     std::lock_guard lock(mutex_);
     timings_.clear();
+    if (!settings_.runtime)
+        throw Error("QUORVEL_VISION_RUNTIME names no vision runtime (onnxruntime or opencv)");
     std::optional<Frame> frame;
     {
         Stopwatch t(timings_, "frame");
@@ -74,7 +83,7 @@ Results ModelService::perform(const Requests& requests, const gfx::Image& image)
     auto detected = [&]() -> const std::vector<Detection>& {
         if (!detections) {
             Stopwatch t(timings_, "detection");
-            detections = detectObjects(detector_, frame->rgb, settings_.detectorThreads);
+            detections = detectObjects(detector_, frame->rgb);
         }
         return *detections;
     };
@@ -82,9 +91,9 @@ Results ModelService::perform(const Requests& requests, const gfx::Image& image)
     // square output brought back to the image's aspect, its long side the
     // segmenter's size (or the image's, when smaller).
     std::optional<cv::Mat1f> confidence;
-    auto segment = [&](int threads) {
+    auto segment = [&] {
         const int S = settings_.segmentationSize;
-        const cv::Mat1f square = foregroundConfidence(segmenter_, frame->rgb, S, threads);
+        const cv::Mat1f square = foregroundConfidence(segmenter_, frame->rgb, S);
         const int side = std::min(S, std::max(frame->width, frame->height));
         const double scale = double(side) / std::max(frame->width, frame->height);
         const cv::Size size(std::max(1, int(std::lround(frame->width * scale))),
@@ -96,14 +105,14 @@ Results ModelService::perform(const Requests& requests, const gfx::Image& image)
     auto foreground = [&]() -> const cv::Mat1f& {
         if (!confidence) {
             Stopwatch t(timings_, "segmentation");
-            confidence = segment(settings_.segmentationThreads);
+            confidence = segment();
         }
         return *confidence;
     };
 
-    // A call that needs both runs the detector beside the segmenter, in one
-    // pool of threads: the segmenter's less parallel stretches leave cores
-    // idle that the detector's small layers fill.
+    // A call that needs both runs the detector beside the segmenter (on
+    // OpenCV in one pool of threads): the segmenter's less parallel stretches
+    // leave cores idle that the detector's small layers fill.
     // The screening requests, most of which need the detector, follow it on
     // its side.
     const bool needsForeground = requests.foregroundInstanceMask || requests.attentionSaliency;
@@ -117,13 +126,13 @@ Results ModelService::perform(const Requests& requests, const gfx::Image& image)
         Stopwatch t(timings_, "segmentation+detection");
         ScopedThreads pool(settings_.segmentationThreads);
         auto pending = std::async(std::launch::async, [&] {
-            std::vector<Detection> objects = detectObjects(detector_, frame->rgb, 0);
+            std::vector<Detection> objects = detectObjects(detector_, frame->rgb);
             auto given = [&]() -> const std::vector<Detection>& { return objects; };
             screening_.perform(requests, *frame, given, screened, screeningTimes, false);
             return objects;
         });
         try {
-            confidence = segment(0);
+            confidence = segment();
         } catch (...) {
             pending.wait();
             throw;

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "platform/vision/Network.h"
@@ -14,10 +15,13 @@ namespace qv::vision {
 
 struct ModelSettings {
     std::filesystem::path directory = defaultModelsDirectory();
+    // Empty when $QUORVEL_VISION_RUNTIME names no runtime: every request then
+    // fails.
+    std::optional<Runtime> runtime = defaultRuntime();
     // The segmenter's square input; a multiple of 64.
     int segmentationSize = kDefaultSegmentationSize;
-    // OpenCV threads per network: the large segmenter scales to many cores,
-    // the small detector gets slower past a few.
+    // Threads per network: the large segmenter scales to many cores, the
+    // small detector gets slower past a few.
     int segmentationThreads = 0;  // 0: all cores, at most 8
     int detectorThreads = 4;
     // The person, pose, hand and face networks are smaller still.
@@ -36,6 +40,8 @@ public:
     Results perform(const Requests& requests, const gfx::Image& image) override;
 
     const ModelSettings& settings() const { return settings_; }
+    // What runs the networks.
+    Runtime runtime() const;
     // Milliseconds spent in each stage of the last call ("frame",
     // "segmentation", "detection", "instances", "classification", "saliency",
     // and the screening requests by their names: "personSegmentation"...).

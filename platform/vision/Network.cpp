@@ -1,5 +1,7 @@
 #include "platform/vision/Network.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <opencv2/core/utility.hpp>
 #include <system_error>
@@ -15,7 +17,21 @@ std::filesystem::path fromEnv(const char* name) {
     return v && *v ? std::filesystem::path(v) : std::filesystem::path();
 }
 
+std::atomic<int> activeScopes{0};
+
 }  // namespace
+
+const char* runtimeName(Runtime runtime) {
+    return runtime == Runtime::opencv ? "opencv" : "onnxruntime";
+}
+
+std::optional<Runtime> defaultRuntime() {
+    const char* v = std::getenv("QUORVEL_VISION_RUNTIME");
+    const std::string_view name = v ? v : "";
+    if (name.empty() || name == runtimeName(Runtime::onnxruntime)) return Runtime::onnxruntime;
+    if (name == runtimeName(Runtime::opencv)) return Runtime::opencv;
+    return std::nullopt;
+}
 
 // OpenCV's thread count is process-wide; each pass sets the count that suits
 // its network and puts the previous one back.
@@ -23,11 +39,18 @@ ScopedThreads::ScopedThreads(int n) {
     if (n <= 0) return;
     previous_ = cv::getNumThreads();
     changed_ = true;
+    ++activeScopes;
     cv::setNumThreads(n);
 }
 
 ScopedThreads::~ScopedThreads() {
-    if (changed_) cv::setNumThreads(previous_);
+    if (!changed_) return;
+    cv::setNumThreads(previous_);
+    --activeScopes;
+}
+
+bool ScopedThreads::active() {
+    return activeScopes > 0;
 }
 
 std::filesystem::path defaultModelsDirectory() {
@@ -42,35 +65,26 @@ std::filesystem::path defaultModelsDirectory() {
     return cache / "models" / "onnx";
 }
 
-std::vector<cv::Mat> Network::forward(const cv::Mat& blob, const std::vector<std::string>& outputs,
-                                      int threads) {
+Network::Network(std::filesystem::path file, Runtime runtime, int threads)
+    : file_(std::move(file)), runtime_(runtime), threads_(std::max(threads, 1)) {}
+
+Network::~Network() = default;
+
+std::vector<cv::Mat> Network::forward(const cv::Mat& blob,
+                                      const std::vector<std::string>& outputs) {
     std::lock_guard lock(mutex_);
-    if (!net_) {
+    if (!engine_) {
         std::error_code ec;
         if (!std::filesystem::is_regular_file(file_, ec))
             throw Error("vision model missing: " + file_.string() +
                         " (run scripts/fetch-models, then build the vision-models target)");
-        try {
-            cv::dnn::Net net = cv::dnn::readNetFromONNX(file_.string());
-            if (net.empty()) throw Error("vision model unreadable: " + file_.string());
-            net.setPreferableBackend(cv::dnn::DNN_BACKEND_OPENCV);
-            net.setPreferableTarget(cv::dnn::DNN_TARGET_CPU);
-            net_ = std::move(net);
-        } catch (const cv::Exception& e) {
-            throw Error("vision model unreadable: " + file_.string() + ": " + e.what());
-        }
+        engine_ = runtime_ == Runtime::opencv ? loadOpenCvNetwork(file_, threads_)
+                                              : loadOnnxRuntimeNetwork(file_, threads_);
     }
-    ScopedThreads count(threads);
-    try {
-        net_->setInput(blob);
-        std::vector<cv::Mat> result;
-        net_->forward(result, outputs);
-        // The net reuses its output memory on the next pass.
-        for (auto& m : result) m = m.clone();
-        return result;
-    } catch (const cv::Exception& e) {
-        throw Error("vision model failed: " + file_.filename().string() + ": " + e.what());
-    }
+    if (blob.type() != CV_32F || !blob.isContinuous() || blob.dims != 4)
+        throw Error("vision model " + file_.filename().string() +
+                    ": the input is not a continuous 4-D float blob");
+    return engine_->forward(blob, outputs);
 }
 
 }  // namespace qv::vision

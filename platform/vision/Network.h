@@ -1,10 +1,13 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <mutex>
-#include <opencv2/dnn.hpp>
+#include <opencv2/core.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace qv::vision {
 
@@ -13,8 +16,19 @@ namespace qv::vision {
 // ${QUORVEL_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/quorvel}/models/onnx.
 std::filesystem::path defaultModelsDirectory();
 
+// What runs the networks: onnxruntime, or OpenCV's dnn module as a second,
+// independent runtime (slower; kept to check the converted models against).
+enum class Runtime { onnxruntime, opencv };
+
+const char* runtimeName(Runtime runtime);
+// The runtime $QUORVEL_VISION_RUNTIME names ("onnxruntime", also when unset or
+// empty, or "opencv"); nothing for any other name.
+std::optional<Runtime> defaultRuntime();
+
 // Sets OpenCV's process-wide thread count for a scope and puts the previous
-// count back. n <= 0 changes nothing.
+// count back. n <= 0 changes nothing. While one is in effect, OpenCV passes
+// run in its pool instead of setting their own count, so passes can run side
+// by side in one pool.
 class ScopedThreads {
 public:
     explicit ScopedThreads(int n);
@@ -22,32 +36,58 @@ public:
     ScopedThreads(const ScopedThreads&) = delete;
     ScopedThreads& operator=(const ScopedThreads&) = delete;
 
+    // Whether some ScopedThreads has set the count.
+    static bool active();
+
 private:
     int previous_ = 0;
     bool changed_ = false;
 };
 
+// One loaded network of one runtime; Network owns one and serialises its calls.
+class NetworkEngine {
+public:
+    virtual ~NetworkEngine() = default;
+    virtual std::vector<cv::Mat> forward(const cv::Mat& blob,
+                                         const std::vector<std::string>& outputs) = 0;
+};
+
 // One ONNX network, loaded on first use and then kept. Forward passes are
-// serialised: an OpenCV net is not re-entrant. A missing or unreadable file
+// serialised. A missing or unreadable file, or a missing runtime library,
 // throws Error on every use (it is looked for again each time, so a model
 // converted later is picked up).
 class Network {
 public:
-    explicit Network(std::filesystem::path file) : file_(std::move(file)) {}
+    // threads: the network's intra-op threads on onnxruntime; on OpenCV, the
+    // count its passes set unless a ScopedThreads is in effect.
+    Network(std::filesystem::path file, Runtime runtime, int threads);
+    ~Network();
 
-    // Runs the net on one NCHW blob and returns the named outputs, in order.
-    // threads: OpenCV's thread count for this pass (restored afterwards); 0
-    // leaves the count as it is, for passes that run side by side under one
-    // ScopedThreads.
-    std::vector<cv::Mat> forward(const cv::Mat& blob, const std::vector<std::string>& outputs,
-                                 int threads);
+    // Runs the net on one continuous NCHW float blob and returns the named
+    // outputs, in order, shaped as the graph declares them (rank 1 as 1 x n).
+    std::vector<cv::Mat> forward(const cv::Mat& blob, const std::vector<std::string>& outputs);
 
     const std::filesystem::path& file() const { return file_; }
+    Runtime runtime() const { return runtime_; }
 
 private:
     std::filesystem::path file_;
+    Runtime runtime_;
+    int threads_;
     std::mutex mutex_;
-    std::optional<cv::dnn::Net> net_;
+    std::unique_ptr<NetworkEngine> engine_;
 };
+
+// The loaders behind Network; each throws Error when the file or the runtime
+// can't be loaded.
+std::unique_ptr<NetworkEngine> loadOnnxRuntimeNetwork(const std::filesystem::path& file,
+                                                      int threads);
+std::unique_ptr<NetworkEngine> loadOpenCvNetwork(const std::filesystem::path& file, int threads);
+
+// Loads the onnxruntime library at `library` (the build's by default) and
+// checks that it serves the API the vision layer was compiled against; throws
+// Error naming the fetch script when it can't. The first library loaded serves
+// the process.
+void requireOnnxRuntime(const std::filesystem::path& library = {});
 
 }  // namespace qv::vision

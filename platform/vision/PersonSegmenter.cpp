@@ -15,14 +15,14 @@ bool usesLandscapeModel(int width, int height) {
     return 2 * int64_t(width) >= 3 * int64_t(height);
 }
 
-cv::Mat1f personConfidence(Network& square, Network& landscape, const cv::Mat3b& rgb, int threads) {
+cv::Mat1f personConfidence(Network& square, Network& landscape, const cv::Mat3b& rgb) {
     const bool wide = usesLandscapeModel(rgb.cols, rgb.rows);
     const int w = 256, h = wide ? 144 : 256;
     const cv::Mat3b input = resized(rgb, w, h);
     const cv::Mat blob =
         cv::dnn::blobFromImage(input, 1.0 / 255, cv::Size(), cv::Scalar(), false, false);
-    cv::Mat out = wide ? landscape.forward(blob, {"segment_back"}, threads)[0]
-                       : square.forward(blob, {"activation_10"}, threads)[0];
+    cv::Mat out = wide ? landscape.forward(blob, {"segment_back"})[0]
+                       : square.forward(blob, {"activation_10"})[0];
     if (out.type() != CV_32F || out.total() != size_t(w) * h)
         throw Error("person segmenter: unexpected output shape");
     cv::Mat1f conf(h, w);

@@ -21,7 +21,7 @@ bool usesLandscapeModel(int width, int height);
 
 // The person confidence 0...1 at the chosen model's resolution (the image is
 // stretched to its input).
-cv::Mat1f personConfidence(Network& square, Network& landscape, const cv::Mat3b& rgb, int threads);
+cv::Mat1f personConfidence(Network& square, Network& landscape, const cv::Mat3b& rgb);
 
 // Where people may be, in unit coordinates (origin top-left): each person
 // the detector saw, its box grown by a tenth on every side, and below each

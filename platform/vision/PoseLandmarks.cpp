@@ -119,14 +119,14 @@ void readSilhouette(Pose& pose, const cv::Mat& logits) {
     pose.silhouette = m;
 }
 
-Pose poseOf(Network& net, const cv::Mat3b& rgb, const Detection& d, int threads) {
+Pose poseOf(Network& net, const cv::Mat3b& rgb, const Detection& d) {
     const float W = float(rgb.cols), H = float(rgb.rows);
     const cv::Rect2f person(d.box.x * W, d.box.y * H, d.box.width * W, d.box.height * H);
     const cv::Rect2f region = poseRegion(person);
     const cv::Mat3b crop = regionCrop(rgb, region, kPoseInput);
     const cv::Mat blob =
         cv::dnn::blobFromImage(crop, 1.0 / 255, cv::Size(), cv::Scalar(), false, false);
-    auto o = net.forward(blob, {"Identity", "Identity_1", "Identity_2"}, threads);
+    auto o = net.forward(blob, {"Identity", "Identity_1", "Identity_2"});
     Pose pose = decodePose(o[0], o[1], region);
     readSilhouette(pose, o[2]);
     pose.region = region;
@@ -134,12 +134,12 @@ Pose poseOf(Network& net, const cv::Mat3b& rgb, const Detection& d, int threads)
 }
 
 std::vector<PersonPose> detectPoses(Network& net, const cv::Mat3b& rgb,
-                                    const std::vector<Detection>& detections, int threads) {
+                                    const std::vector<Detection>& detections) {
     std::vector<PersonPose> out;
     for (const Detection& d : detections) {  // sorted by score
         if (d.cocoClass != 0) continue;
         PersonPose p{d, {}};
-        if (out.size() < size_t(kMaximumPosePasses)) p.pose = poseOf(net, rgb, d, threads);
+        if (out.size() < size_t(kMaximumPosePasses)) p.pose = poseOf(net, rgb, d);
         out.push_back(std::move(p));
     }
     return out;
@@ -160,8 +160,8 @@ std::vector<Body> bodiesOf(const std::vector<PersonPose>& poses, cv::Size image)
 }
 
 std::vector<Body> detectBodies(Network& net, const cv::Mat3b& rgb,
-                               const std::vector<Detection>& detections, int threads) {
-    return bodiesOf(detectPoses(net, rgb, detections, threads), rgb.size());
+                               const std::vector<Detection>& detections) {
+    return bodiesOf(detectPoses(net, rgb, detections), rgb.size());
 }
 
 }  // namespace qv::vision

@@ -67,14 +67,14 @@ struct PersonPose {
     Pose pose;
 };
 // The pose in one person's box (its region, landmarks and silhouette).
-Pose poseOf(Network& net, const cv::Mat3b& rgb, const Detection& person, int threads);
+Pose poseOf(Network& net, const cv::Mat3b& rgb, const Detection& person);
 std::vector<PersonPose> detectPoses(Network& net, const cv::Mat3b& rgb,
-                                    const std::vector<Detection>& detections, int threads);
+                                    const std::vector<Detection>& detections);
 
 // The detector's people, each box tightened by its pose, best first.
 std::vector<Body> bodiesOf(const std::vector<PersonPose>& poses, cv::Size image);
 
 std::vector<Body> detectBodies(Network& pose, const cv::Mat3b& rgb,
-                               const std::vector<Detection>& detections, int threads);
+                               const std::vector<Detection>& detections);
 
 }  // namespace qv::vision

@@ -40,15 +40,17 @@ geo::Rect inUnitSquare(const cv::Rect2f& box) {
 
 }  // namespace
 
-ScreeningModels::ScreeningModels(const std::filesystem::path& dir, int threads)
+ScreeningModels::ScreeningModels(const std::filesystem::path& dir, Runtime runtime, int threads)
     : threads_(threads),
-      selfie_(dir / "selfie_segmentation.onnx"),
-      selfieLandscape_(dir / "selfie_segmentation_landscape.onnx"),
-      poses_{Network(dir / "pose_landmark_lite.onnx"), Network(dir / "pose_landmark_lite.onnx")},
-      palms_{Network(dir / "palm_detection_full.onnx"), Network(dir / "palm_detection_full.onnx"),
-             Network(dir / "palm_detection_full.onnx")},
-      handLandmarks_(dir / "hand_landmark_lite.onnx"),
-      faces_(dir / "face_detection_full_range.onnx") {}
+      selfie_(dir / "selfie_segmentation.onnx", runtime, threads),
+      selfieLandscape_(dir / "selfie_segmentation_landscape.onnx", runtime, threads),
+      poses_{Network(dir / "pose_landmark_lite.onnx", runtime, threads),
+             Network(dir / "pose_landmark_lite.onnx", runtime, threads)},
+      palms_{Network(dir / "palm_detection_full.onnx", runtime, threads),
+             Network(dir / "palm_detection_full.onnx", runtime, threads),
+             Network(dir / "palm_detection_full.onnx", runtime, threads)},
+      handLandmarks_(dir / "hand_landmark_lite.onnx", runtime, threads),
+      faces_(dir / "face_detection_full_range.onnx", runtime, threads) {}
 
 bool ScreeningModels::wanted(const Requests& r) {
     return r.personSegmentation || r.humanRectangles || r.handPose || r.faceRectangles ||
@@ -91,15 +93,14 @@ void ScreeningModels::perform(const Requests& requests, const Frame& frame,
                 parts.push_back(std::async(std::launch::async, [&, k] {
                     std::vector<Palm> found;
                     for (size_t i = k; i < regions.size(); i += palms_.size())
-                        for (const Palm& p : palmsIn(palms_[k], frame.rgb, regions[i], 0))
+                        for (const Palm& p : palmsIn(palms_[k], frame.rgb, regions[i]))
                             found.push_back(p);
                     return found;
                 }));
             std::vector<Palm> all;
             for (auto& part : parts)
                 for (const Palm& p : part.get()) all.push_back(p);
-            auto found =
-                handsOfPalms(handLandmarks_, frame.rgb, mergePalms(std::move(all)), most, 0);
+            auto found = handsOfPalms(handLandmarks_, frame.rgb, mergePalms(std::move(all)), most);
             handMs =
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                     .count();
@@ -112,7 +113,7 @@ void ScreeningModels::perform(const Requests& requests, const Frame& frame,
     auto facesSeen = [&]() -> const std::vector<Face>& {
         if (!faces)
             faces =
-                timed(timings, "faceRectangles", [&] { return detectFaces(faces_, frame.rgb, 0); });
+                timed(timings, "faceRectangles", [&] { return detectFaces(faces_, frame.rgb); });
         return *faces;
     };
     // The poses serve the bodies and the person mask.
@@ -128,7 +129,7 @@ void ScreeningModels::perform(const Requests& requests, const Frame& frame,
             for (size_t k = 0; k < poses_.size(); ++k)
                 parts.push_back(std::async(std::launch::async, [&, k] {
                     for (size_t i = k; i < passes; i += poses_.size())
-                        found[i].pose = poseOf(poses_[k], frame.rgb, found[i].person, 0);
+                        found[i].pose = poseOf(poses_[k], frame.rgb, found[i].person);
                 }));
             for (auto& part : parts) part.get();
             return found;
@@ -136,7 +137,7 @@ void ScreeningModels::perform(const Requests& requests, const Frame& frame,
     if (requests.personSegmentation) {
         const std::vector<Face>& seen = facesSeen();
         timed(timings, "personSegmentation", [&] {
-            const cv::Mat1f conf = personConfidence(selfie_, selfieLandscape_, frame.rgb, 0);
+            const cv::Mat1f conf = personConfidence(selfie_, selfieLandscape_, frame.rgb);
             const cv::Mat1b mask = personMask(
                 conf, frame.rgb, image, personRegions(objects, seen, frame.rgb.size()), poses);
             results.personSegmentation = std::vector<PixelBufferObservation>{{toPixelBuffer(mask)}};

@@ -22,9 +22,10 @@ class ScreeningModels {
 public:
     using Detections = std::function<const std::vector<Detection>&()>;
 
-    // threads: the OpenCV threads the passes of these small networks share;
-    // they run side by side where they can.
-    ScreeningModels(const std::filesystem::path& directory, int threads);
+    // threads: each network's threads, and on OpenCV the size of the pool the
+    // passes of these small networks share; they run side by side where they
+    // can.
+    ScreeningModels(const std::filesystem::path& directory, Runtime runtime, int threads);
 
     // Whether any screening request is present.
     static bool wanted(const Requests& requests);
@@ -42,7 +43,7 @@ public:
 private:
     int threads_;
     Network selfie_, selfieLandscape_;
-    // Nets are not re-entrant: one per pass that runs side by side.
+    // One net per pass that runs side by side: calls of one are serialised.
     std::array<Network, 2> poses_;
     std::array<Network, 3> palms_;
     Network handLandmarks_, faces_;

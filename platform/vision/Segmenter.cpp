@@ -13,7 +13,7 @@ bool isValidSegmentationSize(int size) {
     return size >= 64 && size <= 2048 && size % 64 == 0;
 }
 
-cv::Mat1f foregroundConfidence(Network& net, const cv::Mat3b& rgb, int size, int threads) {
+cv::Mat1f foregroundConfidence(Network& net, const cv::Mat3b& rgb, int size) {
     if (!isValidSegmentationSize(size))
         throw Error("segmentation size " + std::to_string(size) +
                     " is not a multiple of 64 between 64 and 2048");
@@ -21,7 +21,7 @@ cv::Mat1f foregroundConfidence(Network& net, const cv::Mat3b& rgb, int size, int
     const cv::Mat3b input = resized(rgb, size, size);
     const cv::Mat blob = cv::dnn::blobFromImage(input, 1.0 / 256, cv::Size(),
                                                 cv::Scalar(128, 128, 128), false, false);
-    cv::Mat out = net.forward(blob, {"output"}, threads)[0];
+    cv::Mat out = net.forward(blob, {"output"})[0];
     if (out.dims != 4 || out.size[0] != 1 || out.size[1] != 1 || out.size[2] != size ||
         out.size[3] != size)
         throw Error("segmenter: unexpected output shape");

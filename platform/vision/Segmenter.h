@@ -14,6 +14,6 @@ bool isValidSegmentationSize(int size);
 
 // The foreground confidence 0...1 of an RGB image, size x size (the image is
 // stretched to the square). Throws Error for a size that isn't valid.
-cv::Mat1f foregroundConfidence(Network& net, const cv::Mat3b& rgb, int size, int threads);
+cv::Mat1f foregroundConfidence(Network& net, const cv::Mat3b& rgb, int size);
 
 }  // namespace qv::vision

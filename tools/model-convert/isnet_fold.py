@@ -1,10 +1,12 @@
 #!/usr/bin/python3
-"""Turns the shipped fp16 ISNet into one fp32 ONNX file OpenCV 4.6 runs at any multiple of 64.
+"""Turns the shipped fp16 ISNet into one fp32 ONNX file that runs at any multiple of 64.
 
 OpenCV rejects fp16 tensors, and the PyTorch export baked each Resize's target
 size for a 1024 input into Shape/Slice/Concat subgraphs. Folding those
 subgraphs at the export resolution and replacing every target size by its
-integer scale factor leaves a graph whose sizes follow the input.
+integer scale factor leaves a graph whose sizes follow the input; its input
+and output then declare height and width as symbols, since onnxruntime refuses
+an input of another size than the one declared.
 """
 
 import argparse
@@ -163,6 +165,15 @@ def drop_float_casts(model, output_name):
     g.node.extend(kept)
 
 
+def symbolic_size(model):
+    """Declares the input's and the output's height and width as "height" and "width"."""
+    for value in (model.graph.input[0], model.graph.output[0]):
+        dims = value.type.tensor_type.shape.dim
+        for axis, name in ((2, "height"), (3, "width")):
+            dims[axis].Clear()
+            dims[axis].dim_param = name
+
+
 def fold(model):
     to_fp32(model)
     toposort(model.graph)
@@ -173,6 +184,7 @@ def fold(model):
     prune(model.graph)
     del model.graph.value_info[:]
     toposort(model.graph)
+    symbolic_size(model)
     onnx.checker.check_model(model)
     shape_inference.infer_shapes(model, strict_mode=True)
     return factors

@@ -1,6 +1,7 @@
 // vision-probe IMAGE: runs every request of the model-backed vision service on
-// one image and prints what it saw as one JSON object, with the time each
-// request took alone and all of them together.
+// one image and prints what it saw as one JSON object, with the runtime that
+// answered ($QUORVEL_VISION_RUNTIME) and the time each request took alone and
+// all of them together.
 #include <QImage>
 #include <QImageReader>
 #include <chrono>
@@ -114,6 +115,7 @@ int main(int argc, char** argv) {
         for (const auto& [stage, t] : service.lastTimings()) ms["stages"][stage] = t;
 
         nlohmann::json out;
+        out["runtime"] = qv::vision::runtimeName(service.runtime());
         out["image"] = {{"width", image->width()}, {"height", image->height()}};
         out["labels"] = nlohmann::json::object();
         for (const auto& c : *results.classification) out["labels"][c.identifier] = c.confidence;

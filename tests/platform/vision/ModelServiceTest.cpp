@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 
@@ -55,27 +56,90 @@ TEST(SegmentationSize, OnlyMultiplesOf64) {
     }
 }
 
+std::vector<Requests> eachImageRequest() {
+    std::vector<Requests> all(4);
+    all[0].foregroundInstanceMask.emplace();
+    all[1].classification.emplace();
+    all[2].objectnessSaliency.emplace();
+    all[3].attentionSaliency.emplace();
+    return all;
+}
+
 TEST(ModelService, AMissingModelFailsTheRequestInsteadOfAnsweringEmpty) {
-    ModelSettings s;
-    s.directory = std::filesystem::path(::testing::TempDir()) / "no-models-here";
-    ModelService service(s);
-    for (int kind = 0; kind < 4; ++kind) {
-        Requests r;
-        if (kind == 0) r.foregroundInstanceMask.emplace();
-        if (kind == 1) r.classification.emplace();
-        if (kind == 2) r.objectnessSaliency.emplace();
-        if (kind == 3) r.attentionSaliency.emplace();
+    for (Runtime runtime : {Runtime::onnxruntime, Runtime::opencv}) {
+        SCOPED_TRACE(runtimeName(runtime));
+        ModelSettings s;
+        s.directory = std::filesystem::path(::testing::TempDir()) / "no-models-here";
+        s.runtime = runtime;
+        ModelService service(s);
+        for (const Requests& r : eachImageRequest()) {
+            try {
+                service.perform(r, photo());
+                ADD_FAILURE() << "a request succeeded without its model";
+            } catch (const Error& e) {
+                EXPECT_NE(std::string(e.what()).find("missing"), std::string::npos) << e.what();
+            }
+        }
+        // Nothing asked, nothing loaded, no lists.
+        const Results none = service.perform({}, photo());
+        EXPECT_FALSE(none.foregroundInstanceMask || none.classification ||
+                     none.objectnessSaliency || none.attentionSaliency);
+    }
+}
+
+TEST(ModelService, AnUnreadableModelFailsTheRequestOnEitherRuntime) {
+    const auto dir = std::filesystem::path(::testing::TempDir()) / "unreadable-models";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "centernet.onnx") << "not a model";
+    for (Runtime runtime : {Runtime::onnxruntime, Runtime::opencv}) {
+        SCOPED_TRACE(runtimeName(runtime));
+        ModelSettings s;
+        s.directory = dir;
+        s.runtime = runtime;
+        ModelService service(s);
         try {
-            service.perform(r, photo());
-            ADD_FAILURE() << "request " << kind << " succeeded without its model";
+            service.perform(eachImageRequest()[1], photo());
+            ADD_FAILURE() << "classified with a broken model";
         } catch (const Error& e) {
-            EXPECT_NE(std::string(e.what()).find("missing"), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("unreadable"), std::string::npos) << e.what();
         }
     }
-    // Nothing asked, nothing loaded, no lists.
-    const Results none = service.perform({}, photo());
-    EXPECT_FALSE(none.foregroundInstanceMask || none.classification || none.objectnessSaliency ||
-                 none.attentionSaliency);
+}
+
+TEST(VisionRuntime, NamedByTheEnvironmentAndUnknownNamesFailEveryRequest) {
+    struct Case {
+        const char* value;
+        std::optional<Runtime> runtime;
+    };
+    const Case cases[] = {
+        {nullptr, Runtime::onnxruntime},
+        {"", Runtime::onnxruntime},
+        {"onnxruntime", Runtime::onnxruntime},
+        {"opencv", Runtime::opencv},
+        {"OpenCV", std::nullopt},
+        {"tensorflow", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value ? c.value : "(unset)");
+        Env env;
+        env.set("QUORVEL_VISION_RUNTIME", c.value);
+        EXPECT_EQ(defaultRuntime(), c.runtime);
+        if (c.runtime) continue;
+        // No silent fallback to a runtime nobody asked for.
+        ModelService service;
+        for (const Requests& r : eachImageRequest())
+            EXPECT_THROW(service.perform(r, photo()), Error);
+    }
+}
+
+TEST(VisionRuntime, AMissingLibraryFailsNamingTheFetchScript) {
+    try {
+        requireOnnxRuntime(std::filesystem::path(::testing::TempDir()) / "libonnxruntime.so.1");
+        FAIL() << "loaded a library that is not there";
+    } catch (const Error& e) {
+        EXPECT_NE(std::string(e.what()).find("scripts/fetch-models"), std::string::npos)
+            << e.what();
+    }
 }
 
 TEST(ModelsDirectory, SettingThenCacheThenHome) {
