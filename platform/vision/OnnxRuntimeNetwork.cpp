@@ -41,11 +41,18 @@ const OrtApi* runtimeApi = nullptr;
 // sessions of static objects may outlive any static here.
 Ort::Env& environment() {
     std::lock_guard lock(runtimeMutex);
+    static Ort::Env* env = nullptr;
     if (!runtimeApi) {
         runtimeApi = loadApi(QUORVEL_ONNXRUNTIME_LIBRARY);
         Ort::InitApi(runtimeApi);
     }
-    static Ort::Env* env = new Ort::Env(ORT_LOGGING_LEVEL_WARNING, "quorvel");
+    if (!env) {
+        try {
+            env = new Ort::Env(ORT_LOGGING_LEVEL_WARNING, "quorvel");
+        } catch (const Ort::Exception& e) {
+            throw Error(std::string("onnxruntime unusable: ") + e.what());
+        }
+    }
     return *env;
 }
 
