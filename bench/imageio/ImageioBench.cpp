@@ -1,13 +1,21 @@
 // Decoding a 12-megapixel camera JPEG to the 2048-pixel upright copy the
-// analysis reads, against a full decode followed by a scale.
+// analysis reads, against libjpeg-turbo's own full decode of the same file and
+// against a full decode followed by a scale.
 #include <benchmark/benchmark.h>
+// clang-format off: jpeglib.h needs <cstdio> first.
+#include <jpeglib.h>
+
+#include <cstdio>
+// clang-format on
 
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
+#include <chrono>
 #include <cmath>
 #include <exiv2/exiv2.hpp>
+#include <memory>
 #include <random>
 
 #include "platform/graphics/BitmapContext.h"
@@ -76,6 +84,61 @@ void OrientedThumbnail(benchmark::State& state) {
     state.counters["file_MB"] = double(photo().size()) / 1e6;
 }
 BENCHMARK(OrientedThumbnail)->Arg(2048)->Arg(1024)->Unit(benchmark::kMillisecond);
+
+// libjpeg-turbo decoding the whole file to RGBA in a fresh buffer, as its
+// TurboJPEG API does.
+void libjpegFullDecode(const QByteArray& jpeg) {
+    jpeg_decompress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(jpeg.constData()),
+                 static_cast<unsigned long>(jpeg.size()));
+    jpeg_read_header(&info, TRUE);
+    info.out_color_space = JCS_EXT_RGBA;
+    jpeg_start_decompress(&info);
+    const size_t stride = 4 * size_t(info.output_width);
+    std::unique_ptr<uint8_t[]> pixels(new uint8_t[stride * info.output_height]);
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = pixels.get() + stride * info.output_scanline;
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    benchmark::DoNotOptimize(pixels.get());
+}
+
+void LibjpegTurboFullDecode(benchmark::State& state) {
+    for (auto _ : state) libjpegFullDecode(photo());
+}
+BENCHMARK(LibjpegTurboFullDecode)->Unit(benchmark::kMillisecond);
+
+// The 2048-pixel oriented thumbnail and libjpeg-turbo's full decode of the same
+// file, alternated in one loop so both see the same machine; the time shown is
+// the thumbnail's, `ratio` is thumbnail over full decode (target: 1.2 at most).
+void ThumbnailAgainstFullDecode(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    const auto source = ImageSource::open(photo());
+    double thumbnail = 0, full = 0;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        auto thumb = source->thumbnail(2048);
+        if (!thumb) state.SkipWithError("no thumbnail");
+        benchmark::DoNotOptimize(thumb);
+        thumb.reset();
+        const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+        thumbnail += seconds;
+        state.SetIterationTime(seconds);
+        t0 = Clock::now();
+        libjpegFullDecode(photo());
+        full += std::chrono::duration<double>(Clock::now() - t0).count();
+    }
+    const double n = double(state.iterations());
+    state.counters["thumbnail_ms"] = 1e3 * thumbnail / n;
+    state.counters["full_decode_ms"] = 1e3 * full / n;
+    state.counters["ratio"] = thumbnail / full;
+}
+BENCHMARK(ThumbnailAgainstFullDecode)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Full decode, then our area-filter resample to the same size.
 void FullDecodeThenScale(benchmark::State& state) {

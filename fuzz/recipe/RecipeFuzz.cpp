@@ -1,6 +1,7 @@
 // Recipe text from outside, compiled with a stand-in measure so that "crop"
 // lines are interpreted without the vision models.
 #include <cmath>
+#include <cstdio>
 
 #include "fuzz/common/Fuzz.h"
 #include "main/cutout/Recipe.h"
@@ -17,6 +18,12 @@ qv::Silhouette measured(const std::filesystem::path&, const std::array<double, 5
 }
 
 }  // namespace
+
+// "fit" reports its bounds on standard output; libFuzzer reports on standard
+// error.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    return std::freopen("/dev/null", "w", stdout) ? 0 : 1;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {

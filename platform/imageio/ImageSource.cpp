@@ -14,6 +14,7 @@
 #include <mutex>
 
 #include "platform/graphics/BitmapContext.h"
+#include "platform/imageio/Jpeg.h"
 
 namespace qv::imageio {
 
@@ -56,15 +57,14 @@ bool isHeif(const QByteArray& bytes) {
 
 const char* qtFormat(ImageType type) {
     switch (type) {
-        case ImageType::jpeg:
-            return "jpeg";
         case ImageType::png:
             return "png";
         case ImageType::tiff:
             return "tiff";
         case ImageType::webp:
             return "webp";
-        case ImageType::heic:
+        case ImageType::jpeg:  // libjpeg directly
+        case ImageType::heic:  // libheif
             break;
     }
     return "";
@@ -220,10 +220,9 @@ QImage decodeHeif(const QByteArray& bytes, PixelSize expected, int64_t maxSide) 
     return image;
 }
 
-// Decodes with Qt at the header's size `stored`, or at `scaled`: JPEG honours
-// that size in the decoder itself by DCT scaling (M/8) and Qt resamples the
-// rest exactly. A picture of any other size is a corrupt file.
-QImage decodeQt(const QByteArray& bytes, ImageType type, PixelSize stored, QSize scaled = {}) {
+// Decodes with Qt at the header's size `stored`; a picture of any other size
+// is a corrupt file.
+QImage decodeQt(const QByteArray& bytes, ImageType type, PixelSize stored) {
     QByteArray data = bytes;
     QBuffer buffer(&data);
     if (!buffer.open(QIODevice::ReadOnly)) return {};
@@ -231,9 +230,8 @@ QImage decodeQt(const QByteArray& bytes, ImageType type, PixelSize stored, QSize
     reader.setDecideFormatFromContent(false);
     reader.setAutoTransform(false);
     reader.setAllocationLimit(kAllocationLimitMB);
-    if (scaled.isValid()) reader.setScaledSize(scaled);
-    const QSize expected = scaled.isValid() ? scaled : QSize(int(stored.width), int(stored.height));
-    if (!scaled.isValid() && reader.size() != expected) return {};
+    const QSize expected(int(stored.width), int(stored.height));
+    if (reader.size() != expected) return {};
     QImage image;
     if (!reader.read(&image) || image.size() != expected) return {};
     return image;
@@ -344,6 +342,12 @@ std::optional<ImageSource> ImageSource::open(QByteArray bytes) {
         // The decoder turns HEIC upright from its own boxes; an Exif
         // orientation must not turn it again.
         state->metadata.orientation = 1;
+    } else if (*type == ImageType::jpeg) {
+        const auto size = jpeg::headerSize(bytes);
+        if (!size) return std::nullopt;
+        state->count = 1;
+        state->size = *size;
+        state->metadata = metadataOfFile(bytes);
     } else {
         QBuffer buffer(&bytes);
         if (!buffer.open(QIODevice::ReadOnly)) return std::nullopt;
@@ -392,6 +396,7 @@ QImage decodeFull(const ImageSource::State& s) {
 std::optional<gfx::Image> ImageSource::image() const {
     const State& s = *state_;
     if (s.size.width * s.size.height > kMaxPixels) return std::nullopt;
+    if (s.type == ImageType::jpeg) return jpeg::decode(s.bytes, s.size, s.size, 1);
     return gfx::Image::fromQImage(decodeFull(s), s.model);
 }
 
@@ -410,12 +415,8 @@ std::optional<gfx::Image> ImageSource::thumbnail(int64_t maxPixelSize) const {
     const int64_t tw = swap ? oh : ow;
     const int64_t th = swap ? ow : oh;
 
-    QImage decoded;
-    if (s.type == ImageType::jpeg && (tw < s.size.width || th < s.size.height))
-        decoded = decodeQt(s.bytes, s.type, s.size, QSize(int(tw), int(th)));
-    else
-        decoded = decodeFull(s);
-    std::optional<gfx::Image> stored = gfx::Image::fromQImage(decoded, s.model);
+    if (s.type == ImageType::jpeg) return jpeg::decode(s.bytes, s.size, {tw, th}, o);
+    std::optional<gfx::Image> stored = gfx::Image::fromQImage(decodeFull(s), s.model);
     if (!stored) return std::nullopt;
     if (stored->width() != tw || stored->height() != th) {
         auto ctx = gfx::BitmapContext::create(tw, th);

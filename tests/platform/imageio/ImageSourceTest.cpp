@@ -6,13 +6,24 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QPainter>
+#include <QTransform>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <exiv2/exiv2.hpp>
 #include <random>
+#include <utility>
+#include <vector>
 
+// clang-format off: jpeglib.h needs <cstdio> first.
+#include <jpeglib.h>
+
+#include <cstdio>
+// clang-format on
+
+#include "platform/graphics/BitmapContext.h"
 #include "platform/imageio/ImageSource.h"
 
 namespace qv::imageio {
@@ -233,11 +244,17 @@ double threadSeconds() {
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
+// A 12-megapixel camera photo (4000 x 3000) shipped with the demonstration.
+QByteArray cameraPhoto() {
+    return readFile(QUORVEL_SOURCE_DIR "/resources/20230330_090428.jpg");
+}
+
 // A small thumbnail of a large JPEG is decoded at a reduced DCT scale, so it
 // costs a fraction of a full decode (measured in this thread's CPU time, so
-// other load on the machine does not matter).
+// other load on the machine does not matter). A camera photo, because the
+// entropy decoding no scale saves dominates on synthetic noise.
 TEST(ImageSourceTest, JpegThumbnailUsesScaledDecoding) {
-    const auto source = ImageSource::open(encode(photo(4000, 3000), "jpeg", 90));
+    const auto source = ImageSource::open(cameraPhoto());
     ASSERT_TRUE(source);
     double full = 1e9, scaled = 1e9;
     for (int i = 0; i < 3; ++i) {
@@ -253,6 +270,167 @@ TEST(ImageSourceTest, JpegThumbnailUsesScaledDecoding) {
     RecordProperty("scaled_ms", int(scaled * 1000));
     RecordProperty("full_ms", int(full * 1000));
     EXPECT_LT(scaled, 0.5 * full) << "thumbnail " << scaled << " s, full decode " << full << " s";
+}
+
+// The thumbnail as Qt's JPEG reader made it: DCT-scaled to at least the size,
+// smooth-scaled to it exactly, then turned upright by whole-pixel moves.
+std::optional<gfx::Image> qtThumbnail(const QByteArray& jpeg, int orientation, QSize stored) {
+    QByteArray data = jpeg;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "jpeg");
+    reader.setAutoTransform(false);
+    reader.setAllocationLimit(1024);
+    reader.setScaledSize(stored);
+    const QImage scaled = reader.read();
+    QTransform turn;
+    turn.rotate(orientation == 6 ? 90 : 0);
+    return gfx::Image::fromQImage(scaled.transformed(turn));
+}
+
+double channelDifference(const gfx::Image& a, const gfx::Image& b, int channel) {
+    double sum = 0;
+    for (int64_t y = 0; y < a.height(); ++y)
+        for (int64_t x = 0; x < a.width(); ++x)
+            sum += std::abs(int(a.pixel(x, y)[channel]) - int(b.pixel(x, y)[channel]));
+    return sum / double(a.width() * a.height());
+}
+
+// JPEG thumbnails come from libjpeg-turbo's own scaled or full decode and one
+// resample that also turns them; on a real 12-megapixel photo they agree with
+// what Qt's reader gave, channel by channel.
+TEST(ImageSourceTest, JpegThumbnailMatchesQtsDecoding) {
+    const QByteArray photo = cameraPhoto();
+    const struct {
+        int orientation;
+        int64_t limit;
+    } cases[] = {{1, 2048}, {6, 2048}, {6, 768}, {1, 333}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "orientation " << c.orientation << " at " << c.limit);
+        const QByteArray jpeg = withExif(photo, c.orientation, nullptr);
+        const auto source = ImageSource::open(jpeg);
+        ASSERT_TRUE(source);
+        ASSERT_EQ(source->pixelSize(), (PixelSize{4000, 3000}));
+        const auto thumb = source->thumbnail(c.limit);
+        ASSERT_TRUE(thumb);
+        const int64_t shortSide = std::lround(3000.0 * double(c.limit) / 4000.0);
+        const QSize stored(int(c.limit), int(shortSide));
+        const auto reference = qtThumbnail(jpeg, c.orientation, stored);
+        ASSERT_TRUE(reference);
+        ASSERT_EQ(thumb->width(), reference->width());
+        ASSERT_EQ(thumb->height(), reference->height());
+        EXPECT_FALSE(thumb->hasAlpha());
+        for (int channel = 0; channel < 3; ++channel)
+            EXPECT_LT(channelDifference(*thumb, *reference, channel), 1.5) << "channel " << channel;
+    }
+}
+
+// Where stored pixel (x, y) of a w x h image lands upright, per EXIF
+// orientation.
+std::pair<int64_t, int64_t> uprightPosition(int orientation, int64_t x, int64_t y, int64_t w,
+                                            int64_t h) {
+    switch (orientation) {
+        case 2:
+            return {w - 1 - x, y};
+        case 3:
+            return {w - 1 - x, h - 1 - y};
+        case 4:
+            return {x, h - 1 - y};
+        case 5:
+            return {y, x};
+        case 6:
+            return {h - 1 - y, x};
+        case 7:
+            return {h - 1 - y, w - 1 - x};
+        case 8:
+            return {y, w - 1 - x};
+        default:
+            return {x, y};
+    }
+}
+
+// The resample that turns the thumbnail works on the stored pixels, so every
+// orientation shows exactly the pixels of orientation 1, moved. 1200 x 900 is
+// decoded whole and resampled on several threads.
+TEST(ImageSourceTest, JpegOrientationsMoveTheSamePixels) {
+    const QByteArray plain = encode(photo(1200, 900), "jpeg");
+    const auto stored = ImageSource::open(withExif(plain, 1, nullptr))->thumbnail(1000);
+    ASSERT_TRUE(stored);
+    ASSERT_EQ(stored->width(), 1000);
+    ASSERT_EQ(stored->height(), 750);
+    for (int o = 2; o <= 8; ++o) {
+        SCOPED_TRACE(testing::Message() << "orientation " << o);
+        const auto thumb = ImageSource::open(withExif(plain, o, nullptr))->thumbnail(1000);
+        ASSERT_TRUE(thumb);
+        ASSERT_EQ(thumb->width(), o >= 5 ? 750 : 1000);
+        int64_t wrong = 0;
+        for (int64_t y = 0; y < stored->height(); ++y)
+            for (int64_t x = 0; x < stored->width(); ++x) {
+                const auto [ux, uy] = uprightPosition(o, x, y, 1000, 750);
+                wrong += thumb->pixel(ux, uy) != stored->pixel(x, y);
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+// A JPEG written by libjpeg from one-byte-a-component rows: grey, or inverted
+// CMYK as Adobe applications store it.
+QByteArray writeJpeg(int width, int height, J_COLOR_SPACE space, int components) {
+    jpeg_compress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &out, &size);
+    info.image_width = JDIMENSION(width);
+    info.image_height = JDIMENSION(height);
+    info.input_components = components;
+    info.in_color_space = space;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 95, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<unsigned char> row(size_t(width * components));
+    while (info.next_scanline < info.image_height) {
+        const int y = int(info.next_scanline);
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < components; ++c)
+                row[size_t(x * components + c)] = uint8_t(40 + (x * 7 + y * 3 + c * 50) % 200);
+        JSAMPROW rows[] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    QByteArray bytes(reinterpret_cast<const char*>(out), qsizetype(size));
+    std::free(out);
+    return bytes;
+}
+
+// Grey and CMYK files decode to the colours Qt's reader gave them, grey ones
+// keeping their colour model.
+TEST(ImageSourceTest, GreyAndCmykJpegsDecodeAsBefore) {
+    const struct {
+        const char* name;
+        J_COLOR_SPACE space;
+        int components;
+        gfx::ColorModel model;
+    } cases[] = {{"grey", JCS_GRAYSCALE, 1, gfx::ColorModel::grey},
+                 {"cmyk", JCS_CMYK, 4, gfx::ColorModel::rgb}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray jpeg = writeJpeg(48, 32, c.space, c.components);
+        const auto source = ImageSource::open(jpeg);
+        ASSERT_TRUE(source);
+        const auto image = source->image();
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->colorModel(), c.model);
+        EXPECT_FALSE(image->hasAlpha());
+        QImage qt;
+        ASSERT_TRUE(qt.loadFromData(jpeg, "jpeg"));
+        const auto reference = gfx::Image::fromQImage(qt);
+        ASSERT_TRUE(reference);
+        EXPECT_LT(meanDifference(*image, *reference), 1.0);
+    }
 }
 
 // Writes a HEIC with libheif: the picture turned by the container's own
