@@ -11,7 +11,7 @@ namespace {
 
 // Decoding is bounded by the header's size, which the size rule checks; above
 // this the decoders do the same work on more pixels, only slower.
-constexpr int64_t kMaxDecodedPixels = 1 << 22;
+constexpr int64_t kMaxDecodedPixels = 1 << 20;
 
 }  // namespace
 

@@ -223,8 +223,9 @@ private:
     bool closed_ = false;
 };
 
-// Decodes band by band while `workers` threads (none: this one) resample
-// strips of output columns into `upright`.
+// Decodes band by band while `workers` more threads resample strips of
+// output columns into `upright`; this thread resamples the last strip, so
+// work goes on while the others wait for a core on a busy machine.
 bool decodeResampled(Decompressor& d, const OrientedResampler::Plan& plan, uint8_t* upright,
                      int workers) {
     const int64_t height = plan.source.height;
@@ -232,7 +233,8 @@ bool decodeResampled(Decompressor& d, const OrientedResampler::Plan& plan, uint8
     auto bandRows = [&](int64_t band) {
         return int(std::min<int64_t>(kBandRows, height - band * kBandRows));
     };
-    const int readers = std::max(workers, 1);
+    // The decoding thread resamples a strip of its own after each band.
+    const int readers = workers + 1;
     BandRing ring(plan.source.width, readers);
     std::vector<OrientedResampler> strips;
     strips.reserve(size_t(readers));
@@ -266,17 +268,15 @@ bool decodeResampled(Decompressor& d, const OrientedResampler::Plan& plan, uint8
 
     std::vector<uint8_t*> rows(kBandRows);
     for (int64_t band = 0; band < bands; ++band) {
-        if (workers > 0) ring.awaitFree(band);
+        ring.awaitFree(band);
         const int count = bandRows(band);
         for (int i = 0; i < count; ++i) rows[size_t(i)] = ring.row(band, i);
         if (!d.read(rows.data(), count)) return false;
         if (d.isCmyk())
             for (int i = 0; i < count; ++i) cmykToRgba(rows[size_t(i)], plan.source.width);
-        if (workers == 0) {
-            resampleBand(strips[0], band);
-        } else {
-            ring.publish(band);
-        }
+        ring.publish(band);
+        resampleBand(strips[size_t(workers)], band);
+        ring.release(band);
     }
     return true;
 }
