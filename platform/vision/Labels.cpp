@@ -301,7 +301,7 @@ std::vector<ClassificationObservation> classify(const SceneImage& scene,
     const float water = waterConfidence(scene);
     const float building = buildingConfidence(scene);
     const WaterBody body = waterBodyConfidence(scene, water);
-    const Landform land = landformConfidence(scene);
+    const Landform land = landformConfidence(scene, building);
     const Vegetation plants = vegetationConfidence(scene);
 
     const SceneEvidence evidence{.sky = skyConfidence(sky),

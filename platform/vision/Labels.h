@@ -88,11 +88,13 @@ WaterBody waterBodyConfidence(const SceneImage& s, float water);
 
 // "hill" and "mountain": a ridge line against the sky, the sky's lower edge
 // running across the frame in smooth slopes (not the steps of roofs or the
-// ragged edge of tree tops). A low ridge is a hill, a high one a mountain.
+// ragged edge of tree tops) over natural ground; building fronts in the frame
+// (`building`, the building rule's answer) make their roofs the skyline. A
+// low ridge is a hill, a high one a mountain.
 struct Landform {
     float hill = 0, mountain = 0;
 };
-Landform landformConfidence(const SceneImage& s);
+Landform landformConfidence(const SceneImage& s, float building);
 
 // Vegetation from the foliage layer. "vegetation": leafy share of the counted
 // pixels; "grass": foliage across the bottom of a photo; "tree": foliage

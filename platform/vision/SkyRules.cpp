@@ -282,7 +282,7 @@ WaterBody waterBodyConfidence(const SceneImage& s, float water) {
     return out;
 }
 
-Landform landformConfidence(const SceneImage& s) {
+Landform landformConfidence(const SceneImage& s, float building) {
     Landform out;
     const int H = s.rgb.rows, W = s.rgb.cols;
     if (!s.opaque || H < 16 || W < 16) return out;
@@ -331,8 +331,10 @@ Landform landformConfidence(const SceneImage& s) {
     std::sort(order.begin(), order.end());
     const double rise =
         double(order[size_t(0.95 * double(n - 1))] - order[size_t(0.05 * double(n - 1))]) / H;
+    // Building fronts in the frame make their roofs the skyline.
     const float ridge = (1 - ramp(rough, 0.004, 0.012)) * (1 - ramp(steps, 0.02, 0.08)) *
-                        ramp(slopes, 0.4, 0.7) * (1 - ramp(made, 0.3, 0.45));
+                        ramp(slopes, 0.4, 0.7) * (1 - ramp(made, 0.3, 0.45)) *
+                        (1 - ramp(building, 0.3, 0.45));
     const float high = ramp(rise, 0.12, 0.25);
     out.mountain = ridge * high;
     out.hill = ridge * ramp(rise, 0.02, 0.06) * (1 - high);

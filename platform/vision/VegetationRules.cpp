@@ -137,13 +137,18 @@ Vegetation vegetationConfidence(const SceneImage& s) {
     const int H = s.rgb.rows;
     const int counted = cv::countNonZero(s.counted);
     if (counted == 0 || H < 8) return out;
-    const float natural = 1 - madeness(s);
-    const double leafy = double(cv::countNonZero(s.foliage)) / counted;
+    int green = 0;  // counted like the foliage: inside the opaque region
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < s.rgb.cols; ++x) green += s.inner(y, x) && isGreen(s.hsv(y, x));
+    const int foliage = cv::countNonZero(s.foliage);
+    // On a cut-out, leaves are edges all through; a flat green fill (a
+    // drawing, a painted toy) has them only along its outline. (A photo's
+    // blurred background is flat green too, and still leaves.)
+    const float dense = green > 0 ? ramp(double(foliage) / green, 0.45, 0.7) : 0.0f;
+    const float natural = (1 - madeness(s)) * (s.opaque ? 1.0f : dense);
+    const double leafy = double(foliage) / counted;
     out.vegetation = natural * ramp(leafy, 0.05, 0.3);
 
-    int green = 0;
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < s.rgb.cols; ++x) green += s.counted(y, x) && isGreen(s.hsv(y, x));
     const double flowers = bloomShare(s, counted);
     out.flower = ramp(flowers, 0.005, 0.04) * ramp(double(green) / counted, 0.05, 0.15) * natural;
 

@@ -313,7 +313,7 @@ TEST(SceneRules, TinyAndThinImagesMeasureNothing) {
         EXPECT_NO_THROW(classify(s, {det(41, 0.5f)})) << size;
         EXPECT_EQ(buildingConfidence(s), 0.0f) << size;
         EXPECT_EQ(plateConfidence(s, {det(41, 0.5f)}), 0.0f) << size;
-        const Landform land = landformConfidence(s);
+        const Landform land = landformConfidence(s, 0.0f);
         EXPECT_EQ(land.hill + land.mountain, 0.0f) << size;
         EXPECT_EQ(vegetationConfidence(s).tree, 0.0f) << size;
         EXPECT_EQ(waterBodyConfidence(s, 1.0f).lake, 0.0f) << size;

@@ -108,9 +108,23 @@ TEST(VisionModels, PhotosAreClassifiedByWhatTheyShow) {
         float atLeast;
         std::vector<const char*> absent;
     } cases[] = {
-        {"python3-skimage/astronaut.png", "people", 0.5f, {"animal", "cup"}},
+        {"python3-skimage/astronaut.png",
+         "people",
+         0.5f,
+         {"animal", "cup", "outdoor", "tree", "mountain", "building"}},
+        {"python3-skimage/coffee.png", "cup", 0.3f, {"outdoor", "tree", "mountain", "building"}},
+        // A street under an overcast sky, and a campus lawn full of people.
+        {"opencv-doc/examples/data/leuvenA.jpg", "outdoor", 0.4f, {"people", "animal", "water"}},
+        {"opencv-doc/opencv4/html/Background_Subtraction_Tutorial_frame.jpg",
+         "crowd",
+         0.6f,
+         {"animal", "water"}},
         {"python3-skimage/camera.png", "people", 0.4f, {"animal"}},  // a grey photo
-        {"python3-skimage/chelsea.png", "animal", 0.3f, {"people"}},
+        // The detector calls this tabby a dog (0.48): too close to call.
+        {"python3-skimage/chelsea.png",
+         "animal",
+         0.3f,
+         {"people", "canine", "outdoor", "tree", "mountain", "building"}},
         {"python3-skimage/motorcycle_left.png", "vehicle", 0.3f, {"people", "animal"}},
         {"python3-skimage/rocket.jpg", "sky", 0.5f, {"people", "animal", "water"}},
         // A cut-out on transparency: the alpha is flattened, the animal stays.
