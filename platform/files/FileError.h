@@ -19,7 +19,19 @@ public:
         inapplicableStringEncoding,
         corruptFile,
         tooLarge,
+        // Saving: the folder refuses, the disk is full, the volume is read-only, or a file
+        // stands where a folder must be made.
+        writeNoPermission,
+        writeOutOfSpace,
+        writeVolumeReadOnly,
+        writeFileExists,
+        writeUnknown,
     };
+
+    // Reading or saving a file: which errno values mean which code.
+    enum class Access { read, write };
+    // The error of a failed system call (errno), by what it means to the user.
+    static FileError fromErrno(int error, Access access, std::filesystem::path path = {});
 
     explicit FileError(Code code, std::filesystem::path path = {});
 

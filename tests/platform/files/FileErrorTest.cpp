@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 
 #include "platform/files/FileError.h"
@@ -37,6 +38,19 @@ TEST(FileError, DescribesItselfWithTheSentenceForItsCode) {
         {Code::corruptFile, "",
          "The file couldn\u2019t be opened because it isn\u2019t in the correct format."},
         {Code::unknown, "", "The file couldn\u2019t be opened."},
+        {Code::writeNoPermission, "/c/Shelf.json",
+         "The file \u201CShelf.json\u201D couldn\u2019t be saved because you don\u2019t have "
+         "permission."},
+        {Code::writeOutOfSpace, "/c/Shelf.json",
+         "The file \u201CShelf.json\u201D couldn\u2019t be saved because there isn\u2019t enough "
+         "space."},
+        {Code::writeVolumeReadOnly, "/c/Shelf.json",
+         "The file \u201CShelf.json\u201D couldn\u2019t be saved because the volume is read only."},
+        {Code::writeFileExists, "/c/Stories",
+         "The file \u201CStories\u201D couldn\u2019t be saved because a file with the same name "
+         "already exists."},
+        {Code::writeUnknown, "/c/Drafts.json",
+         "The file \u201CDrafts.json\u201D couldn\u2019t be saved."},
     };
     for (const Case& c : cases) {
         const FileError e(c.code, c.path);
@@ -44,6 +58,36 @@ TEST(FileError, DescribesItselfWithTheSentenceForItsCode) {
         EXPECT_EQ(e.path(), c.path);
         EXPECT_EQ(e.localizedDescription(), c.sentence) << c.path;
         EXPECT_EQ(std::string(e.what()), c.sentence) << c.path;
+    }
+}
+
+TEST(FileError, TellsSystemErrorsByWhatTheyMeanToTheUser) {
+    using Access = FileError::Access;
+    struct Case {
+        int error;
+        Access access;
+        Code code;
+    };
+    const Case cases[] = {
+        {ENOENT, Access::read, Code::noSuchFile},
+        {ENOTDIR, Access::read, Code::noSuchFile},
+        {EACCES, Access::read, Code::noPermission},
+        {EPERM, Access::read, Code::noPermission},
+        {EIO, Access::read, Code::unknown},
+        {ENOSPC, Access::read, Code::unknown},
+        {ENOENT, Access::write, Code::noSuchFile},
+        {EACCES, Access::write, Code::writeNoPermission},
+        {ENOSPC, Access::write, Code::writeOutOfSpace},
+        {EDQUOT, Access::write, Code::writeOutOfSpace},
+        {EROFS, Access::write, Code::writeVolumeReadOnly},
+        {ENOTDIR, Access::write, Code::writeFileExists},
+        {EEXIST, Access::write, Code::writeFileExists},
+        {EIO, Access::write, Code::writeUnknown},
+    };
+    for (const Case& c : cases) {
+        const FileError e = FileError::fromErrno(c.error, c.access, "/c/x");
+        EXPECT_EQ(e.code(), c.code) << c.error;
+        EXPECT_EQ(e.path(), "/c/x");
     }
 }
 

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <filesystem>
+
+namespace qv::files {
+
+// The user's data folder: $XDG_DATA_HOME when it is an absolute path, else ~/.local/share.
+std::filesystem::path dataHome();
+
+}  // namespace qv::files
