@@ -2,6 +2,7 @@
 
 // Pieces the scene rules share; the rules themselves are declared in Labels.h.
 
+#include <cmath>
 #include <opencv2/core.hpp>
 
 #include "platform/vision/Labels.h"
@@ -13,6 +14,12 @@ inline float ramp(double v, double lo, double hi) {
     if (!(v > lo)) return 0.0f;
     if (v >= hi) return 1.0f;
     return float((v - lo) / (hi - lo));
+}
+
+// A gradient within 10 degrees of an image axis: the edges of made things.
+inline bool alongAxes(float gx, float gy) {
+    const double a = std::abs(std::atan2(gy, gx)) * 180.0 / CV_PI;
+    return a <= 10.0 || a >= 170.0 || std::abs(a - 90.0) <= 10.0;
 }
 
 // The layers makeSceneImage adds once the colour, gradient and counted

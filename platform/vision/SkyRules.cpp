@@ -3,6 +3,7 @@
 // ridge lines of hills and mountains. They measure photos only: a cut-out on
 // transparency shows a thing, not a view.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numeric>
 #include <opencv2/imgproc.hpp>
@@ -106,24 +107,12 @@ SkyReading readSky(const SceneImage& s) {
     SkyReading r;
     if (!s.opaque) return r;
     const int H = s.rgb.rows, W = s.rgb.cols, band = bandRows(H);
-    double day = 0, cloud = 0, dusk = 0, night = 0, counted = double(band) * W;
+    std::array<double, 5> kinds{};  // pixels of each SkyKind in the band
     for (int y = 0; y < band; ++y)
-        for (int x = 0; x < W; ++x) switch (SkyKind(s.sky(y, x))) {
-                case SkyKind::day:
-                    day += 1;
-                    break;
-                case SkyKind::cloud:
-                    cloud += 1;
-                    break;
-                case SkyKind::dusk:
-                    dusk += 1;
-                    break;
-                case SkyKind::night:
-                    night += 1;
-                    break;
-                case SkyKind::none:
-                    break;
-            }
+        for (int x = 0; x < W; ++x) kinds[s.sky(y, x)] += 1;
+    const double day = kinds[size_t(SkyKind::day)], cloud = kinds[size_t(SkyKind::cloud)],
+                 dusk = kinds[size_t(SkyKind::dusk)], night = kinds[size_t(SkyKind::night)],
+                 counted = double(band) * W;
     auto topShare = [&](std::initializer_list<SkyKind> kinds) {
         int n = 0;
         for (int x = 0; x < W; ++x)
@@ -322,9 +311,7 @@ Landform landformConfidence(const SceneImage& s, float building) {
             const int x = column[i];
             if (s.gradient(y, x) < 60.0f) continue;
             ++strong;
-            const double a =
-                std::abs(std::atan2(s.gradientY(y, x), s.gradientX(y, x))) * 180.0 / CV_PI;
-            alongAxes += a <= 10.0 || a >= 170.0 || std::abs(a - 90.0) <= 10.0;
+            alongAxes += rules::alongAxes(s.gradientX(y, x), s.gradientY(y, x));
         }
     const double made = strong > 0 ? double(alongAxes) / strong : 0;
     std::vector<int> order = depth;

@@ -64,9 +64,7 @@ float buildingConfidence(const SceneImage& s) {
             ++counted;
             if (s.gradient(y, x) < 60.0f) continue;
             ++strong;
-            const double a =
-                std::abs(std::atan2(s.gradientY(y, x), s.gradientX(y, x))) * 180.0 / CV_PI;
-            if (a <= 10.0 || a >= 170.0 || std::abs(a - 90.0) <= 10.0) ++alongAxes;
+            alongAxes += rules::alongAxes(s.gradientX(y, x), s.gradientY(y, x));
         }
     }
     if (counted == 0 || strong < 0.02 * counted) return 0.0f;
