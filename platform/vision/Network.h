@@ -84,10 +84,9 @@ std::unique_ptr<NetworkEngine> loadOnnxRuntimeNetwork(const std::filesystem::pat
                                                       int threads);
 std::unique_ptr<NetworkEngine> loadOpenCvNetwork(const std::filesystem::path& file, int threads);
 
-// Loads the onnxruntime library at `library` (the build's by default) and
-// checks that it serves the API the vision layer was compiled against; throws
-// Error naming the fetch script when it can't. The first library loaded serves
-// the process.
+// Checks that the onnxruntime library at `library` loads and serves the API
+// the vision layer was compiled against; throws Error naming the fetch script
+// when it doesn't. Empty: the build's library, which then serves the process.
 void requireOnnxRuntime(const std::filesystem::path& library = {});
 
 }  // namespace qv::vision
