@@ -15,17 +15,18 @@ struct AllPhotoGeometry<std::variant<Fits...>> {
 };
 static_assert(AllPhotoGeometry<MeasuredObject::Record>::value);
 
-// Decodes alternative `index` from the case's "_0".
+// Decodes alternative I from the case's "_0".
+template <std::size_t I>
+MeasuredObject::Record decodeAlternative(const json::EnumCase& c) {
+    using Fit = std::variant_alternative_t<I, MeasuredObject::Record>;
+    return MeasuredObject::Record(std::in_place_index<I>, c.value<Fit>());
+}
+
 template <std::size_t... I>
 MeasuredObject::Record decodeCase(const json::EnumCase& c, std::index_sequence<I...>) {
-    std::optional<MeasuredObject::Record> record;
-    ((c.index == I
-          ? (record.emplace(std::in_place_index<I>,
-                            c.value<std::variant_alternative_t<I, MeasuredObject::Record>>()),
-             true)
-          : false) ||
-     ...);
-    return std::move(*record);
+    using Decoder = MeasuredObject::Record (*)(const json::EnumCase&);
+    static constexpr Decoder decoders[] = {&decodeAlternative<I>...};
+    return decoders[c.index](c);
 }
 
 }  // namespace
@@ -42,7 +43,7 @@ bool MeasuredObject::valid() const {
     if (!std::visit([](const auto& fit) { return fit.valid(); }, record_)) return false;
     const geo::Rect b = bounds();
     if (!(b.width() > 0) || !(b.height() > 0)) return false;
-    return geo::Rect({0, 0}, {1, 1}).contains(b);
+    return geo::Rect{{0, 0}, {1, 1}}.contains(b);
 }
 
 std::shared_ptr<scene::Node> MeasuredObject::model() const {
