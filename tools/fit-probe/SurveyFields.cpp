@@ -1,0 +1,29 @@
+#include "tools/fit-probe/SurveyFields.h"
+
+#include <optional>
+
+#include "main/fits/vista/PropFit.h"
+#include "main/fits/vista/VistaFit.h"
+#include "platform/json/Coding.h"
+
+namespace qv::fitprobe {
+namespace {
+
+template <class Fit>
+json::OrderedValue record(const std::optional<Fit>& fit) {
+    return fit ? json::toValue(*fit) : json::OrderedValue(nullptr);
+}
+
+}  // namespace
+
+// A new detector adds its line here. The vista detector is asked whatever the theme, though the
+// analysis asks it only for photos without one.
+const std::vector<SurveyField>& surveyFields() {
+    static const std::vector<SurveyField> fields = {
+        {"prop", [](const SceneSurvey& s) { return record(PropFit::detect(s)); }},
+        {"vista", [](const SceneSurvey& s) { return record(VistaFit::detect(s)); }},
+    };
+    return fields;
+}
+
+}  // namespace qv::fitprobe

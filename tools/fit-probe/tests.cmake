@@ -1,0 +1,20 @@
+# `fit-probe survey` on a test photo with scripted scores.
+set(_coffee ${_photos}/python3-skimage/coffee.png)
+fit_probe_test(fit_probe_survey_forced_theme
+  ARGS survey ${_coffee} --theme cableCar --score cup=0.9
+  EXPECT_OUTPUT "^{\"theme\":\"cableCar\",\"prop\":{\"shape\":\"Cableway tower\",\"bounds\":[^}]*,\"heightToWidth\":[0-9.]+},\"vista\":null}\n$")
+fit_probe_test(fit_probe_survey_recognised_theme
+  ARGS survey ${_coffee} --score outdoor=0.6 --score hill=0.6 --score wood_processed=0.6 --score fence=0.6
+  EXPECT_OUTPUT "^{\"theme\":\"gate\",\"prop\":null,\"vista\":{\"kind\":\"Hilltop lookout\",[^}]*\"profile\":\\[\\]}}\n$")
+fit_probe_test(fit_probe_survey_nothing
+  ARGS survey ${_coffee} --score cup=0.9
+  EXPECT_OUTPUT "^{\"theme\":null,\"prop\":null,\"vista\":null}\n$")
+fit_probe_test(fit_probe_survey_unknown_theme
+  ARGS survey ${_coffee} --theme Palette --score cup=0.9
+  EXPECT_ERROR "unknown theme \"Palette\"")
+fit_probe_test(fit_probe_survey_bad_score
+  ARGS survey ${_coffee} --score cup
+  EXPECT_ERROR "--score cup: expected LABEL=NUMBER")
+fit_probe_test(fit_probe_survey_missing_photo
+  ARGS survey ${_photos}/no-such-photo.png --score cup=0.9
+  EXPECT_ERROR "not a readable image")
