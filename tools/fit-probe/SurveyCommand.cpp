@@ -2,21 +2,19 @@
 // with nothing avoided and prints {"theme": ..., "prop": ..., "vista": ...}. The scores come from
 // the vision models unless --score gives them; the theme is recognised from the scores and the
 // photo unless --theme names one.
-#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "main/cutout/CutoutSculptor.h"
 #include "main/scene/SceneCharm.h"
 #include "main/scene/SceneSurvey.h"
-#include "platform/imageio/ImageSource.h"
 #include "platform/json/Coding.h"
 #include "platform/vision/ScriptedService.h"
 #include "platform/vision/Vision.h"
 #include "tools/common/Subcommands.h"
+#include "tools/fit-probe/Photo.h"
 #include "tools/fit-probe/SurveyFields.h"
 
 namespace qv::fitprobe {
@@ -57,11 +55,8 @@ int survey(const tools::Arguments& arguments) {
     }
 
     const std::string& path = arguments.positional[0];
-    const auto source = imageio::ImageSource::open(path);
-    if (!source) return tools::fail(path + ": not a readable image");
-    const auto size = source->pixelSize();
-    const auto photo = CutoutSculptor::upright(*source, std::max(size.width, size.height));
-    if (!photo) return tools::fail(path + ": the image could not be decoded");
+    const auto photo = uprightPhoto(path);
+    if (!photo) return 1;
 
     vision::ScriptedService::Script answer;
     answer.classification = scripted;
@@ -69,10 +64,8 @@ int survey(const tools::Arguments& arguments) {
     vision::Service& classifier = scripted.empty() ? vision::modelService() : script;
     const auto recognition = SceneCharm::recognize(classifier, *photo);
     if (!recognition) return tools::fail(path + ": the photo could not be classified");
-    const std::optional<SceneCharm::Kind> theme = forced ? forced
-                                                  : recognition->charm
-                                                      ? std::optional(recognition->charm->kind)
-                                                      : std::nullopt;
+    std::optional<SceneCharm::Kind> theme = forced;
+    if (!theme && recognition->charm) theme = recognition->charm->kind;
 
     const auto surveyed =
         SceneSurvey::make(*photo, theme, recognition->scores, std::vector<geo::Rect>{});

@@ -1,14 +1,15 @@
-# `fit-probe survey` on a test photo with scripted scores.
+# `fit-probe survey` on a test photo with scripted scores; the members after "vista" are other
+# families' to check.
 set(_coffee ${_photos}/python3-skimage/coffee.png)
 fit_probe_test(fit_probe_survey_forced_theme
   ARGS survey ${_coffee} --theme cableCar --score cup=0.9
-  EXPECT_OUTPUT "^{\"theme\":\"cableCar\",\"prop\":{\"shape\":\"Cableway tower\",\"bounds\":[^}]*,\"heightToWidth\":[0-9.]+},\"vista\":null}\n$")
+  EXPECT_OUTPUT "^{\"theme\":\"cableCar\",\"prop\":{\"shape\":\"Cableway tower\",\"bounds\":[^}]*,\"heightToWidth\":[0-9.]+},\"vista\":null[,}]")
 fit_probe_test(fit_probe_survey_recognised_theme
   ARGS survey ${_coffee} --score outdoor=0.6 --score hill=0.6 --score wood_processed=0.6 --score fence=0.6
-  EXPECT_OUTPUT "^{\"theme\":\"gate\",\"prop\":null,\"vista\":{\"kind\":\"Hilltop lookout\",[^}]*\"profile\":\\[\\]}}\n$")
+  EXPECT_OUTPUT "^{\"theme\":\"gate\",\"prop\":null,\"vista\":{\"kind\":\"Hilltop lookout\",[^}]*\"profile\":\\[\\]}[,}]")
 fit_probe_test(fit_probe_survey_nothing
   ARGS survey ${_coffee} --score cup=0.9
-  EXPECT_OUTPUT "^{\"theme\":null,\"prop\":null,\"vista\":null}\n$")
+  EXPECT_OUTPUT "^{\"theme\":null,\"prop\":null,\"vista\":null[,}]")
 fit_probe_test(fit_probe_survey_unknown_theme
   ARGS survey ${_coffee} --theme Palette --score cup=0.9
   EXPECT_ERROR "unknown theme \"Palette\"")
