@@ -172,20 +172,30 @@ std::shared_ptr<scene::Node> SceneCharm::model() const {
         case Kind::cone:
             builder = &SceneCharm::cone;
             break;
-        // Their miniatures are still to come: the bare stand until then.
-        case Kind::gate:
+        case Kind::tea:
+            builder = &SceneCharm::tea;
+            break;
         case Kind::fan:
+            builder = &SceneCharm::fan;
+            break;
+        case Kind::gate:
+            builder = &SceneCharm::gate;
+            break;
         case Kind::skyline:
         case Kind::sunset:
+            builder = &SceneCharm::landscape;
+            break;
         case Kind::sailboat:
+            builder = &SceneCharm::sailboat;
+            break;
         case Kind::balloons:
+            builder = &SceneCharm::balloons;
+            break;
         case Kind::cableCar:
-        case Kind::tea:
+            builder = &SceneCharm::cableCar;
             break;
     }
-    auto node = charm.mounted([&](Model& model) {
-        if (builder) (charm.*builder)(model);
-    });
+    auto node = charm.mounted([&](Model& model) { (charm.*builder)(model); });
     node->setName(std::string(rawValue(kind)));
     return node;
 }

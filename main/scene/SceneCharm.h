@@ -171,6 +171,13 @@ private:
     void palette(Model& model) const;
     void parasol(Model& model) const;
     void cone(Model& model) const;
+    void tea(Model& model) const;
+    void fan(Model& model) const;
+    void gate(Model& model) const;
+    void landscape(Model& model) const;  // skyline and sunset
+    void sailboat(Model& model) const;
+    void balloons(Model& model) const;
+    void cableCar(Model& model) const;
 };
 
 // What recognition makes of a classified photo: the scores, and a charm when a theme fits.

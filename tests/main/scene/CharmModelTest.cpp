@@ -74,13 +74,13 @@ TEST(CharmModel, MaterialsArePlainLambertWithoutAHook) {
     }
 }
 
-TEST(CharmModel, SushiBuilderServesRoeAndThemesToComeStandAlone) {
+TEST(CharmModel, TwoThemeBuildersTellTheirThemesApart) {
     EXPECT_EQ(charmOf(Kind::roe).model()->name(), "roe");
     EXPECT_EQ(partsOf(charmOf(Kind::roe)).size(), 48u);
-    for (Kind kind : {Kind::gate, Kind::fan, Kind::skyline, Kind::sunset, Kind::sailboat,
-                      Kind::balloons, Kind::cableCar, Kind::tea}) {
-        EXPECT_EQ(charmOf(kind, look()).model()->childNodes().size(), 4u);
-    }
+    EXPECT_EQ(charmOf(Kind::sunset).model()->name(), "sunset");
+    // The sunset shows hills where the skyline shows towers.
+    EXPECT_EQ(kindOf(partsOf(charmOf(Kind::sunset)).back()), scene::Geometry::Kind::cone);
+    EXPECT_NE(kindOf(partsOf(charmOf(Kind::skyline)).back()), scene::Geometry::Kind::cone);
     // mounted() runs any builder on a model holding the stand.
     int calls = 0;
     const auto node = charmOf(Kind::fan).mounted([&](Model& model) {
@@ -135,8 +135,7 @@ std::vector<SceneCharm> variants() {
     std::vector<std::optional<Detail>> details = {std::nullopt};
     for (const auto& d : SceneCharm::Appearance::details) details.push_back(d.value);
     std::vector<SceneCharm> charms;
-    for (Kind kind : {Kind::lantern, Kind::sushi, Kind::roe, Kind::grill, Kind::palette,
-                      Kind::parasol, Kind::cone}) {
+    for (const auto& [kind, raw] : SceneCharm::kinds) {
         charms.push_back(charmOf(kind));
         charms.push_back(charmOf(kind, std::nullopt, 0xFFFFFFFF, 0xFFFFFFFF));
         for (const auto& detail : details) {

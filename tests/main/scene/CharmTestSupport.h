@@ -70,6 +70,17 @@ inline scene::Geometry::Kind kindOf(const NodePtr& node) {
     return node->geometry()->kind();
 }
 
+// The corners of a mesh part (three per triangle), as the mesh kit gathered them.
+inline std::vector<geo::Vec3d> cornersOf(const NodePtr& node) {
+    const auto* vertices = shapeOf<scene::Mesh>(node).source(scene::Semantic::vertex);
+    std::vector<geo::Vec3d> corners;
+    for (std::size_t i = 0; vertices && i < vertices->vectorCount(); ++i) {
+        const geo::Vec3f v = vertices->vec3(i);
+        corners.push_back({v.x, v.y, v.z});
+    }
+    return corners;
+}
+
 // The box of a part in its parent's space: its geometry's and children's box carried through
 // its own transform by the eight corners (exact for boxes).
 inline scene::Bounds boundsInParent(const NodePtr& node) {
