@@ -2,6 +2,9 @@
 
 #include <optional>
 
+#include "main/fits/food/MealFit.h"
+#include "main/fits/food/PlatterFit.h"
+#include "main/fits/food/TakeoutFit.h"
 #include "main/fits/vista/PropFit.h"
 #include "main/fits/vista/VistaFit.h"
 #include "platform/json/Coding.h"
@@ -22,6 +25,9 @@ const std::vector<SurveyField>& surveyFields() {
     static const std::vector<SurveyField> fields = {
         {"prop", [](const SceneSurvey& s) { return record(PropFit::detect(s)); }},
         {"vista", [](const SceneSurvey& s) { return record(VistaFit::detect(s)); }},
+        {"meal", [](const SceneSurvey& s) { return record(MealFit::detect(s)); }},
+        {"platter", [](const SceneSurvey& s) { return record(PlatterFit::detect(s)); }},
+        {"takeout", [](const SceneSurvey& s) { return record(TakeoutFit::detect(s)); }},
     };
     return fields;
 }

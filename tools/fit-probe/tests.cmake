@@ -19,3 +19,21 @@ fit_probe_test(fit_probe_survey_bad_score
 fit_probe_test(fit_probe_survey_missing_photo
   ARGS survey ${_photos}/no-such-photo.png --score cup=0.9
   EXPECT_ERROR "not a readable image")
+
+# Food: the meal, platter and takeout members of the survey and the dessert subcommand.
+set(_skewers ${_photos}/qtwebengine5-examples/skewers.jpg)
+fit_probe_test(fit_probe_survey_food_nothing
+  ARGS survey ${_coffee} --theme sushi --score cup=0.9
+  EXPECT_OUTPUT ",\"meal\":null,\"platter\":null,\"takeout\":null[,}]")
+fit_probe_test(fit_probe_survey_takeout
+  ARGS survey ${_skewers} --score fries=0.9 --score container=0.9
+  EXPECT_OUTPUT ",\"meal\":null,\"platter\":null,\"takeout\":{\"kind\":\"fries\",\"bounds\":[^}]*,\"split\":0.6,\"accent\":[0-9]+}[,}]")
+fit_probe_test(fit_probe_dessert_cone
+  ARGS dessert ${PROJECT_SOURCE_DIR}/tests/fixtures/food/cone.png
+  EXPECT_OUTPUT "^{\"dessert\":{\"bounds\":\\[\\[0.25,0.16666666666666666\\],\\[0.505,0.67\\]\\],\"profile\":\\[[0-9.,]+\\],\"height\":1.0,\"cream\":13153400,\"wafer\":11827260,\"toppings\":\\[\\]}}\n$")
+fit_probe_test(fit_probe_dessert_nothing
+  ARGS dessert ${_coffee}
+  EXPECT_OUTPUT "^{\"dessert\":null}\n$")
+fit_probe_test(fit_probe_dessert_missing_photo
+  ARGS dessert ${_photos}/no-such-photo.png
+  EXPECT_ERROR "not a readable image")
