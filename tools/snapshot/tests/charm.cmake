@@ -33,9 +33,12 @@ snapshot_test(snapshot_charm_unknown_detail ARGS charm lantern/paper
 snapshot_test(snapshot_charm_bad_json ARGS charm [[{"kind":"cablecar","accent":1,"shade":2}]]
   EXPECT_ERROR "not a scene charm")
 
-# The whole road on a photo with the real classifier.
+# The whole road on a photo with the real classifier: the rocket's launch tower under a clear sky
+# is the city-lights skyline without a detail.
 snapshot_test(snapshot_scene_rocket ARGS scene
-  ${QUORVEL_CACHE_DIR}/test-photos/python3-skimage/rocket.jpg LABELS models)
+  ${QUORVEL_CACHE_DIR}/test-photos/python3-skimage/rocket.jpg
+  EXPECT_OUTPUT [[{"charm":{"kind":"skyline",[^}]*"appearance":{[^}]*"sky":[0-9]+}},"title":"City lights charm".*]]
+  LABELS models)
 snapshot_test(snapshot_scene_cat ARGS scene
   ${QUORVEL_CACHE_DIR}/test-photos/python3-skimage/chelsea.png EXPECT_ERROR "no scene theme"
   LABELS models)
