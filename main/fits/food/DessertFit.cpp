@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include "main/fits/FitRanges.h"
 #include "main/fits/food/DessertDetail.h"
-#include "main/fits/food/FoodRanges.h"
 #include "platform/graphics/BitmapContext.h"
 
 namespace qv {
@@ -30,13 +30,13 @@ bool DessertFit::valid() const {
     if (!(bounds_.width() > 0 && bounds_.height() > 0 && bounds_.minX() >= 0 &&
           bounds_.minY() >= 0 && bounds_.maxX() <= edge && bounds_.maxY() <= edge))
         return false;
-    if (!food::isColor(cream_) || !food::isColor(wafer_)) return false;
+    if (!fits::isColor(cream_) || !fits::isColor(wafer_)) return false;
     if (!toppings_.empty()) {
         return profile_.empty() && toppings_.size() >= 3 && toppings_.size() <= 12 &&
                height_ == 0.0f &&
                std::all_of(toppings_.begin(), toppings_.end(), [](const Topping& t) {
                    return std::abs(t.x) <= 0.5f && t.y >= 0.0f && t.y <= 1.0f &&
-                          t.radius >= 0.04f && t.radius <= 0.25f && food::isColor(t.color);
+                          t.radius >= 0.04f && t.radius <= 0.25f && fits::isColor(t.color);
                });
     }
     return height_ >= 0.48f && height_ <= 2.0f && profile_.size() == 12 &&

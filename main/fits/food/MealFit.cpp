@@ -6,7 +6,8 @@
 #include <cstdlib>
 #include <utility>
 
-#include "main/fits/food/FoodRanges.h"
+#include "main/fits/FitRanges.h"
+#include "main/fits/food/SurveyBounds.h"
 #include "platform/geometry/Numeric.h"
 
 namespace qv {
@@ -20,11 +21,11 @@ std::string MealFit::title() const {
 }
 
 bool MealFit::valid() const {
-    if (!food::isUnitRegion(bounds_)) return false;
+    if (!fits::isUnitRegion(bounds_)) return false;
     if (portions_.size() < 2 || portions_.size() > 12) return false;
     constexpr double quarterTurn = 1.5707963267948966;
     return std::all_of(portions_.begin(), portions_.end(), [](const Portion& p) {
-        return p.width >= 0.08 && p.width <= 1 && food::isColor(p.color) && std::abs(p.x) <= 1 &&
+        return fits::within(p.width, 0.08, 1) && fits::isColor(p.color) && std::abs(p.x) <= 1 &&
                std::abs(p.z) <= 1 && std::abs(p.yaw) <= quarterTurn;
     });
 }
@@ -311,7 +312,7 @@ std::optional<MealFit> MealFit::detect(const SceneSurvey& survey) {
                             .color = a.color,
                             .yaw = a.yaw});
     }
-    MealFit fit(food::surveyToUnit(united.insetBy(-2 * theme->w, -(theme->r + 2))), grill,
+    MealFit fit(food::clippedToUnit(united.insetBy(-2 * theme->w, -(theme->r + 2))), grill,
                 std::move(portions));
     if (!fit.valid()) return std::nullopt;
     return fit;

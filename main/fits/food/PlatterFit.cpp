@@ -7,7 +7,8 @@
 
 #include "main/cutout/CutoutSculptor.h"
 #include "main/cutout/LabelScores.h"
-#include "main/fits/food/FoodRanges.h"
+#include "main/fits/FitRanges.h"
+#include "main/fits/food/SurveyBounds.h"
 #include "platform/geometry/Numeric.h"
 
 namespace qv {
@@ -39,11 +40,11 @@ std::string PlatterFit::title() const {
 bool PlatterFit::valid() const {
     if (kind_ == Kind::buns) {
         if (!bunColors_ || bunColors_->size() != 6) return false;
-        if (!std::all_of(bunColors_->begin(), bunColors_->end(), food::isColor)) return false;
+        if (!std::all_of(bunColors_->begin(), bunColors_->end(), fits::isColor)) return false;
     } else if (bunColors_) {
         return false;
     }
-    return food::isUnitRegion(bounds_) && food::isColor(accent_) && depth_ >= 0.5 && depth_ <= 1;
+    return fits::isUnitRegion(bounds_) && fits::isColor(accent_) && fits::within(depth_, 0.5, 1);
 }
 
 std::shared_ptr<scene::Node> PlatterFit::model() const {
@@ -304,7 +305,7 @@ std::optional<Measure> bowls(const SceneSurvey& s) {
 std::optional<PlatterFit> finish(PlatterFit::Kind kind, const std::optional<Measure>& measure,
                                  double aspect) {
     if (!measure) return std::nullopt;
-    const geo::Rect bounds = food::surveyToUnit(measure->region);
+    const geo::Rect bounds = food::clippedToUnit(measure->region);
     return PlatterFit(kind, bounds, measure->accent,
                       geo::clampSafe(ratio(bounds, aspect), 0.5, 1.0));
 }

@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "main/cutout/LabelScores.h"
-#include "main/fits/food/FoodRanges.h"
+#include "main/fits/FitRanges.h"
+#include "main/fits/food/SurveyBounds.h"
 
 namespace qv {
 
@@ -25,8 +26,8 @@ std::string TakeoutFit::title() const {
 }
 
 bool TakeoutFit::valid() const {
-    return food::isUnitRegion(bounds_) && split_ >= 0.25 && split_ <= 0.75 &&
-           food::isColor(accent_);
+    return fits::isUnitRegion(bounds_) && fits::within(split_, 0.25, 0.75) &&
+           fits::isColor(accent_);
 }
 
 std::shared_ptr<scene::Node> TakeoutFit::model() const {
@@ -130,8 +131,9 @@ std::optional<TakeoutFit> measure(TakeoutFit::Kind kind, const std::optional<Pai
     if (!(apart >= 0.2 && apart <= 2)) return std::nullopt;
     if (!(std::abs(a.midY() - b.midY()) <= std::max(a.height(), b.height()))) return std::nullopt;
     const geo::Rect box = a.unionWith(b).insetBy(-pair->grow, -pair->grow);
-    TakeoutFit fit(kind, food::surveyToUnit(box), a.width() / (a.width() + b.width()),
-                   pair->second.color());
+    // Scaled by 1/96 into the unit square.
+    TakeoutFit fit(kind, fits::unitFromCells(box.intersection(food::surveyGrid)),
+                   a.width() / (a.width() + b.width()), pair->second.color());
     if (!fit.valid()) return std::nullopt;
     return fit;
 }

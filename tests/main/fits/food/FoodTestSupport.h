@@ -49,9 +49,15 @@ struct Survey {
     operator const SceneSurvey&() const { return survey; }
 };
 
-// A rectangle of survey cells in the photo's unit square.
+// A rectangle of survey cells in the photo's unit square, each coordinate divided by 96 (the
+// meal and the platter) or multiplied by 1/96 (the takeout pair), which can differ in the last
+// bit.
 inline geo::Rect cells(double x, double y, double w, double h) {
     return {{x / 96, y / 96}, {w / 96, h / 96}};
+}
+inline geo::Rect scaledCells(double x, double y, double w, double h) {
+    constexpr double scale = 1.0 / 96;
+    return {{x * scale, y * scale}, {w * scale, h * scale}};
 }
 
 // An RGBA picture drawn pixel by pixel; small enough that the detectors see it at scale 1.

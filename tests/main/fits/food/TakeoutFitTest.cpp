@@ -11,8 +11,8 @@
 namespace qv {
 namespace {
 
-using test::cells;
 using test::Rgb;
+using test::scaledCells;
 using test::Survey;
 using Kind = TakeoutFit::Kind;
 
@@ -151,7 +151,7 @@ TEST_P(TakeoutDetectTest, MeasuresThePairTheScoresName) {
     }
 }
 
-const TakeoutFit coffee{Kind::coffee, cells(10, 30, 55, 30), 0.5, 0x283C64};
+const TakeoutFit coffee{Kind::coffee, scaledCells(10, 30, 55, 30), 0.5, 0x283C64};
 
 INSTANTIATE_TEST_SUITE_P(
     Pairs, TakeoutDetectTest,
@@ -162,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
                    [] {
                        return pair(coffeeScores, cup, {2, 40, 11, 49}, {27, 40, 36, 49});
                    },
-                   TakeoutFit{Kind::coffee, cells(0, 30, 47, 30), 0.5, 0x283C64}},
+                   TakeoutFit{Kind::coffee, scaledCells(0, 30, 47, 30), 0.5, 0x283C64}},
         DetectCase{"cupsApart16",
                    [] {
                        return pair(coffeeScores, cup, {20, 40, 29, 49}, {36, 40, 45, 49});
@@ -172,12 +172,12 @@ INSTANTIATE_TEST_SUITE_P(
                    [] {
                        return pair(coffeeScores, cup, {20, 40, 29, 49}, {37, 40, 46, 49});
                    },
-                   TakeoutFit{Kind::coffee, cells(10, 30, 47, 30), 0.5, 0x283C64}},
+                   TakeoutFit{Kind::coffee, scaledCells(10, 30, 47, 30), 0.5, 0x283C64}},
         DetectCase{"cupsApart40",
                    [] {
                        return pair(coffeeScores, cup, {20, 40, 29, 49}, {60, 40, 69, 49});
                    },
-                   TakeoutFit{Kind::coffee, cells(10, 30, 70, 30), 0.5, 0x283C64}},
+                   TakeoutFit{Kind::coffee, scaledCells(10, 30, 70, 30), 0.5, 0x283C64}},
         DetectCase{"cupsApart41",
                    [] {
                        return pair(coffeeScores, cup, {20, 40, 29, 49}, {61, 40, 70, 49});
@@ -193,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(
                    [] {
                        return pair(coffeeScores, cup, {20, 40, 29, 49}, {42, 42, 45, 47});
                    },
-                   TakeoutFit{Kind::coffee, cells(10, 30, 46, 30), 10.0 / 14, 0x283C64}},
+                   TakeoutFit{Kind::coffee, scaledCells(10, 30, 46, 30), 10.0 / 14, 0x283C64}},
         DetectCase{
             "cup23Cells",
             [] {
@@ -210,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(
                    [] {
                        return pair(coffeeScores, cup, {20, 8, 29, 17}, {45, 8, 54, 17});
                    },
-                   TakeoutFit{Kind::coffee, cells(10, 0, 55, 28), 0.5, 0x283C64}},
+                   TakeoutFit{Kind::coffee, scaledCells(10, 0, 55, 28), 0.5, 0x283C64}},
         DetectCase{"cupsCentredOnRow84",
                    [] {
                        return pair(coffeeScores, cup, {20, 79, 29, 88}, {45, 79, 54, 88});
@@ -220,7 +220,7 @@ INSTANTIATE_TEST_SUITE_P(
                    [] {
                        return pair(coffeeScores, cup, {20, 78, 29, 87}, {45, 78, 54, 87});
                    },
-                   TakeoutFit{Kind::coffee, cells(10, 68, 55, 28), 0.5, 0x283C64}},
+                   TakeoutFit{Kind::coffee, scaledCells(10, 68, 55, 28), 0.5, 0x283C64}},
         // The chosen reading is final, and a cup score of exactly 0.6 doesn't choose coffee.
         DetectCase{"coffeeScoresWithoutCups",
                    [] {
@@ -233,9 +233,9 @@ INSTANTIATE_TEST_SUITE_P(
             [] {
                 return combined({{"coffee", 0.9f}, {"cup", 0.6f}, {"roe", 0.51f}, {"food", 0.51f}});
             },
-            TakeoutFit{Kind::roe, cells(18, 68, 34, 11), 0.5, 0xE63C28}},
+            TakeoutFit{Kind::roe, scaledCells(18, 68, 34, 11), 0.5, 0xE63C28}},
         DetectCase{"roe", [] { return roeAndUni(); },
-                   TakeoutFit{Kind::roe, cells(18, 38, 34, 11), 0.5, 0xE63C28}},
+                   TakeoutFit{Kind::roe, scaledCells(18, 38, 34, 11), 0.5, 0xE63C28}},
         DetectCase{"roe60Cells", [] { return roeAndUni(roeScores, 60); }, std::nullopt},
         DetectCase{"roeFood05",
                    [] {
@@ -248,7 +248,7 @@ INSTANTIATE_TEST_SUITE_P(
                        Survey s({}, roeScores);
                        return s.fill(10, 40, 39, 42, uni).fill(50, 40, 59, 46, roe);
                    },
-                   TakeoutFit{Kind::roe, cells(8, 38, 54, 11), 0.75, 0xE63C28}},
+                   TakeoutFit{Kind::roe, scaledCells(8, 38, 54, 11), 0.75, 0xE63C28}},
         DetectCase{"splitAbove075",
                    [] {
                        Survey s({}, roeScores);
@@ -256,7 +256,7 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    std::nullopt},
         DetectCase{"fries", [] { return friesAndCroquette(); },
-                   TakeoutFit{Kind::fries, cells(18, 38, 49, 16), 12.0 / 22, 0xDC8C45}},
+                   TakeoutFit{Kind::fries, scaledCells(18, 38, 49, 16), 12.0 / 22, 0xDC8C45}},
         DetectCase{"croquette100Cells", [] { return friesAndCroquette(friesScores, 37, 100); },
                    std::nullopt},
         // The check's centre (column 40) on the right edge of the fries' reach is outside.
