@@ -5,33 +5,27 @@
 // small picture for the dessert detector; whatever a detector returns must be valid.
 #include <algorithm>
 #include <array>
-#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "fuzz/common/Fuzz.h"
+#include "fuzz/common/Records.h"
 #include "main/fits/food/DessertFit.h"
 #include "main/fits/food/MealFit.h"
 #include "main/fits/food/PlatterFit.h"
 #include "main/fits/food/TakeoutFit.h"
-#include "platform/json/Coding.h"
 
 namespace {
 
 using namespace qv;
 
+// Any record that decodes reads back to itself and answers its title and model.
 template <class T>
 void roundTrip(std::string_view text) {
-    std::optional<T> record;
-    try {
-        record = json::decode<T>(text);
-    } catch (const json::Error&) {
-        return;
+    if (const auto record = fuzz::decodedRecord<T>(text)) {
+        QV_FUZZ_CHECK(!record->title().empty());
+        QV_FUZZ_CHECK(record->model());
     }
-    for (const auto format : {json::Format::compact, json::Format::giftFile})
-        QV_FUZZ_CHECK(json::decode<T>(json::encode(*record, format)) == *record);
-    QV_FUZZ_CHECK(!record->title().empty());
-    QV_FUZZ_CHECK(record->model());
 }
 
 // The bytes read in turn, over and over; zeros when there are none.
