@@ -2,26 +2,20 @@
 // carry them. The first byte picks the record ('0' to '5' in that order), the rest is its JSON. A
 // decoded record must write and read back to itself, and answer its shared interface.
 #include "fuzz/common/Fuzz.h"
+#include "fuzz/common/Records.h"
 #include "main/fits/garden/GardenFit.h"
 #include "main/fits/garden/GateFit.h"
 #include "main/fits/garden/MementoFit.h"
 #include "main/fits/garden/TrailFit.h"
 #include "main/fits/vista/PropFit.h"
 #include "main/fits/vista/VistaFit.h"
-#include "platform/json/Coding.h"
 
 namespace {
 
 template <class T>
 void roundTrip(std::string_view text) {
-    std::optional<T> record;
-    try {
-        record = qv::json::decode<T>(text);
-    } catch (const qv::json::Error&) {
-        return;
-    }
-    for (const auto format : {qv::json::Format::compact, qv::json::Format::giftFile})
-        QV_FUZZ_CHECK(qv::json::decode<T>(qv::json::encode(*record, format)) == *record);
+    const std::optional<T> record = qv::fuzz::decodedRecord<T>(text);
+    if (!record) return;
     (void)record->title();
     (void)record->bounds();
     (void)record->valid();
