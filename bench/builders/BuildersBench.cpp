@@ -5,54 +5,22 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <stdexcept>
 
+#include "bench/builders/Fixtures.h"
 #include "main/builders/BottleModel.h"
 #include "main/builders/DishModel.h"
 #include "main/cutout/Carving.h"
-#include "main/cutout/CutoutSculptor.h"
-#include "platform/graphics/BitmapContext.h"
-#include "platform/imageio/ImageSource.h"
-#include "platform/vision/ScriptedService.h"
 
 namespace {
 
 using namespace qv;
 
-struct Subject {
-    SubjectPixels pixels;
-    gfx::Image texture;
-};
-
-// The image drawn so that its longer side is 1024 pixels.
-gfx::Image texture1024(const gfx::Image& image) {
-    const double scale = 1024.0 / double(std::max(image.width(), image.height()));
-    const auto w = std::int64_t(std::round(double(image.width()) * scale));
-    const auto h = std::int64_t(std::round(double(image.height()) * scale));
-    auto context = gfx::BitmapContext::create(w, h);
-    context->draw(image, 0, 0, double(w), double(h));
-    return *context->makeImage();
-}
+using bench::carving;
+using bench::Subject;
+using bench::texture1024;
 
 const Subject& bottles() {
-    static const Subject subject = [] {
-        const auto source =
-            imageio::ImageSource::open(QUORVEL_SNAPSHOT_TESTDATA_DIR "/bottles-pair.png");
-        if (!source) throw std::runtime_error("bottles-pair.png is missing");
-        // Lifted by its own transparency, as the cut-out road lifts it: no vision is called.
-        vision::ScriptedService::Script failing;
-        failing.failure = "the fixture has its own transparency";
-        vision::ScriptedService vision(failing);
-        const auto photo = *CutoutSculptor::upright(*source, 1024);
-        const auto cut = CutoutSculptor(vision).select(photo, SubjectChoice::automatic());
-        if (!cut) throw std::runtime_error("bottles-pair.png gives no cut-out");
-        const gfx::Image& image = cut->image;
-        auto grid = CutoutSculptor::grid(image);
-        if (!grid || std::max(grid->pixels.width, grid->pixels.height) != 192)
-            throw std::runtime_error("bottles-pair.png gives no 192-pixel grid");
-        grid->pixels.form = SubjectPixels::Form::bottles;
-        return Subject{grid->pixels, texture1024(image)};
-    }();
+    static const Subject subject = bench::fixture("bottles-pair.png", SubjectPixels::Form::bottles);
     return subject;
 }
 
@@ -94,15 +62,6 @@ void bottleModel(benchmark::State& state) {
 void dishModel(benchmark::State& state) {
     const Subject& s = dish();
     for (auto _ : state) benchmark::DoNotOptimize(DishModel::make(s.pixels, s.texture));
-}
-
-template <const Subject& (*subject)()>
-void carving(benchmark::State& state) {
-    const Subject& s = subject();
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(Carving::make(int(s.pixels.width), int(s.pixels.height),
-                                               s.pixels.rgba, s.texture, std::nullopt));
-    }
 }
 
 BENCHMARK(bottleModel)->Name("bottles/BottleModel::make")->Unit(benchmark::kMillisecond);

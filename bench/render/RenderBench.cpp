@@ -6,7 +6,7 @@
 #include <numbers>
 
 #include "main/cutout/Carving.h"
-#include "platform/render/GuiApplication.h"
+#include "platform/graphics/GuiApplication.h"
 #include "platform/render/Renderer.h"
 #include "platform/scene/Tessellation.h"
 
@@ -119,7 +119,7 @@ std::map<int, std::unique_ptr<render::Renderer>> renderers;
 render::Renderer* renderer(int threads) {
     auto& r = renderers[threads];
     if (!r) {
-        render::ensureGuiApplication();
+        gfx::ensureGuiApplication();
         r = render::Renderer::create(threads);
     }
     return r.get();

@@ -19,7 +19,7 @@
 #include "main/cutout/Miniatures.h"
 #include "main/glb/GLBLoader.h"
 #include "platform/files/Resources.h"
-#include "platform/render/GuiApplication.h"
+#include "platform/graphics/GuiApplication.h"
 #include "tools/demo-photos/Check.h"
 #include "tools/demo-photos/Photo.h"
 #include "tools/demo-photos/Textures.h"
@@ -158,7 +158,7 @@ int main(int argc, char** argv) {
         }
         return found ? 0 : 1;
     }
-    if (!render::ensureGuiApplication()) {
+    if (!gfx::ensureGuiApplication()) {
         std::fprintf(stderr, "demo-photos: no GUI application could be started\n");
         return 1;
     }

@@ -2,7 +2,7 @@
 // so that anyone can look at it. Each subcommand lives in a file of its own.
 #include <QImageWriter>
 
-#include "platform/render/GuiApplication.h"
+#include "platform/graphics/GuiApplication.h"
 #include "platform/render/Renderer.h"
 #include "tools/common/Subcommands.h"
 #include "tools/snapshot/Commands.h"
@@ -20,15 +20,18 @@ bool writePNG(const QImage& image, const std::string& path) {
 ModelRegistration::ModelRegistration(ModelCommand command) {
     const std::size_t inputCount = command.inputCount;
     auto model = std::move(command.model);
+    std::string usage = command.inputs + (command.inputs.empty() ? "" : " ") + "OUT.png";
+    for (const tools::Option& option : command.options)
+        usage += " [" + option.name + (option.takesValue ? " VALUE]" : "]");
     tools::Registration{{
         .name = std::move(command.name),
-        .usage = command.inputs + (command.inputs.empty() ? "" : " ") + "OUT.png",
+        .usage = std::move(usage),
         .positional = inputCount + 1,
         .options = std::move(command.options),
         .run =
             [inputCount, model](const tools::Arguments& arguments) {
                 const std::string& out = arguments.positional[inputCount];
-                if (!render::ensureGuiApplication()) {
+                if (!gfx::ensureGuiApplication()) {
                     return tools::fail("no GUI application could be started");
                 }
                 ModelOrError result = model(arguments);

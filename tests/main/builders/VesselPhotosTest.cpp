@@ -8,6 +8,7 @@
 
 #include "main/builders/BottleModel.h"
 #include "main/builders/CanModel.h"
+#include "main/builders/EverydayModels.h"
 #include "main/builders/FoodSculpture.h"
 #include "main/cutout/CutoutSculptor.h"
 #include "platform/imageio/ImageSource.h"
@@ -56,6 +57,17 @@ TEST(VesselPhotosTest, GasCylinderIsNeitherACanNorBottlesOnTheirCaps) {
     EXPECT_FALSE(CanModel::make(cylinder.pixels, cylinder.texture));
     cylinder.pixels.form = SubjectPixels::Form::bottles;
     EXPECT_FALSE(BottleModel::make(cylinder.pixels, cylinder.texture));
+}
+
+TEST(VesselPhotosTest, WhiteMugIsAMugWithAHandle) {
+    Cut mug = cutOut("tuxpaint-stamps-default/household/dishes/mug.png");
+    const auto form = EverydayModels::classify(mug.pixels, {"cup"});
+    ASSERT_EQ(form, SubjectPixels::Form::mug);
+    mug.pixels.form = form;
+    const auto model = EverydayModels::make(mug.pixels, mug.texture);
+    ASSERT_TRUE(model);
+    EXPECT_EQ(model->name(), "mug");
+    EXPECT_TRUE(model->childNode("handle", false));
 }
 
 }  // namespace

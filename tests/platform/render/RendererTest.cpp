@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "platform/render/GuiApplication.h"
+#include "platform/graphics/GuiApplication.h"
 #include "platform/render/Renderer.h"
 
 namespace qv::render {
@@ -48,7 +48,7 @@ gfx::Image solidImage(int w, int h, std::array<uint8_t, 4> top, std::array<uint8
 class RendererTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        ASSERT_NE(ensureGuiApplication(), nullptr);
+        ASSERT_NE(gfx::ensureGuiApplication(), nullptr);
         renderer_ = Renderer::create().release();
         ASSERT_NE(renderer_, nullptr) << "no OpenGL 3.3 context (run under xvfb-run)";
     }

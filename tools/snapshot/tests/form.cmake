@@ -17,11 +17,12 @@ foreach(_photo python3-skimage/coffee.png qtwebengine5-examples/pasta.jpg
     EXPECT_OUTPUT "plate|bowl" LABELS models)
 endforeach()
 
-# A tall gas cylinder is neither a can nor bottles standing on their caps.
+# A tall gas cylinder is neither a can nor bottles standing on their caps: both builders decline
+# and the dispatch carves it.
 foreach(_form can bottles)
   snapshot_test(snapshot_form_${_form}_declines_a_gas_cylinder
     ARGS form ${_form} ${_photos}/tuxpaint-stamps-default/household/cylinder.png
-    EXPECT_ERROR "the ${_form} builder gave no model")
+    EXPECT_OUTPUT carving)
 endforeach()
 
 snapshot_test(snapshot_form_unknown ARGS form Bottles ${CMAKE_CURRENT_SOURCE_DIR}/testdata/can.png

@@ -1,9 +1,9 @@
-#include "platform/render/GuiApplication.h"
+#include "platform/graphics/GuiApplication.h"
 
 #include <QByteArray>
 #include <QGuiApplication>
 
-namespace qv::render {
+namespace qv::gfx {
 
 QGuiApplication* ensureGuiApplication() {
     if (QCoreApplication* running = QCoreApplication::instance())
@@ -17,4 +17,4 @@ QGuiApplication* ensureGuiApplication() {
     return app;
 }
 
-}  // namespace qv::render
+}  // namespace qv::gfx
