@@ -4,14 +4,17 @@
 #include <cmath>
 #include <map>
 #include <numbers>
+#include <optional>
 
 #include "main/cutout/Carving.h"
+#include "main/scene/SceneCharm.h"
 #include "platform/graphics/GuiApplication.h"
 #include "platform/render/Renderer.h"
 #include "platform/scene/Tessellation.h"
 
-// Frames per second of the shelf's view: three carved reliefs at 1240 × 640 with 4×
-// multisampling, read back into an image each frame. "cpu_ms" is the processor time of the
+// Frames per second of the shelf's view at 1240 × 640 with 4× multisampling, read back into an
+// image each frame: three carved reliefs, and three part-heavy scene charms (the skyline towers
+// with the crossing, the gate at the lake, roe with leaves). "cpu_ms" is the processor time of the
 // whole process per frame (the software rasteriser's threads included): the work a frame
 // takes, which a busy machine does not change.
 
@@ -73,9 +76,8 @@ void addLight(Node& root, scene::LightType type, double intensity, geo::Vec3d po
     root.addChild(node);
 }
 
-// The shelf: an orthographic camera over a 1240 × 640 design space, the keepsakes each about
-// 300 units tall, lit like the shelf.
-Stage makeStage() {
+// The shelf: an orthographic camera over a 1240 × 640 design space, lit like the shelf.
+Stage emptyStage() {
     Stage s;
     s.root = Node::make();
     s.camera = Node::make();
@@ -89,6 +91,17 @@ Stage makeStage() {
     addLight(*s.root, scene::LightType::directional, 960, {-4, 7, 5});
     addLight(*s.root, scene::LightType::directional, 340, {5, 1, 4});
     addLight(*s.root, scene::LightType::directional, 720, {3, 4, -5});
+    return s;
+}
+
+void countTriangles(Stage& s) {
+    for (const auto& n : s.root->hierarchy())
+        if (n->geometry()) s.triangles += scene::tessellate(*n->geometry()).triangleCount();
+}
+
+// Three carved reliefs side by side, each about 300 units tall.
+Stage keepsakeStage() {
+    Stage s = emptyStage();
     const int sizes[3][2] = {{192, 160}, {150, 192}, {192, 192}};
     for (int i = 0; i < 3; ++i) {
         Subject sub = subject(sizes[i][0], sizes[i][1], i);
@@ -99,8 +112,35 @@ Stage makeStage() {
         keepsake->setEulerAngles({0.1, 0.35 * (1 - i), 0});
         s.root->addChild(keepsake);
     }
-    for (const auto& n : s.root->hierarchy())
-        if (n->geometry()) s.triangles += scene::tessellate(*n->geometry()).triangleCount();
+    countTriangles(s);
+    return s;
+}
+
+// Three charms on their stands side by side, the stands 350 units wide.
+Stage charmStage() {
+    using K = SceneCharm::Kind;
+    using D = SceneCharm::Detail;
+    auto look = [](std::optional<D> detail) {
+        return SceneCharm::Appearance{
+            .light = 150, .saturation = 60, .balance = 128, .sky = 80, .detail = detail};
+    };
+    const SceneCharm charms[] = {
+        {.kind = K::skyline,
+         .accent = 0xC8553D,
+         .shade = 0x2F4858,
+         .appearance = look(D::crossing)},
+        {.kind = K::gate, .accent = 0xC8553D, .shade = 0x2F4858, .appearance = look(D::lake)},
+        {.kind = K::roe, .accent = 0xC8553D, .shade = 0x2F4858, .appearance = look(std::nullopt)},
+    };
+    Stage s = emptyStage();
+    for (int i = 0; i < 3; ++i) {
+        auto charm = charms[i].model();
+        charm->setScale({280, 280, 280});
+        charm->setPosition({250.0 + 370 * i, 150, 0});
+        charm->setEulerAngles({0.1, 0.35 * (1 - i), 0});
+        s.root->addChild(charm);
+    }
+    countTriangles(s);
     return s;
 }
 
@@ -125,7 +165,7 @@ render::Renderer* renderer(int threads) {
     return r.get();
 }
 
-void BM_ThreeKeepsakes(benchmark::State& state) {
+void renderFrames(benchmark::State& state, const Stage& stage) {
     int threads = int(state.range(0));
     int samples = int(state.range(1));
     render::Renderer* r = renderer(threads);
@@ -133,7 +173,6 @@ void BM_ThreeKeepsakes(benchmark::State& state) {
         state.SkipWithError("no OpenGL 3.3 context (run under xvfb-run)");
         return;
     }
-    static Stage stage = makeStage();
     // The first frame uploads meshes and textures and compiles shader variants.
     if (!r->render(*stage.root, *stage.camera, kWidth, kHeight, samples)) {
         state.SkipWithError("render failed");
@@ -152,11 +191,28 @@ void BM_ThreeKeepsakes(benchmark::State& state) {
     state.counters["contexts"] = r->threadCount();
     state.SetLabel(r->rendererName());
 }
+
+void BM_ThreeKeepsakes(benchmark::State& state) {
+    static const Stage stage = keepsakeStage();
+    renderFrames(state, stage);
+}
 BENCHMARK(BM_ThreeKeepsakes)
     ->ArgNames({"threads", "samples"})
     ->Args({1, kSamples})
     ->Args({0, kSamples})
     ->Args({1, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0);
+
+void BM_ThreeCharms(benchmark::State& state) {
+    static const Stage stage = charmStage();
+    renderFrames(state, stage);
+}
+BENCHMARK(BM_ThreeCharms)
+    ->ArgNames({"threads", "samples"})
+    ->Args({1, kSamples})
+    ->Args({0, kSamples})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(2.0);
