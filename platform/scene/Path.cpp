@@ -105,6 +105,54 @@ void Path::addRoundedRect(double x, double y, double width, double height, doubl
     close();
 }
 
+void Path::append(const Path& other) {
+    if (other.elements_.empty()) return;
+    elements_.insert(elements_.end(), other.elements_.begin(), other.elements_.end());
+    current_ = other.current_;
+    start_ = other.start_;
+    open_ = other.open_;
+}
+
+Path Path::reversed() const {
+    Path out;
+    out.flatness = flatness;
+    // Every contour starts with a move (the drawing calls insert one), runs through its
+    // segments and may end with a close.
+    std::size_t begin = 0;
+    while (begin < elements_.size()) {
+        std::size_t end = begin + 1;
+        while (end < elements_.size() && elements_[end].verb != Verb::move) ++end;
+        bool closed = elements_[end - 1].verb == Verb::close;
+        std::size_t last = closed ? end - 1 : end;  // one past the last segment
+        // The point each element ends on.
+        auto endPoint = [&](std::size_t i) -> Vec2d {
+            const Element& e = elements_[i];
+            return e.verb == Verb::quad ? e.p[1] : e.verb == Verb::cubic ? e.p[2] : e.p[0];
+        };
+        out.moveTo(endPoint(last - 1).x, endPoint(last - 1).y);
+        for (std::size_t i = last - 1; i > begin; --i) {
+            const Element& e = elements_[i];
+            Vec2d to = endPoint(i - 1);
+            switch (e.verb) {
+                case Verb::quad:
+                    out.quadTo(e.p[0].x, e.p[0].y, to.x, to.y);
+                    break;
+                case Verb::cubic:
+                    out.cubicTo(e.p[1].x, e.p[1].y, e.p[0].x, e.p[0].y, to.x, to.y);
+                    break;
+                case Verb::move:
+                case Verb::line:
+                case Verb::close:
+                    out.lineTo(to.x, to.y);
+                    break;
+            }
+        }
+        if (closed) out.close();
+        begin = end;
+    }
+    return out;
+}
+
 bool Path::isFinite() const {
     for (const auto& e : elements_) {
         int n = e.verb == Verb::quad    ? 2

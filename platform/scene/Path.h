@@ -36,6 +36,13 @@ public:
     void addRect(double x, double y, double width, double height);
     // Corner radii are clamped to half the side they lie on.
     void addRoundedRect(double x, double y, double width, double height, double rx, double ry);
+    // Appends the other path's contours as they are; this path's flatness stays.
+    void append(const Path& other);
+    // The same contours, each drawn the other way round from its last point (curves keep their
+    // shape, controls swapped), in the same order and keeping the flatness. Appended to an
+    // outline it encloses, a reversed contour is a hole, which is how a frame is drawn with the
+    // counter-clockwise helpers above.
+    Path reversed() const;
 
     const std::vector<Element>& elements() const { return elements_; }
     bool isEmpty() const { return elements_.empty(); }

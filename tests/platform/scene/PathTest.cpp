@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <vector>
 
 #include "platform/scene/Geometry.h"
 #include "platform/scene/Path.h"
@@ -138,6 +139,97 @@ TEST(PathFlatten, CurvesStayWithinTheFlatness) {
     ASSERT_TRUE(b);
     EXPECT_NEAR(b->max.y, 1, 0.6);  // the default flatness applies
     EXPECT_LE(b->max.y, 1);
+}
+
+// Signed area of a flattened contour: positive when counter-clockwise.
+double signedArea(const std::vector<Vec2d>& c) {
+    double a = 0;
+    for (std::size_t i = 0; i < c.size(); ++i) {
+        const Vec2d& p = c[i];
+        const Vec2d& q = c[(i + 1) % c.size()];
+        a += (p.x * q.y - q.x * p.y) / 2;
+    }
+    return a;
+}
+
+bool sameElements(const Path& a, const Path& b) {
+    if (a.elements().size() != b.elements().size()) return false;
+    for (std::size_t i = 0; i < a.elements().size(); ++i) {
+        const auto &e = a.elements()[i], &f = b.elements()[i];
+        if (e.verb != f.verb) return false;
+        for (int k = 0; k < 3; ++k)
+            if (!(e.p[k] == f.p[k])) return false;
+    }
+    return true;
+}
+
+TEST(PathReversed, RunsEveryContourTheOtherWay) {
+    // A closed contour of every kind of piece, an open one and a rounded rectangle.
+    Path p;
+    p.flatness = 0.001;
+    p.moveTo(0, 0);
+    p.lineTo(3, 0);
+    p.quadTo(4, 1, 3, 2);
+    p.cubicTo(2, 3, 1, 3, 0, 2);
+    p.close();
+    p.moveTo(5, 0);
+    p.lineTo(6, 0);
+    p.lineTo(6, 1);
+    p.addRoundedRect(10, 0, 4, 2, 0.5, 0.5);
+
+    const Path r = p.reversed();
+    EXPECT_EQ(r.flatness, 0.001);
+    EXPECT_TRUE(sameElements(r.reversed(), p)) << "reversing twice gives the path back";
+    const auto forward = p.flatten(), backward = r.flatten();
+    ASSERT_EQ(forward.size(), 3u);
+    ASSERT_EQ(backward.size(), 3u);
+    for (std::size_t c = 0; c < 3; ++c) {
+        SCOPED_TRACE(c);
+        // The same points the other way round (as a cycle: the rounded rectangle ends where
+        // it starts, so its reversal starts there too).
+        std::vector<Vec2d> expected(forward[c].rbegin(), forward[c].rend());
+        ASSERT_EQ(backward[c].size(), expected.size());
+        const std::size_t n = expected.size();
+        std::size_t shift = 0;
+        while (shift < n && !(geo::length(expected[shift] - backward[c][0]) < 1e-12)) ++shift;
+        ASSERT_LT(shift, n);
+        for (std::size_t i = 0; i < n; ++i) {
+            EXPECT_NEAR(backward[c][i].x, expected[(i + shift) % n].x, 1e-12);
+            EXPECT_NEAR(backward[c][i].y, expected[(i + shift) % n].y, 1e-12);
+        }
+        EXPECT_GT(signedArea(forward[c]), 0);
+        EXPECT_NEAR(signedArea(backward[c]), -signedArea(forward[c]), 1e-12);
+    }
+    EXPECT_TRUE(Path{}.reversed().isEmpty());
+}
+
+TEST(PathReversed, AppendedInsideAnOutlineLeavesAHole) {
+    // A rounded frame: the outer rectangle and the inner one drawn the other way round.
+    Path outer, inner;
+    outer.flatness = inner.flatness = 0.001;
+    outer.addRoundedRect(-0.491, -0.272, 0.982, 0.544, 0.149, 0.149);
+    inner.addRoundedRect(-0.455, -0.236, 0.91, 0.472, 0.113, 0.113);
+    auto area = [](const Path& p) { return filledArea(fillNonZero(p.flatten())); };
+
+    Path rim = outer;
+    rim.append(inner.reversed());
+    EXPECT_EQ(rim.flatness, 0.001);
+    const double rimArea = area(rim);
+    EXPECT_NEAR(rimArea, area(outer) - area(inner), 1e-12);
+    // About the frame a true rounded rectangle of each size leaves.
+    auto rounded = [](double w, double h, double r) { return w * h - (4 - pi) * r * r; };
+    EXPECT_NEAR(rimArea, rounded(0.982, 0.544, 0.149) - rounded(0.91, 0.472, 0.113), 1e-3);
+    EXPECT_EQ(windingNumber(rim.flatten(), {0, 0}), 0);
+    EXPECT_EQ(windingNumber(rim.flatten(), {0.47, 0}), 1);
+
+    // Appended as it is, the inner rectangle fills the hole again.
+    Path filled = outer;
+    filled.append(inner);
+    EXPECT_NEAR(area(filled), area(outer), 1e-12);
+
+    MeshData mesh = tessellate(*Geometry::shape(rim, 0.034));
+    test::expectSound(mesh);
+    EXPECT_NEAR(test::enclosedVolume(mesh), rimArea * 0.034, 1e-9);
 }
 
 TEST(ShapeGeometry, HoleGetsWallsFacingIntoIt) {
