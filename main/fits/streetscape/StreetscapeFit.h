@@ -12,6 +12,7 @@
 
 #include "main/cutout/Model.h"
 #include "main/fits/PhotoGeometry.h"
+#include "main/scene/SceneSurvey.h"
 #include "platform/geometry/Rect.h"
 #include "platform/json/Coding.h"
 #include "platform/scene/Node.h"
@@ -111,9 +112,45 @@ public:
     static void placeExhibit(const scene::Node& exhibit, scene::Node& parent, double height,
                              double width);
 
+    // --- Reading a survey (pure functions of their arguments) ---
+
+    // A photo with the skyline or sunset theme as a street structure; nothing for any other
+    // theme. Every record that comes out is valid.
+    static std::optional<StreetscapeFit> detect(const SceneSurvey& survey);
+    // A photo without a theme as a railway crossing, riverside buildings, hillside stairs, a
+    // mountain railway or a night storefront. `streetStart` (0...98) is the analysis's survey
+    // row below which street structures are looked for. The record is not tested: a measured
+    // one may fail valid().
+    static std::optional<StreetscapeFit> landscape(const SceneSurvey& survey, int streetStart);
+
+    // One candidate line of the hillside search between row j and row j + G: its column on
+    // each, and how many of the G + 1 rows from j down have a mark beside it.
+    struct Rail {
+        int far = 0;
+        int near = 0;
+        int hits = 0;
+    };
+
     friend bool operator==(const StreetscapeFit&, const StreetscapeFit&) = default;
 
 private:
+    // --- Survey readings: StreetDetect.cpp, StreetLandscape.cpp, HillsideSearch.cpp,
+    // ShopSearch.cpp ---
+
+    // A city against the sunset over the longest run of clear columns: eight bands, each with
+    // its roof row, glowing above it and textured below.
+    static std::optional<StreetscapeFit> sunsetCity(const SceneSurvey& survey);
+    // Eight bands of 12 columns, each the first row (0...79) with more than 6 non-sky cells,
+    // else 80.
+    static std::vector<std::int64_t> roofline(const SceneSurvey& survey);
+    // Riverside buildings over a widening daylight channel.
+    static std::optional<StreetscapeFit> daylight(const SceneSurvey& survey);
+    // Two converging lines from row `start` (at most 80) down, confirmed as stairs or rails.
+    static std::optional<StreetscapeFit> hillside(const SceneSurvey& survey, bool stairs,
+                                                  int start);
+    // A lit shop front over a bright level band.
+    static std::optional<StreetscapeFit> shop(const SceneSurvey& survey);
+
     Structure structure_;
     geo::Rect bounds_;
     std::int64_t paint_;
