@@ -26,7 +26,7 @@ struct Facade {
 };
 
 // The facade of the band of columns left … left + 5: nothing when its upper half is not calm
-// enough to be sky, or no roof line is found.
+// enough to be sky, no roof line is found, or the band does not lie within the grid.
 std::optional<Facade> facade(const SceneSurvey& survey, std::int64_t left);
 
 // The row 0…95 where the sky ends on three quarters of the strips of the grid (24 strips of 4

@@ -121,6 +121,7 @@ float signal(const LabelScores& scores, std::span<const std::string_view> labels
 }
 
 std::optional<Facade> facade(const SceneSurvey& survey, std::int64_t left) {
+    if (left < 0 || left > N - 6) return std::nullopt;
     std::array<std::array<Cell, 6>, N> band;
     for (int y = 0; y < N; ++y) {
         for (int i = 0; i < 6; ++i)

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -39,16 +40,6 @@ Grid uprightBottle() {
 Grid bottleOnItsCap() {
     Grid grid(50, 150);
     test::vessel::Bottle{}.draw(grid);
-    return grid;
-}
-
-Grid pastryDisc() {
-    Grid grid(40, 40);
-    for (std::int64_t y = 0; y < 40; ++y) {
-        for (std::int64_t x = 0; x < 40; ++x) {
-            if (std::hypot(x + 0.5 - 20, y + 0.5 - 20) < 19) grid.set(x, y, crust);
-        }
-    }
     return grid;
 }
 
@@ -117,7 +108,15 @@ TEST_F(DispatchTest, EveryFormReachesItsBuilder) {
         {Form::barge, [] { return bargeGrid({}); }, "barge"},
         {Form::nigiri, [] { return filled(60, 40); }, "(none)"},  // grey is no fish
         {Form::sweets, [] { return filled(40, 40); }, "(none)"},
-        {Form::pastry, pastryDisc, "pastry"},
+        {Form::pastry,
+         [] {
+             Grid disc(40, 40);
+             for (std::int64_t y = 0; y < 40; ++y)
+                 for (std::int64_t x = 0; x < 40; ++x)
+                     if (std::hypot(x + 0.5 - 20, y + 0.5 - 20) < 19) disc.set(x, y, crust);
+             return disc;
+         },
+         "pastry"},
         {Form::statue, [] { return filled(60, 60); }, "(none)"},
         {Form::teacup, [] { return fromCraft(test::cupGrid(40, 40, 10)); }, "teacup"},
         {Form::signboard, [] { return fromCraft(test::boardGrid(40, 80, 16)); }, "signboard"},
@@ -193,6 +192,28 @@ TEST_F(DispatchTest, WithoutATextureTheGridPaintsItself) {
     const auto textured = model(grid.pixels(), texture(grid));
     ASSERT_TRUE(textured);
     EXPECT_EQ(paintedWidth(*textured), 256);
+}
+
+TEST_F(DispatchTest, AnyBytesOfEveryFormStayInsideTheGrid) {
+    // Gift grids carry whatever their file holds: random pixels, some fully opaque (postcards
+    // need that), reach every builder without a read outside the grid (the sanitizer build
+    // watches) and without a crash.
+    std::mt19937 random(16);
+    for (const auto& [form, raw] : SubjectPixels::forms) {
+        SCOPED_TRACE(raw);
+        for (int i = 0; i < 3; ++i) {
+            const std::int64_t w = 14 + std::int64_t(random() % 60),
+                               h = 14 + std::int64_t(random() % 60);
+            Grid grid(w, h);
+            for (std::size_t b = 0; b < grid.rgba.size(); ++b) {
+                grid.rgba[b] = std::uint8_t(random());
+                if (b % 4 == 3 && i == 2) grid.rgba[b] = 255;
+            }
+            const SubjectPixels pixels = grid.pixels(form);
+            if (!pixels.validShape()) continue;
+            model(pixels, i == 0 ? std::nullopt : std::optional(grid.image()));
+        }
+    }
 }
 
 }  // namespace

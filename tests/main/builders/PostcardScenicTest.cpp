@@ -76,15 +76,26 @@ LabelScores with(LabelScores scores, std::initializer_list<std::pair<std::string
     return scores;
 }
 
+// A city survey and whether it is a scenic view; one that is has its median roof line, row
+// 30, for its horizon.
+struct CityCase {
+    const char* name;
+    Cells cells;
+    LabelScores scores;
+    std::optional<Kind> kind;
+    bool scenic;
+};
+
+void expectViews(const std::vector<CityCase>& cases) {
+    for (const CityCase& c : cases) {
+        const auto horizon = PostcardModel::scenicHorizon(*survey(c.cells, c.scores, c.kind));
+        ASSERT_EQ(horizon.has_value(), c.scenic) << c.name;
+        if (horizon) EXPECT_DOUBLE_EQ(*horizon, 30.0 / 96) << c.name;
+    }
+}
+
 TEST(PostcardScenicTest, CityViews) {
-    struct Case {
-        const char* name;
-        Cells cells;
-        LabelScores scores;
-        std::optional<Kind> kind;
-        bool scenic;
-    };
-    const std::vector<Case> cases{
+    expectViews({
         {"city", city(), cityScores, std::nullopt, true},
         {"skyline theme", city(), cityScores, Kind::skyline, true},
         {"sunset theme", city(), cityScores, Kind::sunset, true},
@@ -107,25 +118,12 @@ TEST(PostcardScenicTest, CityViews) {
         // Ten windowed bands are more than eight.
         {"six plain fronts", city({0, 3, 6, 9, 12, 15}), cityScores, std::nullopt, true},
         {"eight plain fronts", city({0, 2, 4, 6, 8, 10, 12, 14}), cityScores, std::nullopt, false},
-    };
-    for (const Case& c : cases) {
-        const auto horizon = PostcardModel::scenicHorizon(*survey(c.cells, c.scores, c.kind));
-        ASSERT_EQ(horizon.has_value(), c.scenic) << c.name;
-        // The median roof line.
-        if (horizon) EXPECT_DOUBLE_EQ(*horizon, 30.0 / 96) << c.name;
-    }
+    });
 }
 
 TEST(PostcardScenicTest, DashboardNeedsASkyscraperAndMoreWindows) {
-    struct Case {
-        const char* name;
-        Cells cells;
-        LabelScores scores;
-        std::optional<Kind> kind;
-        bool scenic;
-    };
     const LabelScores tall = with(cityScores, {{"building", 0.3f}, {"skyscraper", 0.3f}});
-    const std::vector<Case> cases{
+    expectViews({
         // A skyline with a tall building allows a dashboard below 0.4 …
         {"skyscraper, dashboard 0.1", city(), with(tall, {{"dashboard", 0.1f}}), Kind::skyline,
          true},
@@ -144,12 +142,7 @@ TEST(PostcardScenicTest, DashboardNeedsASkyscraperAndMoreWindows) {
          false},
         {"city, dashboard 0.09", city(), with(cityScores, {{"dashboard", 0.09f}}), std::nullopt,
          true},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(PostcardModel::scenicHorizon(*survey(c.cells, c.scores, c.kind)).has_value(),
-                  c.scenic)
-            << c.name;
-    }
+    });
 }
 
 TEST(PostcardScenicTest, Landscapes) {
@@ -216,6 +209,7 @@ TEST(PostcardScenicTest, FacadeBands) {
     EXPECT_EQ(PostcardModel::detail::facade(*s, 6),
               (PostcardModel::detail::Facade{.roof = 30, .windows = false, .lowerDetail = true}));
     EXPECT_FALSE(PostcardModel::detail::facade(*s, 12));
+    EXPECT_FALSE(PostcardModel::detail::facade(*s, 91));  // past the grid's last six columns
     // A sky with more than 19 of contrast in its sixth calmest row is too busy.
     const auto busy = survey(
         [](int x, int y) {
