@@ -1,0 +1,34 @@
+#include "platform/desktop/RevealStores.h"
+
+#include <cstdio>
+
+#include "platform/files/FileError.h"
+
+namespace qv::desktop {
+
+void MemoryStore::set(std::string_view key, const std::optional<json::Bytes>& bytes) {
+    if (bytes)
+        records_.insert_or_assign(std::string(key), *bytes);
+    else
+        records_.erase(std::string(key));
+}
+
+DefaultsStore::DefaultsStore(std::shared_ptr<settings::SettingsStore> settings)
+    : settings_(std::move(settings)) {}
+
+std::map<std::string, json::Bytes> DefaultsStore::records() const {
+    return settings_->byteEntries();
+}
+
+void DefaultsStore::set(std::string_view key, const std::optional<json::Bytes>& bytes) {
+    try {
+        if (bytes)
+            settings_->set(key, *bytes);
+        else
+            settings_->remove(key);
+    } catch (const files::FileError& error) {
+        std::fprintf(stderr, "Quorvel: the settings file could not be written: %s\n", error.what());
+    }
+}
+
+}  // namespace qv::desktop

@@ -1,0 +1,157 @@
+#include "platform/settings/SettingsStore.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+
+#include "platform/files/FileError.h"
+#include "platform/files/FileSystem.h"
+#include "platform/json/Base64.h"
+#include "platform/settings/Locations.h"
+
+namespace qv::settings {
+
+namespace {
+
+// Settings are a handful of small values; a larger file is not ours.
+constexpr std::size_t kFileLimit = 16 * 1024 * 1024;
+
+std::optional<json::Bytes> bytesOf(const json::Value& value) {
+    if (!value.is_object() || value.size() != 1) return std::nullopt;
+    const auto data = value.find("data");
+    if (data == value.end() || !data->is_string()) return std::nullopt;
+    return json::base64Decode(data->get_ref<const std::string&>());
+}
+
+json::Value jsonOf(const SettingValue& value) {
+    return std::visit(
+        [](const auto& v) -> json::Value {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, json::Bytes>)
+                return json::Value{{"data", json::base64Encode(v)}};
+            else
+                return v;
+        },
+        value);
+}
+
+// Held while a change reads, edits and replaces the file: a sibling lock file, so the lock
+// survives the rename that replaces settings.json.
+class FileLock {
+public:
+    explicit FileLock(const std::filesystem::path& path) {
+        fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd_ < 0)
+            throw files::FileError::fromErrno(errno, files::FileError::Access::write, path);
+        while (::flock(fd_, LOCK_EX) != 0) {
+            if (errno != EINTR) {
+                const int error = errno;
+                ::close(fd_);
+                throw files::FileError::fromErrno(error, files::FileError::Access::write, path);
+            }
+        }
+    }
+    ~FileLock() { ::close(fd_); }  // closing releases the lock
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
+
+}  // namespace
+
+SettingsStore::SettingsStore(std::filesystem::path file) : file_(std::move(file)) {}
+
+std::filesystem::path SettingsStore::standardFile() {
+    return configHome() / "Quorvel" / "settings.json";
+}
+
+json::Value SettingsStore::read() const {
+    try {
+        json::Value value = json::parse(files::readRegularFile(file_, kFileLimit));
+        if (value.is_object()) return value;
+    } catch (const files::FileError&) {
+    } catch (const json::Error&) {
+    }
+    return json::Value::object();
+}
+
+template <class Change>
+void SettingsStore::update(const Change& change) {
+    files::createPrivateFolders(file_.parent_path());
+    FileLock lock(file_.parent_path() / ("." + file_.filename().string() + ".lock"));
+    json::Value settings = read();
+    const json::Value before = settings;
+    change(settings);
+    if (settings != before) files::writeAtomically(file_, json::write(settings));
+}
+
+std::optional<bool> SettingsStore::boolValue(std::string_view key) const {
+    const json::Value settings = read();
+    const auto it = settings.find(key);
+    if (it == settings.end() || !it->is_boolean()) return std::nullopt;
+    return it->get<bool>();
+}
+
+std::optional<double> SettingsStore::doubleValue(std::string_view key) const {
+    const json::Value settings = read();
+    const auto it = settings.find(key);
+    if (it == settings.end() || !it->is_number()) return std::nullopt;
+    return it->get<double>();
+}
+
+std::optional<std::int64_t> SettingsStore::integerValue(std::string_view key) const {
+    const json::Value settings = read();
+    const auto it = settings.find(key);
+    if (it == settings.end()) return std::nullopt;
+    if (it->is_number_unsigned()) {
+        const auto value = it->get<std::uint64_t>();
+        if (value > std::uint64_t(INT64_MAX)) return std::nullopt;
+        return std::int64_t(value);
+    }
+    if (it->is_number_integer()) return it->get<std::int64_t>();
+    if (it->is_number_float()) {
+        const double value = it->get<double>();
+        // -2^63 <= value < 2^63, and whole.
+        if (std::trunc(value) == value && value >= -9223372036854775808.0 &&
+            value < 9223372036854775808.0)
+            return std::int64_t(value);
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> SettingsStore::stringValue(std::string_view key) const {
+    const json::Value settings = read();
+    const auto it = settings.find(key);
+    if (it == settings.end() || !it->is_string()) return std::nullopt;
+    return it->get<std::string>();
+}
+
+std::optional<json::Bytes> SettingsStore::bytesValue(std::string_view key) const {
+    const json::Value settings = read();
+    const auto it = settings.find(key);
+    if (it == settings.end()) return std::nullopt;
+    return bytesOf(*it);
+}
+
+std::map<std::string, json::Bytes> SettingsStore::byteEntries() const {
+    std::map<std::string, json::Bytes> entries;
+    const json::Value settings = read();
+    for (auto it = settings.begin(); it != settings.end(); ++it)
+        if (auto bytes = bytesOf(*it)) entries.emplace(it.key(), std::move(*bytes));
+    return entries;
+}
+
+void SettingsStore::set(std::string_view key, const SettingValue& value) {
+    update([&](json::Value& settings) { settings[std::string(key)] = jsonOf(value); });
+}
+
+void SettingsStore::remove(std::string_view key) {
+    update([&](json::Value& settings) { settings.erase(std::string(key)); });
+}
+
+}  // namespace qv::settings

@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include "platform/desktop/RevealStores.h"
+#include "platform/files/FileError.h"
+#include "platform/settings/SettingsStore.h"
+#include "tests/platform/files/TempFolder.h"
+
+namespace qv::settings {
+namespace {
+
+class SettingsStoreTest : public ::testing::Test {
+protected:
+    test::TempFolder temp;
+    std::filesystem::path file = temp / "config" / "Quorvel" / "settings.json";
+    SettingsStore store{file};
+};
+
+// Each value reads back as its own type and as no other.
+TEST_F(SettingsStoreTest, KeepsTypes) {
+    store.set("includeFrames", true);
+    store.set("rotationHours", std::int64_t{4});
+    store.set("shelfZoom", 1.25);
+    store.set("name", std::string("Kyoto"));
+    store.set("record", json::Bytes{0, 1, 254});
+
+    EXPECT_EQ(store.boolValue("includeFrames"), true);
+    EXPECT_EQ(store.integerValue("rotationHours"), 4);
+    EXPECT_EQ(store.doubleValue("rotationHours"), 4.0);
+    EXPECT_EQ(store.doubleValue("shelfZoom"), 1.25);
+    EXPECT_EQ(store.integerValue("shelfZoom"), std::nullopt);
+    EXPECT_EQ(store.stringValue("name"), "Kyoto");
+    EXPECT_EQ(store.bytesValue("record"), (json::Bytes{0, 1, 254}));
+
+    EXPECT_EQ(store.boolValue("name"), std::nullopt);
+    EXPECT_EQ(store.doubleValue("includeFrames"), std::nullopt);
+    EXPECT_EQ(store.stringValue("record"), std::nullopt);
+    EXPECT_EQ(store.bytesValue("name"), std::nullopt);
+    EXPECT_EQ(store.boolValue("missing"), std::nullopt);
+
+    EXPECT_EQ(test::contentsOf(file),
+              R"({"includeFrames":true,"name":"Kyoto","record":{"data":"AAH+"},)"
+              R"("rotationHours":4,"shelfZoom":1.25})");
+    EXPECT_EQ(test::modeOf(file.parent_path()), 0700u);
+}
+
+TEST_F(SettingsStoreTest, ListsOnlyByteEntries) {
+    store.set("DesktopReveal.A", json::Bytes{1});
+    store.set("DesktopReveal.B", std::string("not bytes"));
+    store.set("other", json::Bytes{2});
+    temp.write("config/Quorvel/extra.json", "");
+    EXPECT_EQ(store.byteEntries(),
+              (std::map<std::string, json::Bytes>{{"DesktopReveal.A", {1}}, {"other", {2}}}));
+    store.remove("DesktopReveal.A");
+    store.remove("never there");
+    EXPECT_EQ(store.byteEntries(), (std::map<std::string, json::Bytes>{{"other", {2}}}));
+}
+
+// Entries that look like bytes but aren't exactly {"data": base64} are not bytes.
+TEST_F(SettingsStoreTest, ReadsBytesStrictly) {
+    temp.write(
+        "config/Quorvel/settings.json",
+        R"({"a":{"data":"AAH+"},"b":{"data":"AAH"},"c":{"data":"AAH+","x":1},"d":{"data":7}})");
+    EXPECT_EQ(store.byteEntries(), (std::map<std::string, json::Bytes>{{"a", {0, 1, 254}}}));
+}
+
+// Two writers (the application and a tool, or two runs) each change only their own key.
+TEST_F(SettingsStoreTest, TwoWritersKeepEachOthersEntries) {
+    SettingsStore other(file);
+    store.set("a", true);
+    other.set("b", false);
+    store.set("c", std::int64_t{3});
+    EXPECT_EQ(other.boolValue("a"), true);
+    EXPECT_EQ(store.boolValue("b"), false);
+    EXPECT_EQ(other.integerValue("c"), 3);
+}
+
+TEST_F(SettingsStoreTest, ACorruptFileReadsAsEmptyAndIsReplaced) {
+    for (const char* text : {"{\"a\": tru", "[1, 2]", "\"text\"", ""}) {
+        temp.write("config/Quorvel/settings.json", text);
+        EXPECT_EQ(store.boolValue("a"), std::nullopt) << text;
+        EXPECT_TRUE(store.byteEntries().empty()) << text;
+    }
+    store.set("a", true);
+    EXPECT_EQ(store.boolValue("a"), true);
+}
+
+// A file where the settings folder should be: the store throws, the record store carries on.
+TEST_F(SettingsStoreTest, AFailedWriteThrowsAndTheRecordStoreCarriesOn) {
+    const auto blocked = temp.write("config", "a file") / "Quorvel" / "settings.json";
+    SettingsStore unwritable(blocked);
+    EXPECT_THROW(unwritable.set("new", true), files::FileError);
+    desktop::DefaultsStore records(std::make_shared<SettingsStore>(blocked));
+    records.set("DesktopReveal.X", json::Bytes{1});
+    EXPECT_TRUE(records.records().empty());
+}
+
+TEST_F(SettingsStoreTest, DefaultsStoreRemovesWithoutBytes) {
+    desktop::DefaultsStore records(std::make_shared<SettingsStore>(file));
+    records.set("DesktopReveal.X", json::Bytes{1, 2});
+    store.set("includeFrames", true);
+    EXPECT_EQ(records.records(), (std::map<std::string, json::Bytes>{{"DesktopReveal.X", {1, 2}}}));
+    records.set("DesktopReveal.X", std::nullopt);
+    EXPECT_TRUE(records.records().empty());
+    EXPECT_EQ(store.boolValue("includeFrames"), true);
+}
+
+}  // namespace
+}  // namespace qv::settings
