@@ -13,15 +13,15 @@ namespace {
 
 using test::cells;
 using test::Stairs;
-using test::StreetPainter;
+using test::SurveyPainter;
 using test::Track;
 using Structure = StreetscapeFit::Structure;
 
-std::optional<StreetscapeFit> stairs(const StreetPainter& p) {
-    return StreetscapeFit::landscape(StreetPainter(p).scores(test::kStairsLabels).survey(), 0);
+std::optional<StreetscapeFit> stairs(const SurveyPainter& p) {
+    return StreetscapeFit::landscape(SurveyPainter(p).scores(test::kStairsLabels).survey(), 0);
 }
-std::optional<StreetscapeFit> railway(const StreetPainter& p) {
-    return StreetscapeFit::landscape(StreetPainter(p).scores(test::kRailwayLabels).survey(), 0);
+std::optional<StreetscapeFit> railway(const SurveyPainter& p) {
+    return StreetscapeFit::landscape(SurveyPainter(p).scores(test::kRailwayLabels).survey(), 0);
 }
 
 // --- Stairs ---
@@ -70,6 +70,9 @@ INSTANTIATE_TEST_SUITE_P(
         StairsCase{"oneStairGroup", {.treadX0 = 23, .treadX1 = 30}, false},
         StairsCase{"twoStairGroups", {.treadX0 = 23, .treadX1 = 38}, true},
         StairsCase{"twoSteps", {.stepRows = {3, 9}}, false},
+        // A step edge is brighter in green by more than 13.
+        StairsCase{"riseOf14", {.tread = {54, 54, 54}}, true},
+        StairsCase{"riseOf13", {.tread = {53, 53, 53}}, false},
         StairsCase{"stepsTwoRowsApart", {.stepRows = {3, 5, 8}}, true},
         StairsCase{
             "edgesOnAdjacentRowsCountOnce", {.stepRows = {4, 9}, .halfStepRows = {3, 8}}, false},
@@ -80,6 +83,19 @@ INSTANTIATE_TEST_SUITE_P(
         StairsCase{"noRisers", {.edge = {150, 120, 120}}, false},
         StairsCase{"justRisers", {.edge = {151, 120, 120}}, true}),
     ::testing::PrintToStringParamName());
+
+TEST(HillsideStairsTest, AStepEdgeSpansSixOfTheEightColumns) {
+    // Groups of 8 columns from 23; darken the last two, then three, columns of each.
+    for (int dark : {2, 3}) {
+        const Stairs stairway;
+        auto p = stairway.paint();
+        for (int x0 = 23; x0 < 59; x0 += 8) {
+            for (int x = x0 + 8 - dark; x < x0 + 8; ++x) p.column(x, 41, 58, Stairs::dark);
+        }
+        stairway.lines(p);
+        EXPECT_EQ(stairs(p).has_value(), dark == 2) << dark;
+    }
+}
 
 TEST(HillsideStairsTest, NeedsSixRiserCells) {
     // Pale lines, some of whose cells on line A are riser red.
@@ -196,6 +212,23 @@ TEST(HillsideRailwayTest, NeedsSixtyBallastCells) {
         auto p = Track{.ground = {40, 90, 40}}.paint();
         for (int k = 0; k < cells; ++k) p.cell(3 + k / 17, 30 + k % 17, {130, 130, 130});
         EXPECT_EQ(railway(p).has_value(), cells == 60) << cells;
+    }
+}
+
+TEST(HillsideRailwayTest, BallastLiesMoreThanFourColumnsOutsideTheRails) {
+    // On a green field: 43 grey cells far left, and one more on each row five columns left of
+    // rail A (or right of the gap) counts; four columns away it does not.
+    const Track track{.ground = {40, 90, 40}};
+    for (const auto& [distance, found] : std::vector<std::pair<int, bool>>{{5, true}, {4, false}}) {
+        for (bool right : {false, true}) {
+            auto p = track.paint();
+            for (int k = 0; k < 43; ++k) p.cell(3 + k / 17, 30 + k % 17, {130, 130, 130});
+            for (int m = 0; m <= 16; ++m) {
+                const int left = track.a(m), span = 16 + 40 * m / 16;
+                p.cell(right ? left + span + distance : left - distance, 30 + m, {130, 130, 130});
+            }
+            EXPECT_EQ(railway(p).has_value(), found) << distance << (right ? " right" : " left");
+        }
     }
 }
 

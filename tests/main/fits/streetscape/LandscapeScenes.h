@@ -4,7 +4,7 @@
 // shop front, each with the labels that lead the landscape to it.
 #include <vector>
 
-#include "tests/main/fits/streetscape/StreetSurveyPainter.h"
+#include "tests/main/fits/streetscape/StreetReadingSupport.h"
 
 namespace qv::test {
 
@@ -26,19 +26,22 @@ struct Stairs {
     std::vector<int> halfStepRows = {};  // half as bright, so that a tread rises over two rows
     int treadX0 = 0, treadX1 = 95;
     Rgb edge{200, 60, 60};
+    Rgb tread{110, 110, 110};
 
     static constexpr Rgb dark{40, 40, 40};
-    static constexpr Rgb tread{110, 110, 110};
 
-    StreetPainter paint() const {
-        StreetPainter p(dark);
+    SurveyPainter paint() const {
+        SurveyPainter p(dark);
         return paintOn(p);
     }
-    StreetPainter& paintOn(StreetPainter& p) const {
+    SurveyPainter& paintOn(SurveyPainter& p) const {
         for (int m : halfStepRows) p.row(j + m, treadX0, treadX1, {75, 75, 75});
         for (int m : stepRows) p.row(j + m, treadX0, treadX1, tread);
-        p.line(aFar, j, aNear, j + 10, edge).line(bFar, j, bNear, j + 10, edge);
-        return p;
+        return lines(p);
+    }
+    SurveyPainter& lines(SurveyPainter& p) const {
+        line(p, aFar, j, aNear, j + 10, edge);
+        return line(p, bFar, j, bNear, j + 10, edge);
     }
 };
 
@@ -57,10 +60,11 @@ struct Track {
     int a(int m) const { return aFar + (aNear - aFar) * m / 16; }
     int b(int m) const { return bFar + (bNear - bFar) * m / 16; }
 
-    StreetPainter paint() const {
-        StreetPainter p(ground);
+    SurveyPainter paint() const {
+        SurveyPainter p(ground);
         for (int m : sleeperRows) p.row(j + m, a(m) + 1, b(m) - 1, wood);
-        p.line(aFar, j, aNear, j + 16, rail).line(bFar, j, bNear, j + 16, rail);
+        line(p, aFar, j, aNear, j + 16, rail);
+        line(p, bFar, j, bNear, j + 16, rail);
         return p;
     }
 };
@@ -80,11 +84,11 @@ struct Shop {
     static constexpr Rgb band{200, 200, 200};
     static constexpr Rgb pavement{100, 100, 100};
 
-    StreetPainter paint() const {
-        StreetPainter p(night);
+    SurveyPainter paint() const {
+        SurveyPainter p(night);
         p.row(stripeRow, 0, stripeCells - 1, {60, 100, 60});
         for (int i : bandRows) p.row(i, 0, bandCells - 1, band);
-        p.rect(x, y, w, h, lamp);
+        p.fill(x, y, w, h, lamp);
         for (int k = 0; k < greyRows; ++k) p.row(y + h + 2 + k, 1, greyCells[k], pavement);
         return p;
     }

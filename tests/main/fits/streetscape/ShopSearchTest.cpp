@@ -13,11 +13,11 @@ namespace {
 
 using test::cells;
 using test::Shop;
-using test::StreetPainter;
+using test::SurveyPainter;
 using Structure = StreetscapeFit::Structure;
 
-std::optional<StreetscapeFit> shop(const StreetPainter& p) {
-    return StreetscapeFit::landscape(StreetPainter(p).scores(test::kShopLabels).survey(), 0);
+std::optional<StreetscapeFit> shop(const SurveyPainter& p) {
+    return StreetscapeFit::landscape(SurveyPainter(p).scores(test::kShopLabels).survey(), 0);
 }
 
 TEST(ShopSearchTest, MeasuresTheWindowOverTheBand) {
@@ -37,7 +37,7 @@ TEST(ShopSearchTest, TheLowestBandRowCounts) {
 TEST(ShopSearchTest, TheFirstPatchThatPassesGivesTheRecord) {
     // A larger lit square (too tall for its width) comes first and fails; the window passes.
     auto p = Shop{}.paint();
-    p.rect(60, 15, 20, 12, Shop::lamp);
+    p.fill(60, 15, 20, 12, Shop::lamp);
     EXPECT_EQ(shop(p)->rise(), 0.25);
 }
 
@@ -60,7 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
     Limits, ShopLimitsTest,
     ::testing::Values(
         ShopCase{"band53", {.bandCells = 53}, false}, ShopCase{"band54", {.bandCells = 54}, true},
-        ShopCase{"bandRow47Only", {.bandRows = {47}}, false},
+        ShopCase{"bandRow47", {.y = 20, .h = 5, .bandRows = {47}}, false},
+        ShopCase{"bandRow48", {.y = 20, .h = 5, .bandRows = {48}}, true},
         // Shape: wider than twice its height, at least 12 x 2.
         ShopCase{"w12h6", {.w = 12, .h = 6}, false}, ShopCase{"w13h6", {.w = 13, .h = 6}, true},
         ShopCase{"w25h1", {.w = 25, .h = 1}, false}, ShopCase{"w11h2", {.w = 11, .h = 2}, false},

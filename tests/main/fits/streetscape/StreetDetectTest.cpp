@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "main/fits/streetscape/StreetscapeFit.h"
-#include "tests/main/fits/streetscape/StreetSurveyPainter.h"
+#include "tests/main/fits/streetscape/StreetReadingSupport.h"
 
 namespace qv {
 namespace {
 
 using test::cells;
 using test::Rgb;
-using test::StreetPainter;
+using test::SurveyPainter;
 using Structure = StreetscapeFit::Structure;
 using Kind = SceneCharm::Kind;
 using Heights = std::array<int, 8>;
@@ -32,10 +32,10 @@ constexpr Rgb white{220, 220, 220};
 
 // Sky over eight bands of blocks, band j from row heights[j] down, so that the roofline is
 // exactly `heights` (80 or more: a band without a roof).
-StreetPainter skyline(const Heights& heights, std::optional<Kind> kind = Kind::skyline) {
-    StreetPainter p(sky);
+SurveyPainter skyline(const Heights& heights, std::optional<Kind> kind = Kind::skyline) {
+    SurveyPainter p(sky);
     for (int j = 0; j < 8; ++j) {
-        if (heights[j] < 96) p.rect(12 * j, heights[j], 12, 96 - heights[j], block);
+        if (heights[j] < 96) p.fill(12 * j, heights[j], 12, 96 - heights[j], block);
     }
     p.theme(kind);
     return p;
@@ -64,7 +64,7 @@ TEST(StreetDetectTest, ReadsOnlySkylineAndSunsetPhotos) {
 
 // A lens column of binoculars in column 40, rows 20...49, under a white rim: it needs no
 // roofline of its own, so only the gate decides.
-StreetPainter binoculars(const Heights& heights) {
+SurveyPainter binoculars(const Heights& heights) {
     auto p = skyline(heights);
     p.column(40, 20, 49, lens).cell(40, 12, white);
     return p.score("hill", 0.5f).score("optical_equipment", 0.5f);
@@ -98,18 +98,18 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(StreetDetectTest, ARoofNeedsSevenOfTheTwelveCells) {
     // Band 0 holds six non-sky cells in every row, band 1 seven from row 0.
     auto p = binoculars({80, 80, 40, 40, 40, 40, 40, 40});
-    p.rect(0, 0, 6, 96, block).rect(12, 0, 7, 96, block);
+    p.fill(0, 0, 6, 96, block).fill(12, 0, 7, 96, block);
     const auto fit = StreetscapeFit::detect(p.survey());
     ASSERT_TRUE(fit);
     EXPECT_EQ(fit->skyline(), (std::vector<std::int64_t>{80, 0, 40, 40, 40, 40, 40, 40}));
     // A reddish sky (blue + 60 < red) counts as non-sky as well.
     auto dusk = binoculars({80, 80, 40, 40, 40, 40, 40, 40});
-    dusk.rect(0, 20, 12, 1, {150, 140, 89}).rect(12, 25, 12, 1, {150, 140, 90});
+    dusk.fill(0, 20, 12, 1, {150, 140, 89}).fill(12, 25, 12, 1, {150, 140, 90});
     EXPECT_EQ(StreetscapeFit::detect(dusk.survey())->skyline(),
               (std::vector<std::int64_t>{20, 80, 40, 40, 40, 40, 40, 40}));
     // A grey below 139 is non-sky; at 139 it is sky.
     auto grey = binoculars({80, 80, 40, 40, 40, 40, 40, 40});
-    grey.rect(0, 20, 12, 1, {138, 138, 138}).rect(12, 25, 12, 1, {139, 139, 139});
+    grey.fill(0, 20, 12, 1, {138, 138, 138}).fill(12, 25, 12, 1, {139, 139, 139});
     EXPECT_EQ(StreetscapeFit::detect(grey.survey())->skyline(),
               (std::vector<std::int64_t>{20, 80, 40, 40, 40, 40, 40, 40}));
 }
@@ -128,17 +128,17 @@ struct City {
     std::vector<int> litRows = {2, 4, 6};  // below the roof row
     bool closeRun = true;                  // exclude the columns outside the run
 
-    StreetPainter paint() const {
-        StreetPainter p(sky);
+    SurveyPainter paint() const {
+        SurveyPainter p(sky);
         if (closeRun) p.exclude(0, 0, c, 1).exclude(c + n, 0, 96 - c - n, 1);
         const int g = n / 8;
         for (int k = 0; k < 8; ++k) {
             const int x0 = c + g * k, l = roofs[k];
             if (k < glowingBands) {
                 const int rows = std::min(glowRows, l);
-                p.rect(x0, l - rows, g, rows, glow);
+                p.fill(x0, l - rows, g, rows, glow);
             }
-            p.rect(x0, l, g, 96 - l, block);
+            p.fill(x0, l, g, 96 - l, block);
             if (k < texturedBands) {
                 for (int row : litRows) p.cell(x0 + g / 2, l + row, window);
             }
@@ -195,7 +195,8 @@ INSTANTIATE_TEST_SUITE_P(
                       // A glowing band needs 2 g glow cells above its roof, a textured one three
                       // busy rows from the roof down to row 35.
                       CityCase{"twoLitRows", City{.litRows = {2, 4}}},
-                      CityCase{"litRowsBelowRow35", City{.litRows = {2, 4, 26}}}),
+                      CityCase{"litRowsBelowRow35", City{.roofs = {10, 10, 10, 10, 14, 14, 14, 14},
+                                                         .litRows = {2, 4, 26}}}),
     ::testing::PrintToStringParamName());
 
 TEST(SunsetCityTest, EdgesOfTheSearch) {
@@ -213,6 +214,10 @@ TEST(SunsetCityTest, EdgesOfTheSearch) {
     dim.cell(24, 8, sky);  // band 0's roof is row 10
     const auto dimmer = StreetscapeFit::detect(dim.survey());
     EXPECT_FALSE(dimmer && dimmer->structure() == Structure::sunsetSkyline);
+
+    // Busy rows count down to row 35 (four bands roofed at row 10 lit in row 35).
+    EXPECT_TRUE(StreetscapeFit::detect(
+        City{.roofs = {10, 10, 10, 10, 14, 14, 14, 14}, .litRows = {2, 4, 25}}.paint().survey()));
 
     // Surveyed without an avoid list, every cell is excluded.
     auto everything = City{}.paint();
@@ -248,7 +253,7 @@ TEST(SunsetCityTest, IsNotSearchedUnderShopOrHillLabels) {
 
 // A sunset over blocks: `count` sunset cells in rows 10 and 11 from column 16 (the sky around
 // them is no sunset cell).
-StreetPainter sunsetScene(const Heights& heights, int count) {
+SurveyPainter sunsetScene(const Heights& heights, int count) {
     auto p = skyline(heights, Kind::sunset);
     for (int i = 0; i < count; ++i) p.cell(16 + i % 64, 10 + i / 64, sunsetSky);
     return p;
@@ -266,9 +271,9 @@ TEST(SunsetScenesTest, NeedTwentyOneSunsetCells) {
                                         values(heights), std::nullopt, rise(96, 55)));
     // Cells outside columns 16...79 and rows 10...55 are not counted.
     auto outside = sunsetScene(heights, 0).score("storefront", 0.3f);
-    outside.rect(0, 10, 16, 1, sunsetSky)
-        .rect(80, 10, 16, 1, sunsetSky)
-        .rect(16, 9, 64, 1, sunsetSky);
+    outside.fill(0, 10, 16, 1, sunsetSky)
+        .fill(80, 10, 16, 1, sunsetSky)
+        .fill(16, 9, 64, 1, sunsetSky);
     EXPECT_FALSE(StreetscapeFit::detect(outside.survey()));
 }
 
@@ -339,10 +344,10 @@ const Heights kCrossingHeights{30, 30, 30, 40, 40, 50, 50, 50};
 
 // The exhibit landmark over the blocks: two red runs in row 50 under a pale field, blue, golden
 // and red cells above (the sky is blue to the landmark's test).
-StreetPainter landmark(bool withItsNinthRedCell) {
+SurveyPainter landmark(bool withItsNinthRedCell) {
     constexpr Rgb red{200, 0, 0}, pale{200, 200, 200}, golden{200, 150, 50};
     auto p = skyline(kCrossingHeights);
-    p.row(50, 10, 13, red).row(50, 22, 25, red).rect(10, 31, 5, 19, pale);
+    p.row(50, 10, 13, red).row(50, 22, 25, red).fill(10, 31, 5, 19, pale);
     if (withItsNinthRedCell) p.cell(30, 50, red);
     p.column(10, 10, 21, red).column(20, 10, 19, golden).column(30, 10, 21, {0, 0, 200});
     return p.score("crosswalk", 0.7f).score("structure", 0.6f);
@@ -364,7 +369,7 @@ TEST(SkylineCascadeTest, CrossingAsksForTheExhibitOnlyToSetIt) {
 }
 
 // Lawn rows (61 lawn cells each) at the given rows.
-StreetPainter& lawnRows(StreetPainter& p, std::initializer_list<int> rows) {
+SurveyPainter& lawnRows(SurveyPainter& p, std::initializer_list<int> rows) {
     for (int y : rows) p.row(y, 0, 60, lawn);
     return p;
 }
@@ -403,7 +408,7 @@ TEST(SkylineCascadeTest, BridgeSpansTheLawnRows) {
 }
 
 // A banner across columns x0...x1 of `row`, bridge labels and an arch label.
-StreetPainter archScene(int row, int x0, int x1) {
+SurveyPainter archScene(int row, int x0, int x1) {
     auto p =
         skyline({30, 30, 30, 40, 40, 50, 50, 50}).score("billboards", 0.3f).score("arch", 0.2f);
     p.row(row, x0, x1, banner);

@@ -14,7 +14,7 @@ namespace {
 
 using test::cells;
 using test::Rgb;
-using test::StreetPainter;
+using test::SurveyPainter;
 using Structure = StreetscapeFit::Structure;
 
 // --- Railway crossing ---
@@ -31,7 +31,7 @@ struct Crossing {
     double aspect = 1;
 
     SceneSurvey survey() const {
-        StreetPainter p({40, 40, 40});
+        SurveyPainter p({40, 40, 40});
         p.row(20, 40, lampEnd, signalLight);
         if (litBelowFirst) p.row(21, 40, 44, {150, 150, 150});
         if (secondLamp) p.row(20 + dy, 40 + dx, lampEnd + dx, signalLight);
@@ -115,8 +115,8 @@ struct River {
     LabelScores scores{{"outdoor", 0.7f}, {"sky", 0.5f}, {"river", 0.5f}, {"building", 0.4f}};
 
     SceneSurvey survey() const {
-        StreetPainter p({150, 170, 200});
-        for (int j = 0; j < 8; ++j) p.rect(12 * j, heights[j], 12, 96 - heights[j], {60, 60, 70});
+        SurveyPainter p({150, 170, 200});
+        for (int j = 0; j < 8; ++j) p.fill(12 * j, heights[j], 12, 96 - heights[j], {60, 60, 70});
         for (auto [a, b] : row52) p.row(52, a, b - 1, water);
         for (auto [a, b] : row68) p.row(68, a, b - 1, water);
         return p.scores(scores).survey();
@@ -185,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
 enum class Scene { stairs, stairsAt20, stairsAt26, stairsAt79, track, shop };
 
 SceneSurvey scene(Scene s, const LabelScores& scores) {
-    auto paint = [&]() -> StreetPainter {
+    auto paint = [&]() -> SurveyPainter {
         switch (s) {
             case Scene::stairs:
                 return test::Stairs{}.paint();

@@ -11,7 +11,7 @@
 #include "main/fits/streetscape/StreetscapeFit.h"
 #include "main/scene/SceneSurvey.h"
 #include "platform/imageio/ImageSource.h"
-#include "tests/main/fits/streetscape/StreetSurveyPainter.h"
+#include "tests/main/fits/streetscape/StreetReadingSupport.h"
 
 namespace qv {
 namespace {
