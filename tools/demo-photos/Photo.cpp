@@ -194,6 +194,12 @@ void writeExif(const std::filesystem::path& file, const std::string& date, int w
 
 }  // namespace
 
+cv::Mat silhouette(const Setting& s, render::Renderer& renderer, int width, int height) {
+    auto root = scene::Node::make();
+    root->addChild(placed(s, s.model));
+    return alphaOf(renderPass(renderer, *root, *cameraNode(s, width, height), width, height));
+}
+
 void makePhoto(const Setting& s, render::Renderer& renderer, int width, int height, int quality,
                const std::filesystem::path& out) {
     const double pixelScale = width / 4000.0;

@@ -44,6 +44,10 @@ struct Setting {
     unsigned seed = 1;
 };
 
+// The model's silhouette as the setting's camera sees it at width × height: its alpha, 0 ... 1
+// (CV_32F).
+cv::Mat silhouette(const Setting& setting, render::Renderer& renderer, int width, int height);
+
 // Renders the photo at width × height and writes it as a JPEG with the setting's capture date
 // in its EXIF data. Throws std::runtime_error on failure.
 void makePhoto(const Setting& setting, render::Renderer& renderer, int width, int height,

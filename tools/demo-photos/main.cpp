@@ -6,7 +6,9 @@
 //
 // "--size W H" makes smaller pictures for a quick look, "--png" also writes a PNG copy of each.
 // "--check" makes nothing: it asks the vision layer to find the subject of each photo in OUTDIR
-// (with "--png", writing what it found) and fails when it finds none.
+// (with "--png", writing what it found) and fails when it finds none. "--crops" makes nothing
+// either: it prints, for each photo, the crop of its thumbnail that the album card shows and
+// the outline of the keepsake in it, measured on the model's silhouette.
 #include <QImage>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +23,7 @@
 #include "platform/files/Resources.h"
 #include "platform/graphics/GuiApplication.h"
 #include "tools/demo-photos/Check.h"
+#include "tools/demo-photos/Crops.h"
 #include "tools/demo-photos/Photo.h"
 #include "tools/demo-photos/Textures.h"
 
@@ -123,7 +126,7 @@ Setting robotAfternoon() {
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     int width = 4000, height = 3000;
-    bool png = false, check = false;
+    bool png = false, check = false, crops = false;
     while (!args.empty() && args[0].starts_with("--")) {
         if (args.size() >= 3 && args[0] == "--size") {
             width = std::atoi(args[1].c_str());
@@ -135,14 +138,17 @@ int main(int argc, char** argv) {
         } else if (args[0] == "--check") {
             check = true;
             args.erase(args.begin());
+        } else if (args[0] == "--crops") {
+            crops = true;
+            args.erase(args.begin());
         } else {
             break;
         }
     }
     if (args.empty() || args.size() > 2 || width <= 0 || height <= 0) {
-        std::fprintf(
-            stderr,
-            "usage: demo-photos [--size W H] [--png] [--check] OUTDIR [lantern|pagoda|robot]\n");
+        std::fprintf(stderr,
+                     "usage: demo-photos [--size W H] [--png] [--check | --crops] OUTDIR "
+                     "[lantern|pagoda|robot]\n");
         return 2;
     }
     const std::filesystem::path dir = args[0];
@@ -171,11 +177,19 @@ int main(int argc, char** argv) {
         struct Entry {
             const char* name;
             Setting (*make)();
+            // The robot's tile is 104 x 177 points, the others' square.
+            CardCrop card;
         };
-        for (const Entry& e : {Entry{"lantern", lanternMorning}, Entry{"pagoda", pagodaEvening},
-                               Entry{"robot", robotAfternoon}}) {
+        bool measured = true;
+        for (const Entry& e :
+             {Entry{"lantern", lanternMorning, {1, 17}}, Entry{"pagoda", pagodaEvening, {1, 17}},
+              Entry{"robot", robotAfternoon, {104.0 / 177, 34}}}) {
             if (!only.empty() && only != e.name) continue;
             const Setting setting = e.make();
+            if (crops) {
+                measured = printCrop(e.name, setting, e.card, *renderer, width, height) && measured;
+                continue;
+            }
             const auto out = dir / setting.file;
             makePhoto(setting, *renderer, width, height, 90, out);
             if (png)
@@ -184,6 +198,7 @@ int main(int argc, char** argv) {
                         std::filesystem::path(out).replace_extension(".png").string()));
             std::printf("%s: %s\n", e.name, out.string().c_str());
         }
+        if (!measured) return 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "demo-photos: %s\n", e.what());
         return 1;

@@ -31,8 +31,8 @@ TEST(Keepsake, HasItsTitlesAndOutlines) {
     EXPECT_EQ(outline(Keepsake::pagoda).size(), 17u);
     const auto gundam = outline(Keepsake::gundam);
     ASSERT_EQ(gundam.size(), 34u);
-    EXPECT_EQ(gundam.front(), (geo::Point{125, 893}));
-    EXPECT_EQ(gundam.back(), (geo::Point{184, 893}));
+    EXPECT_EQ(gundam.front(), (geo::Point{423, 544}));
+    EXPECT_EQ(gundam.back(), (geo::Point{462, 542}));
 }
 
 TEST(GiftItem, IsTitledByWhatItCarries) {
