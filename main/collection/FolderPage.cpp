@@ -15,16 +15,20 @@ namespace {
 using files::DirectoryEntry;
 using files::FileURL;
 
-// The listing in name order. The bytes first, so that names the natural order calls equal
-// ("a.jpg", "A.jpg") come in the same order on every run.
+// Name order: the natural order of the names, and names it calls equal ("a.jpg", "A.jpg") in
+// byte order, so that they come in the same order on every run.
+template <class T, class Name>
+void sortByName(std::vector<T>& items, Name name) {
+    std::sort(items.begin(), items.end(),
+              [&](const T& a, const T& b) { return name(a) < name(b); });
+    std::stable_sort(items.begin(), items.end(), [&](const T& a, const T& b) {
+        return text::naturalCompare(name(a), name(b)) < 0;
+    });
+}
+
 std::vector<DirectoryEntry> sortedEntries(const FileURL& folder) {
     std::vector<DirectoryEntry> entries = files::listDirectory(folder);
-    std::sort(entries.begin(), entries.end(),
-              [](const DirectoryEntry& a, const DirectoryEntry& b) { return a.name < b.name; });
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const DirectoryEntry& a, const DirectoryEntry& b) {
-                         return text::naturalCompare(a.name, b.name) < 0;
-                     });
+    sortByName(entries, [](const DirectoryEntry& e) -> std::string_view { return e.name; });
     return entries;
 }
 
@@ -60,6 +64,11 @@ std::optional<std::int64_t> parseInteger(std::string_view piece) {
 std::vector<FileURL> FolderPage::list(const FileURL& folder) {
     std::vector<FileURL> urls;
     for (DirectoryEntry& entry : sortedEntries(folder)) urls.push_back(std::move(entry.url));
+    return urls;
+}
+
+std::vector<FileURL> FolderPage::sortedByName(std::vector<FileURL> urls) {
+    sortByName(urls, [](const FileURL& url) { return url.lastComponent(); });
     return urls;
 }
 

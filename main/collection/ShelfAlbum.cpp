@@ -63,6 +63,70 @@ void ShelfAlbum::resolveFolder() {
     if (cursor) cursor = into(*cursor);
 }
 
+RotationOptions ShelfAlbum::rotationOptions(bool resume) const {
+    RotationOptions options{.order = order,
+                            .seed = seed,
+                            .approved = approved,
+                            .excluded = excluded,
+                            .pins = pins,
+                            .preferred = {},
+                            .covered = {},
+                            .includeBackingPhotos = true};
+    for (const auto& [place, gift] : gifts) options.covered.insert(place);
+    if (resume)
+        for (std::size_t i = 0; i < current.size(); ++i)
+            if (!gifts.count(std::int64_t(i))) options.preferred.push_back(current[i]);
+    return options;
+}
+
+void ShelfAlbum::place(const FolderPage& page) {
+    std::map<std::int64_t, FileURL> newPins;
+    std::map<std::int64_t, std::string> newGifts;
+    for (std::size_t i = 0; i < page.photos.size() && i < page.originalSlots.size(); ++i) {
+        const std::int64_t slot = page.originalSlots[i];
+        const FileURL& url = page.photos[i].url;
+        if (const auto pin = pins.find(slot);
+            pin != pins.end() && pin->second.canonical() == url.canonical())
+            newPins.emplace(std::int64_t(i), url);
+        if (const auto gift = gifts.find(slot); gift != gifts.end())
+            newGifts.emplace(std::int64_t(i), gift->second);
+    }
+    pins = std::move(newPins);
+    gifts = std::move(newGifts);
+    current.clear();
+    for (const Photo& photo : page.photos) current.push_back(photo.url);
+}
+
+void ShelfAlbum::move(std::int64_t from, std::int64_t to) {
+    const auto count = std::int64_t(current.size());
+    if (from < 0 || to < 0 || from >= count || to >= count) return;
+    std::vector<std::int64_t> order(current.size());
+    for (std::int64_t i = 0; i < count; ++i) order[std::size_t(i)] = i;
+    order.erase(order.begin() + from);
+    order.insert(order.begin() + to, from);
+
+    std::vector<FileURL> moved;
+    std::map<std::int64_t, FileURL> newPins;
+    std::map<std::int64_t, std::string> newGifts;
+    for (std::int64_t i = 0; i < count; ++i) {
+        const std::int64_t old = order[std::size_t(i)];
+        moved.push_back(current[std::size_t(old)]);
+        if (const auto pin = pins.find(old); pin != pins.end()) newPins.emplace(i, pin->second);
+        if (const auto gift = gifts.find(old); gift != gifts.end())
+            newGifts.emplace(i, gift->second);
+    }
+    current = std::move(moved);
+    pins = std::move(newPins);
+    gifts = std::move(newGifts);
+}
+
+std::set<std::string> ShelfAlbum::pinnedIDs() const {
+    std::set<std::string> ids;
+    for (const auto& [place, url] : pins) ids.insert(url.path());
+    for (const auto& [place, gift] : gifts) ids.insert(gift);
+    return ids;
+}
+
 void ShelfAlbum::encode(json::ObjectWriter& out) const {
     out.field("id", id);
     out.field("name", name);

@@ -87,6 +87,19 @@ struct ShelfAlbum {
     // the album as it was.
     void resolveFolder();
 
+    // The inputs of this album's next page build: its order, seed, approved and hidden photos
+    // and pins, the places its gifts stand on and, to build the page it shows again (`resume`),
+    // its current photos on the places without a gift.
+    RotationOptions rotationOptions(bool resume) const;
+    // Takes a built page: the pins still on their photo and the gifts on a kept place follow
+    // their place to its page position; the others are dropped. `current` becomes the page.
+    void place(const FolderPage& page);
+    // Moves the photo at page position `from` to `to`, each photo keeping its pin and its gift;
+    // nothing changes unless both are positions of `current`.
+    void move(std::int64_t from, std::int64_t to);
+    // The paths of the pinned photos and the ids of the gifts on the shelf.
+    std::set<std::string> pinnedIDs() const;
+
     void encode(json::ObjectWriter& out) const;
     static ShelfAlbum decode(const json::ObjectReader& in);
 
