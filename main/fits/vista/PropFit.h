@@ -15,6 +15,7 @@
 
 namespace qv {
 
+class Model;
 struct SceneSurvey;
 
 // The fitted record of a themed prop: which of six props a balloon, cable-car, lantern or
@@ -75,6 +76,14 @@ private:
     std::int64_t trim_;
     double proportion_;
     std::optional<double> heightToWidth_;
+
+    // Each adds its prop's parts under the model's node (PropModel.cpp and one file each).
+    void spheres(Model& model) const;
+    void cap(Model& model) const;
+    void board(Model& model) const;
+    void tower(Model& model) const;
+    void veranda(Model& model) const;
+    void bench(Model& model) const;
 };
 
 static_assert(PhotoGeometry<PropFit>);

@@ -17,6 +17,7 @@
 
 namespace qv {
 
+class Model;
 struct SceneSurvey;
 
 // The fitted record of a lookout or waterside photo: which of seven vista scenes it shows, where
@@ -81,6 +82,15 @@ private:
 
     // A pond in a forest: a tree line above, a water line and a wide light-blue reflection.
     static std::optional<VistaFit> forestPool(const SceneSurvey& survey);
+
+    // Each adds its scene's parts to the frame's model, after the base slab (and the plate
+    // for the first three); one file each.
+    void buildPond(Model& model) const;
+    void buildWalkway(Model& model) const;
+    void buildOverlook(Model& model) const;
+    void buildHarbor(Model& model) const;
+    void buildSuncatcher(Model& model) const;
+    void buildReflectingPool(Model& model) const;
 };
 
 static_assert(PhotoGeometry<VistaFit>);
