@@ -37,3 +37,19 @@ fit_probe_test(fit_probe_dessert_nothing
 fit_probe_test(fit_probe_dessert_missing_photo
   ARGS dessert ${_photos}/no-such-photo.png
   EXPECT_ERROR "not a readable image")
+
+# Gates: the painted gate of the torii fixture (the round-trip test's record rendered as that
+# test renders it), and photos without one.
+fit_probe_test(fit_probe_gate_painted
+  ARGS gate ${PROJECT_SOURCE_DIR}/tests/fixtures/garden/torii.png
+  EXPECT_OUTPUT "^{\"gate\":{\"bounds\":\\[\\[0.1375,0.052083333333333336\\],\\[0.725,0.7333333333333333\\]\\],\"spacing\":0.6180904522613065,\"diameter\":0.07035175879396985,\"pitch\":0.18090452261306533,\"thickness\":0.05025125628140704,\"height\":0.9189949748743719,\"paint\":14434591}}\n$")
+foreach(_photo python3-skimage/coffee.png python3-skimage/hubble_deep_field.jpg
+               tuxpaint-stamps-default/household/cylinder.png)
+  get_filename_component(_name ${_photo} NAME_WE)
+  fit_probe_test(fit_probe_gate_none_${_name}
+    ARGS gate ${_photos}/${_photo}
+    EXPECT_OUTPUT "^{\"gate\":null}\n$")
+endforeach()
+fit_probe_test(fit_probe_gate_missing_photo
+  ARGS gate ${_photos}/no-such-photo.png
+  EXPECT_ERROR "not a readable image")
