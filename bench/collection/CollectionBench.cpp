@@ -2,13 +2,13 @@
 // eligibility and the anniversary order, next to a plain lstat listing of the same folder; and
 // reading a gift file at the size cap, next to parsing its bytes alone.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "bench/collection/BenchFolder.h"
 #include "main/collection/FolderPage.h"
 #include "main/collection/Postcard.h"
 #include "platform/files/FileSystem.h"
@@ -17,23 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace qv;
-
-// A temporary folder, removed with its files at exit.
-class Folder {
-public:
-    Folder() {
-        std::string pattern = (fs::temp_directory_path() / "qv-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data())) path_ = pattern;
-    }
-    ~Folder() {
-        std::error_code ignored;
-        if (!path_.empty()) fs::remove_all(path_, ignored);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+using bench::Folder;
 
 const fs::path& album() {
     static Folder folder;
