@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <utility>
 #include <vector>
 
@@ -14,6 +15,16 @@
 #include "tests/main/fits/streetscape/StreetTestSupport.h"
 
 namespace qv::test {
+
+// A row of a case table is named by its `name`; a test file brings this in with
+// `using test::PrintTo;` beside its case types.
+template <class Case>
+requires requires(const Case& c) {
+    *static_cast<std::ostream*>(nullptr) << c.name;
+}
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
 
 // 0xRRGGBB of a colour given as sRGB components.
 inline std::int64_t packed(const scene::Color& c) {

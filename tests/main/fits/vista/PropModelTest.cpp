@@ -24,6 +24,7 @@ using test::colorOf;
 using test::finishOf;
 using test::materialOf;
 using test::primitive;
+using test::PrintTo;
 constexpr double pi = std::numbers::pi;
 
 // A record's fields with valid defaults and no heightToWidth, so a table row names only what
@@ -67,10 +68,6 @@ struct FrameCase {
     std::size_t children;
 };
 
-void PrintTo(const FrameCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class PropFrame : public testing::TestWithParam<FrameCase> {};
 
 TEST_P(PropFrame, NamesTheRootAndBuildsTheShapesParts) {
@@ -104,10 +101,6 @@ struct FinishCase {
     Fields fields;
     Finish standard;
 };
-
-void PrintTo(const FinishCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class PropFinishes : public testing::TestWithParam<FinishCase> {};
 
@@ -169,10 +162,6 @@ struct GlowCase {
     std::map<std::int64_t, int> glowing;
 };
 
-void PrintTo(const GlowCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class PropGlow : public testing::TestWithParam<GlowCase> {};
 
 TEST_P(PropGlow, OnlyTheNamedPartsGlow) {
@@ -230,10 +219,6 @@ struct SpheresCase {
     double R2, d;
 };
 
-void PrintTo(const SpheresCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class LightInstallationSizes : public testing::TestWithParam<SpheresCase> {};
 
 TEST_P(LightInstallationSizes, TheSpheresTouchAcross) {
@@ -274,10 +259,6 @@ struct HatCase {
     std::optional<double> heightToWidth;
     double H;
 };
-
-void PrintTo(const HatCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class FestivalHatHeight : public testing::TestWithParam<HatCase> {};
 
@@ -344,10 +325,6 @@ struct SignCase {
     double L, F;
 };
 
-void PrintTo(const SignCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class ShopSignSizes : public testing::TestWithParam<SignCase> {};
 
 TEST_P(ShopSignSizes, LiftFacePostsAndGroups) {
@@ -409,10 +386,6 @@ struct LetteringCase {
     const char* name;
     double w, h, F, k;
 };
-
-void PrintTo(const LetteringCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class LetteringScale : public testing::TestWithParam<LetteringCase> {};
 
@@ -478,10 +451,6 @@ struct TowerCase {
     std::optional<double> heightToWidth;
     double W;
 };
-
-void PrintTo(const TowerCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class CablewayTowerWidth : public testing::TestWithParam<TowerCase> {};
 
@@ -550,10 +519,6 @@ struct VerandaCase {
     std::optional<double> heightToWidth;
     double r, D;
 };
-
-void PrintTo(const VerandaCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class TimberVerandaSizes : public testing::TestWithParam<VerandaCase> {};
 
@@ -639,10 +604,6 @@ struct SeatCase {
     double H;
     int rows;
 };
-
-void PrintTo(const SeatCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class WindowSeatHeight : public testing::TestWithParam<SeatCase> {};
 

@@ -23,6 +23,7 @@ using test::colorOf;
 using test::finishOf;
 using test::materialOf;
 using test::primitive;
+using test::PrintTo;
 constexpr double pi = std::numbers::pi;
 const Profile eight(8, 40);
 
@@ -89,10 +90,6 @@ struct FrameCase {
     double slab;
     std::optional<std::int64_t> plate;  // its colour
 };
-
-void PrintTo(const FrameCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class VistaFrame : public testing::TestWithParam<FrameCase> {};
 
@@ -172,10 +169,6 @@ struct FinishCase {
     std::map<Finish::Kind, int> census;
 };
 
-void PrintTo(const FinishCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class VistaFinishes : public testing::TestWithParam<FinishCase> {};
 
 TEST_P(VistaFinishes, MapleUnlessTheKindsOwnModelsSayOtherwise) {
@@ -252,10 +245,6 @@ struct PondCase {
     std::vector<double> heights;
 };
 
-void PrintTo(const PondCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class PondHouses : public testing::TestWithParam<PondCase> {};
 
 TEST_P(PondHouses, EachReadsAPairOfBands) {
@@ -298,10 +287,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- Walkway ---
 
-class WalkwayPoles : public testing::TestWithParam<double> {};
+struct WalkwayCase {
+    const char* name;
+    double height;  // of the bounds
+};
+
+class WalkwayPoles : public testing::TestWithParam<WalkwayCase> {};
 
 TEST_P(WalkwayPoles, FollowTheBoundsHeightAndLeanInWithTheirRings) {
-    const double height = GetParam();
+    const double height = GetParam().height;
     const auto root = Fields{.bounds = test::rect(0.1, 0, 0.5, height)}.model();
     const auto poles = test::nodesWhere(root, [](const scene::Node& n) {
         const auto* c = primitive<scene::Cylinder>(n);
@@ -338,7 +332,10 @@ TEST_P(WalkwayPoles, FollowTheBoundsHeightAndLeanInWithTheirRings) {
     EXPECT_EQ(test::boxes(root, 0.031, 0.934).size(), 4u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Heights, WalkwayPoles, testing::Values(0.04, 0.5, 1.0));
+INSTANTIATE_TEST_SUITE_P(Heights, WalkwayPoles,
+                         testing::Values(WalkwayCase{"lowest", 0.04}, WalkwayCase{"half", 0.5},
+                                         WalkwayCase{"full", 1.0}),
+                         testing::PrintToStringParamName());
 
 // --- Lookout ---
 
@@ -385,10 +382,6 @@ struct HarborCase {
     Boats boats;
     std::vector<RowingBoat> expected;
 };
-
-void PrintTo(const HarborCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class HarborBoats : public testing::TestWithParam<HarborCase> {};
 
