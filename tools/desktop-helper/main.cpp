@@ -1,6 +1,7 @@
-// desktop-helper TITLE SECONDS: maps one ordinary top-level window titled TITLE, prints its
-// window id in decimal once the window manager has mapped it, and exits after SECONDS (or when
-// the window is closed or the display goes away). Plain xcb so that hundreds start quickly.
+// desktop-helper TITLE SECONDS [COUNT]: maps COUNT (1 unless given) ordinary top-level windows
+// titled TITLE, prints each window id in decimal, a line each, once the window manager has mapped
+// them all, and exits after SECONDS (or when a window is closed or the display goes away). Plain
+// xcb so that dozens start quickly.
 #include <poll.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
@@ -10,7 +11,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -34,8 +37,8 @@ void setText(xcb_connection_t* c, xcb_window_t w, xcb_atom_t property, xcb_atom_
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: desktop-helper TITLE SECONDS\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: desktop-helper TITLE SECONDS [COUNT]\n");
         return 2;
     }
     const std::string title = argv[1];
@@ -43,6 +46,11 @@ int main(int argc, char** argv) {
     const double seconds = std::strtod(argv[2], &end);
     if (end == argv[2] || *end != '\0' || !(seconds >= 0)) {
         std::fprintf(stderr, "desktop-helper: SECONDS must be a number of seconds\n");
+        return 2;
+    }
+    const long count = argc == 4 ? std::strtol(argv[3], &end, 10) : 1;
+    if (argc == 4 && (*end != '\0' || count < 1 || count > 64)) {
+        std::fprintf(stderr, "desktop-helper: COUNT must be 1 to 64\n");
         return 2;
     }
 
@@ -56,44 +64,55 @@ int main(int argc, char** argv) {
     for (int i = 0; i < screenNumber; ++i) xcb_screen_next(&it);
     xcb_screen_t* screen = it.data;
 
-    const xcb_window_t window = xcb_generate_id(c);
-    const std::uint32_t values[] = {screen->white_pixel, XCB_EVENT_MASK_STRUCTURE_NOTIFY};
-    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 240, 160, 0,
-                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
-                      XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
-
     const xcb_atom_t utf8 = intern(c, "UTF8_STRING");
-    xcb_icccm_set_wm_name(c, window, XCB_ATOM_STRING, 8, title.size(), title.data());
-    setText(c, window, intern(c, "_NET_WM_NAME"), utf8, title);
-    const char wmClass[] = "desktop-helper\0DesktopHelper";
-    xcb_icccm_set_wm_class(c, window, sizeof wmClass, wmClass);
+    const xcb_atom_t netName = intern(c, "_NET_WM_NAME");
+    const xcb_atom_t netPid = intern(c, "_NET_WM_PID");
+    const xcb_atom_t netType = intern(c, "_NET_WM_WINDOW_TYPE");
+    const xcb_atom_t normal = intern(c, "_NET_WM_WINDOW_TYPE_NORMAL");
+    const xcb_atom_t protocols = intern(c, "WM_PROTOCOLS");
+    xcb_atom_t deleteWindow = intern(c, "WM_DELETE_WINDOW");
     char host[256] = {};
     gethostname(host, sizeof host - 1);
-    setText(c, window, XCB_ATOM_WM_CLIENT_MACHINE, XCB_ATOM_STRING, host);
-    setCardinal(c, window, intern(c, "_NET_WM_PID"), static_cast<std::uint32_t>(getpid()));
-    const xcb_atom_t normal = intern(c, "_NET_WM_WINDOW_TYPE_NORMAL");
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, intern(c, "_NET_WM_WINDOW_TYPE"),
-                        XCB_ATOM_ATOM, 32, 1, &normal);
-    xcb_icccm_wm_hints_t hints{};
-    xcb_icccm_wm_hints_set_input(&hints, 1);
-    xcb_icccm_wm_hints_set_normal(&hints);
-    xcb_icccm_set_wm_hints(c, window, &hints);
-    xcb_atom_t deleteWindow = intern(c, "WM_DELETE_WINDOW");
-    xcb_icccm_set_wm_protocols(c, window, intern(c, "WM_PROTOCOLS"), 1, &deleteWindow);
-    xcb_map_window(c, window);
+    std::vector<xcb_window_t> windows;
+    for (long i = 0; i < count; ++i) {
+        const xcb_window_t window = xcb_generate_id(c);
+        const std::uint32_t values[] = {screen->white_pixel, XCB_EVENT_MASK_STRUCTURE_NOTIFY};
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 240, 160, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                          XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
+        xcb_icccm_set_wm_name(c, window, XCB_ATOM_STRING, 8, title.size(), title.data());
+        setText(c, window, netName, utf8, title);
+        const char wmClass[] = "desktop-helper\0DesktopHelper";
+        xcb_icccm_set_wm_class(c, window, sizeof wmClass, wmClass);
+        setText(c, window, XCB_ATOM_WM_CLIENT_MACHINE, XCB_ATOM_STRING, host);
+        setCardinal(c, window, netPid, static_cast<std::uint32_t>(getpid()));
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, netType, XCB_ATOM_ATOM, 32, 1,
+                            &normal);
+        xcb_icccm_wm_hints_t hints{};
+        xcb_icccm_wm_hints_set_input(&hints, 1);
+        xcb_icccm_wm_hints_set_normal(&hints);
+        xcb_icccm_set_wm_hints(c, window, &hints);
+        xcb_icccm_set_wm_protocols(c, window, protocols, 1, &deleteWindow);
+        xcb_map_window(c, window);
+        windows.push_back(window);
+    }
     xcb_flush(c);
 
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
+    std::set<xcb_window_t> mapped;
     bool announced = false;
     pollfd fd{xcb_get_file_descriptor(c), POLLIN, 0};
     for (;;) {
         while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
             const auto type = event->response_type & 0x7f;
             if (type == XCB_MAP_NOTIFY && !announced) {
-                std::printf("%u\n", window);
-                std::fflush(stdout);
-                announced = true;
+                mapped.insert(reinterpret_cast<xcb_map_notify_event_t*>(event)->window);
+                if (mapped.size() == windows.size()) {
+                    for (const xcb_window_t w : windows) std::printf("%u\n", w);
+                    std::fflush(stdout);
+                    announced = true;
+                }
             } else if (type == XCB_CLIENT_MESSAGE &&
                        reinterpret_cast<xcb_client_message_event_t*>(event)->data.data32[0] ==
                            deleteWindow) {
