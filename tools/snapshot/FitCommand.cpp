@@ -5,6 +5,8 @@
 
 #include "main/fits/garden/GateFit.h"
 #include "main/fits/streetscape/StreetscapeFit.h"
+#include "main/fits/vista/PropFit.h"
+#include "main/fits/vista/VistaFit.h"
 #include "platform/json/Coding.h"
 #include "tools/snapshot/Commands.h"
 
@@ -29,6 +31,8 @@ ModelOrError fitModel(const json::EnumCase& c) {
 constexpr Family families[] = {
     {"gate", &fitModel<GateFit>},
     {"street", &fitModel<StreetscapeFit>},
+    {"prop", &fitModel<PropFit>},
+    {"vista", &fitModel<VistaFit>},
 };
 
 constexpr auto familyNames = [] {
