@@ -8,8 +8,6 @@
 
 namespace qv::files {
 
-namespace {
-
 std::filesystem::path homeFolder() {
     if (const char* home = std::getenv("HOME"); home && home[0] == '/') return home;
     std::vector<char> buffer(16384);
@@ -20,8 +18,6 @@ std::filesystem::path homeFolder() {
         return found->pw_dir;
     return "/";
 }
-
-}  // namespace
 
 std::filesystem::path dataHome() {
     // The base directory rules: a relative or empty value is ignored.

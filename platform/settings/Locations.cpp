@@ -1,10 +1,9 @@
 #include "platform/settings/Locations.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <string_view>
+
+#include "platform/files/Locations.h"
 
 namespace qv::settings {
 
@@ -16,25 +15,14 @@ std::optional<std::filesystem::path> absoluteVariable(const char* name) {
     return std::nullopt;
 }
 
-std::filesystem::path homeFolder() {
-    if (auto home = absoluteVariable("HOME")) return *home;
-    std::vector<char> buffer(16384);
-    struct passwd entry;
-    struct passwd* found = nullptr;
-    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
-        found->pw_dir && found->pw_dir[0] == '/')
-        return found->pw_dir;
-    return "/";
-}
-
 }  // namespace
 
 std::filesystem::path configHome() {
-    return absoluteVariable("XDG_CONFIG_HOME").value_or(homeFolder() / ".config");
+    return absoluteVariable("XDG_CONFIG_HOME").value_or(files::homeFolder() / ".config");
 }
 
 std::filesystem::path cacheHome() {
-    return absoluteVariable("XDG_CACHE_HOME").value_or(homeFolder() / ".cache");
+    return absoluteVariable("XDG_CACHE_HOME").value_or(files::homeFolder() / ".cache");
 }
 
 std::vector<std::filesystem::path> configDirectories() {
