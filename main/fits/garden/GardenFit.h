@@ -18,6 +18,8 @@
 
 namespace qv {
 
+class Model;
+
 // The fitted record of a blossom-garden photo: one of five layouts, each with the few numbers
 // measured for it on the 96 x 96 survey (integers are cells or counts of cells, the optional
 // doubles plain ratios). Stored as keyed JSON in analysis records and in other people's gift
@@ -130,6 +132,31 @@ public:
 
 private:
     Layout layout_;
+
+    // --- The scenery builders of the garden models, one file each (GardenMarket.cpp,
+    // GardenSpire.cpp, GardenPetals.cpp, GardenSakura.cpp, GardenCanal.cpp) ---
+    // Each adds painted parts to `model`, whose paint hook gives every finish, names no node and
+    // builds in a fixed order that the tests index. GardenScenery.h opens them to the tests and
+    // the snapshot tool, which show them on their own.
+    friend struct GardenScenery;
+
+    // Two rows of four stalls facing each other across a paved lane under blossom sprays: the
+    // eave and the opening as fractions of the photo (cells / 96), the optional drop a ratio.
+    static void market(Model& model, double eaveRatio, double openingRatio,
+                       std::optional<double> drop);
+    // A round lawn with a slate pavilion under a brass spire `height` tall, slimmer for a smaller
+    // taper, inside a fence with 48 flowers.
+    static void spire(Model& model, double height, std::optional<double> taper);
+    // One five-petal blossom of `color` (0xRRGGBB) with a deep pink centre, as triangles; then
+    // flushes everything the model has gathered, not only these.
+    static void petals(Model& model, std::int64_t color);
+    // A cherry tree with its foot at (x, y, z), leaning towards x = 0, its height scaled by
+    // `height`: trunk, branches and twigs as beams, and 45 blossoms cloned from three of its own
+    // prototypes, which share their geometry and materials.
+    static void sakura(Model& model, double x, double y, double z, double height);
+    // A stone-lined canal with translucent water, paths, railings, floating petals and four
+    // trees; `width` is the record's width in cells.
+    static void canalModel(Model& model, std::int64_t width);
 };
 
 static_assert(PhotoGeometry<GardenFit>);
