@@ -225,6 +225,9 @@ TEST(GardenSpire, RingsThenPartsInOrder) {
     const std::vector<std::string> head{"mesh #627641",  "mesh #464B58",  "mesh #D5AE56",
                                         "torus #D5AE56", "torus #D5AE56", "torus #D5AE56"};
     EXPECT_EQ(kindsOf(parts, 0, 6), head);
+    EXPECT_EQ(finishOf(materialOf(*parts[0])), Finish::enamel);
+    EXPECT_EQ(finishOf(materialOf(*parts[1])), Finish::aluminum);
+    EXPECT_EQ(finishOf(materialOf(*parts[2])), Finish::brass);
     EXPECT_EQ(kindsOf(parts, 14, 4), (std::vector<std::string>{"torus #D5AE56", "box #313540",
                                                                "box #626876", "box #D5AE56"}));
     for (std::size_t k = 0; k < 8; ++k) {
