@@ -38,6 +38,11 @@ Response FakeClient::send(const Request& request, std::stop_token stop) {
     if (stop.stop_requested()) throw Cancelled();
     const Reply reply = script_(request);
     if (reply.failure) throw Error(*reply.failure);
+    if (reply.stalls) {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, stop, [] { return false; });
+        throw Cancelled();
+    }
 
     const std::size_t length = reply.generatedBytes ? reply.generatedBytes : reply.body.size();
     BodyBuffer body(request.maxBodyBytes);

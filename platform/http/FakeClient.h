@@ -28,6 +28,33 @@ public:
         bool announcesLength = true;
         // The transfer fails with this text (an Error) instead of answering.
         std::optional<std::string> failure;
+        // Nothing arrives until the request is stopped (then it ends as Cancelled).
+        bool stalls = false;
+
+        static Reply withBody(int status, std::string body, std::string mimeType = {}) {
+            Reply reply;
+            reply.status = status;
+            reply.body = std::move(body);
+            reply.mimeType = std::move(mimeType);
+            return reply;
+        }
+        static Reply generated(std::size_t bytes, bool announcesLength, std::string mimeType = {}) {
+            Reply reply;
+            reply.generatedBytes = bytes;
+            reply.announcesLength = announcesLength;
+            reply.mimeType = std::move(mimeType);
+            return reply;
+        }
+        static Reply failed(std::string text) {
+            Reply reply;
+            reply.failure = std::move(text);
+            return reply;
+        }
+        static Reply stalled() {
+            Reply reply;
+            reply.stalls = true;
+            return reply;
+        }
     };
     using Script = std::function<Reply(const Request&)>;
 
