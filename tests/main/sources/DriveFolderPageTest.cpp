@@ -4,6 +4,7 @@
 #include "main/sources/PhotoSourceError.h"
 #include "platform/files/FileSystem.h"
 #include "tests/main/sources/DriveTestSupport.h"
+#include "tests/main/sources/ThrownError.h"
 
 namespace qv::GoogleDriveImport {
 namespace {
@@ -118,12 +119,8 @@ TEST(GoogleDriveImport, TellsSignInPagesAndFoldersWithoutImagesApart) {
         {"", std::nullopt},
     };
     for (const Case& c : cases) {
-        try {
-            EXPECT_TRUE(parsePublicFolderHTML(c.page).photos.empty());
-            EXPECT_FALSE(c.error) << c.page;
-        } catch (const PhotoSourceError& e) {
-            EXPECT_EQ(std::optional(e), c.error) << c.page;
-        }
+        const auto empty = [&] { EXPECT_TRUE(parsePublicFolderHTML(c.page).photos.empty()); };
+        EXPECT_EQ(thrownError(empty), c.error) << c.page;
     }
 }
 
@@ -145,15 +142,9 @@ protected:
     ImportedFolder run(http::FakeClient& http) {
         return importPublicFolder(kID, root.path(), http, {}, {}, endpoints);
     }
-    PhotoSourceError failure(Reply page) {
+    std::optional<PhotoSourceError> failure(Reply page) {
         http::FakeClient http([&](const http::Request&) { return page; });
-        try {
-            run(http);
-        } catch (const PhotoSourceError& e) {
-            return e;
-        }
-        ADD_FAILURE() << "imported";
-        return PhotoSourceError::oauthCancelled();
+        return thrownError([&] { run(http); });
     }
 };
 
@@ -187,12 +178,8 @@ TEST_F(PublicImport, RefusesAPagePastEightMebibytesWithoutHoldingIt) {
         http::FakeClient http([&](const http::Request&) {
             return Reply::generated(9 << 20, announced, "text/html");
         });
-        try {
-            run(http);
-            FAIL();
-        } catch (const PhotoSourceError& e) {
-            EXPECT_EQ(e, PhotoSourceError::networkFailed("Folder page too large."));
-        }
+        EXPECT_EQ(thrownError([&] { run(http); }),
+                  PhotoSourceError::networkFailed("Folder page too large."));
         EXPECT_LE(http.bytesDelivered(), announced ? 0u : (8u << 20) + (64u << 10));
     }
 }
@@ -255,12 +242,8 @@ TEST_F(PublicImport, NamesTheAlbumGoogleDriveWithoutATitleAndFailsWhenNothingDow
 
     TemporaryFolder other;
     photos = false;
-    try {
-        importPublicFolder(kID, other.path(), http, {}, {}, endpoints);
-        FAIL();
-    } catch (const PhotoSourceError& e) {
-        EXPECT_EQ(e, PhotoSourceError::noReadablePhotos());
-    }
+    EXPECT_EQ(thrownError([&] { importPublicFolder(kID, other.path(), http, {}, {}, endpoints); }),
+              PhotoSourceError::noReadablePhotos());
     EXPECT_TRUE(fs::is_directory(other.path() / "Imports" / ("drive-" + std::string(kID))));
 }
 

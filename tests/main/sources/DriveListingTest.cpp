@@ -4,6 +4,7 @@
 #include "main/sources/PhotoSourceError.h"
 #include "platform/json/Error.h"
 #include "tests/main/sources/DriveTestSupport.h"
+#include "tests/main/sources/ThrownError.h"
 
 namespace qv::GoogleDriveImport {
 namespace {
@@ -104,12 +105,7 @@ TEST(GoogleDriveImport, ClassifiesListingAnswers) {
     };
     for (const Case& c : cases) {
         http::FakeClient http([&](const http::Request&) { return c.reply; });
-        try {
-            fetchDriveAPIImages(kFolder, "tok", http, {});
-            ADD_FAILURE() << c.reply.status;
-        } catch (const PhotoSourceError& e) {
-            EXPECT_EQ(e, c.error);
-        }
+        EXPECT_EQ(thrownError([&] { fetchDriveAPIImages(kFolder, "tok", http, {}); }), c.error);
     }
     http::FakeClient undecodable([](const http::Request&) { return Reply::withBody(200, "{}"); });
     EXPECT_THROW(fetchDriveAPIImages(kFolder, "tok", undecodable, {}), json::Error);
@@ -161,15 +157,12 @@ TEST(GoogleDriveImport, ImportsASignedInFolder) {
 
     photos = false;
     fs::remove_all(root.path());
-    EXPECT_THROW(importSignedInFolder(kFolder, "tok", root.path(), http, {}, {}), PhotoSourceError);
+    const auto signedIn = [&] { importSignedInFolder(kFolder, "tok", root.path(), http, {}, {}); };
+    EXPECT_EQ(thrownError(signedIn), PhotoSourceError::noReadablePhotos());
+    EXPECT_TRUE(fs::is_directory(root.path() / "Imports" / "drive-folder-id-1"));
     listing = listingPage(0, 0, std::nullopt);
     fs::remove_all(root.path());
-    try {
-        importSignedInFolder(kFolder, "tok", root.path(), http, {}, {});
-        FAIL();
-    } catch (const PhotoSourceError& e) {
-        EXPECT_EQ(e, PhotoSourceError::noReadablePhotos());
-    }
+    EXPECT_EQ(thrownError(signedIn), PhotoSourceError::noReadablePhotos());
     EXPECT_FALSE(fs::exists(root.path()));
 }
 

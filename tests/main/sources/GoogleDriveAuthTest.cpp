@@ -6,6 +6,7 @@
 #include "main/sources/GoogleDriveAuth.h"
 #include "main/sources/PhotoSourceError.h"
 #include "platform/http/FakeClient.h"
+#include "tests/main/sources/ThrownError.h"
 #include "tests/platform/net/LoopbackClient.h"
 
 namespace qv {
@@ -13,6 +14,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using Credentials = GoogleDriveAuth::Credentials;
+using testing::thrownError;
 
 // Everything the sign-in reaches, in memory; the token endpoint answers with `tokenReply`.
 struct FakeSystem {
@@ -150,12 +152,10 @@ TEST(GoogleDriveAuth, CountsAStoredItemAsSignedInOnlyWhenItDecodesOrIsLocked) {
 TEST(GoogleDriveAuth, ReportsAKeyringThatRefusesTheItem) {
     FakeSystem system;
     system.keyring.setSaveStatus(-1);
-    try {
-        system.store({"a", std::nullopt, json::Date{0}});
-        FAIL();
-    } catch (const PhotoSourceError& e) {
-        EXPECT_EQ(e, PhotoSourceError::oauthFailed("Keyring error -1."));
-    }
+    EXPECT_EQ(thrownError([&] {
+                  system.store({"a", std::nullopt, json::Date{0}});
+              }),
+              PhotoSourceError::oauthFailed("Keyring error -1."));
 }
 
 TEST(GoogleDriveAuth, KeepsAValidTokenAndRefreshesOneThatExpiresWithinAMinute) {
@@ -210,12 +210,8 @@ TEST(GoogleDriveAuth, LeavesTheStoredItemAsItWasWhenARefreshFails) {
     FakeSystem refused;
     refused.store(old);
     refused.tokenReply = http::FakeClient::Reply::withBody(400, R"({"error":"invalid_grant"})");
-    try {
-        GoogleDriveAuth::validAccessToken(refused.services(), {});
-        FAIL();
-    } catch (const PhotoSourceError& e) {
-        EXPECT_EQ(e, PhotoSourceError::oauthFailed("Token exchange failed."));
-    }
+    EXPECT_EQ(thrownError([&] { GoogleDriveAuth::validAccessToken(refused.services(), {}); }),
+              PhotoSourceError::oauthFailed("Token exchange failed."));
     EXPECT_EQ(refused.stored(), old);
 
     FakeSystem garbled;
@@ -227,24 +223,16 @@ TEST(GoogleDriveAuth, LeavesTheStoredItemAsItWasWhenARefreshFails) {
     FakeSystem unsaved;
     unsaved.store(old);
     unsaved.keyring.setSaveStatus(7);
-    try {
-        GoogleDriveAuth::validAccessToken(unsaved.services(), {});
-        FAIL();
-    } catch (const PhotoSourceError& e) {
-        EXPECT_EQ(e, PhotoSourceError::oauthFailed("Keyring error 7."));
-    }
+    EXPECT_EQ(thrownError([&] { GoogleDriveAuth::validAccessToken(unsaved.services(), {}); }),
+              PhotoSourceError::oauthFailed("Keyring error 7."));
 }
 
 TEST(GoogleDriveAuth, UsesNoStoredTokenWithoutAClient) {
     FakeSystem system;
     system.store({"stored", "r", json::Date{system.now + 3600}});
     system.environment.clear();
-    try {
-        GoogleDriveAuth::validAccessToken(system.services(), {});
-        FAIL();
-    } catch (const PhotoSourceError& e) {
-        EXPECT_EQ(e, PhotoSourceError::oauthNotConfigured());
-    }
+    EXPECT_EQ(thrownError([&] { GoogleDriveAuth::validAccessToken(system.services(), {}); }),
+              PhotoSourceError::oauthNotConfigured());
     EXPECT_TRUE(system.http.requests().empty());
 }
 
@@ -337,12 +325,8 @@ TEST(GoogleDriveAuth, EndsASignInThatIsRefusedOrNeverAnswered) {
         return "GET /callback?error=access_denied&state=" + state + " HTTP/1.1";
     });
     denied.browser = [&](const std::string& url) { browser.open(url); };
-    try {
-        GoogleDriveAuth::validAccessToken(denied.services(), {});
-        FAIL();
-    } catch (const PhotoSourceError& e) {
-        EXPECT_EQ(e, PhotoSourceError::oauthCancelled());
-    }
+    EXPECT_EQ(thrownError([&] { GoogleDriveAuth::validAccessToken(denied.services(), {}); }),
+              PhotoSourceError::oauthCancelled());
     EXPECT_TRUE(denied.http.requests().empty());
     EXPECT_FALSE(denied.stored());
 

@@ -6,6 +6,7 @@
 #include "main/sources/GoogleDriveAuth.h"
 #include "main/sources/LoopbackOAuthServer.h"
 #include "main/sources/PhotoSourceError.h"
+#include "tests/main/sources/ThrownError.h"
 #include "tests/platform/net/LoopbackClient.h"
 
 namespace qv {
@@ -17,15 +18,10 @@ using testing::LoopbackConnection;
 
 constexpr auto kLong = 10s;
 
-PhotoSourceError waitError(LoopbackOAuthServer& server, std::chrono::milliseconds timeout,
-                           std::stop_token stop = {}) {
-    try {
-        server.waitForCallback(timeout, stop);
-    } catch (const PhotoSourceError& e) {
-        return e;
-    }
-    ADD_FAILURE() << "the wait returned a line";
-    return PhotoSourceError::noReadablePhotos();
+std::optional<PhotoSourceError> waitError(LoopbackOAuthServer& server,
+                                          std::chrono::milliseconds timeout,
+                                          std::stop_token stop = {}) {
+    return testing::thrownError([&] { server.waitForCallback(timeout, stop); });
 }
 
 TEST(LoopbackOAuthServer, AnswersEveryRequestWithTheSamePage) {
