@@ -49,8 +49,12 @@ std::uint16_t LoopbackOAuthServer::start() {
     auto listener = std::make_unique<net::LoopbackListener>(
         [this](std::string_view received) { return handle(received); });
     const std::uint16_t port = listener->port();
-    const std::scoped_lock lock(mutex_);
-    listener_ = std::move(listener);
+    {
+        const std::scoped_lock lock(mutex_);
+        std::swap(listener_, listener);
+    }
+    // A listener started before ends here, outside the lock its thread may be waiting for.
+    listener.reset();
     return port;
 }
 
