@@ -19,7 +19,8 @@ endfunction()
 
 # A GoogleTest executable from every *.cpp in the calling folder.
 # LABELS: "display" for tests that need a display or OpenGL, "models" for tests
-# that run the real vision models.
+# that run the real vision models, "packaging" for the desktop entry, MIME type and
+# single-instance checks of resources/linux.
 function(quorvel_test name)
   cmake_parse_arguments(T "" "" "LIBS;LABELS" ${ARGN})
   file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
