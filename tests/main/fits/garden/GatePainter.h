@@ -1,7 +1,9 @@
 #pragma once
 
 // Painted gates drawn into RGBA bitmaps for the gate search's tests.
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
