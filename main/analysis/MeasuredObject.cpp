@@ -1,6 +1,11 @@
 #include "main/analysis/MeasuredObject.h"
 
+#include <concepts>
 #include <utility>
+
+#include "main/analysis/MeasuredObjectDetail.h"
+#include "main/cutout/CutoutSculptor.h"
+#include "main/scene/SceneSurvey.h"
 
 namespace qv {
 
@@ -27,6 +32,26 @@ MeasuredObject::Record decodeCase(const json::EnumCase& c, std::index_sequence<I
     using Decoder = MeasuredObject::Record (*)(const json::EnumCase&);
     static constexpr Decoder decoders[] = {&decodeAlternative<I>...};
     return decoders[c.index](c);
+}
+
+// The garden, memento and trail survey detectors are still to be written. Until a family
+// declares `static std::optional<Fit> detect(const SceneSurvey&)` it finds nothing; from then on
+// the dispatch runs it. (Once all three exist, call them directly and drop this.)
+template <class Fit>
+std::optional<Fit> detectOnceBuilt(const SceneSurvey& survey) {
+    if constexpr (requires {
+                      { Fit::detect(survey) } -> std::same_as<std::optional<Fit>>;
+                  }) {
+        return Fit::detect(survey);
+    } else {
+        return std::nullopt;
+    }
+}
+
+template <class Fit>
+std::optional<MeasuredObject> wrapped(std::optional<Fit> fit) {
+    if (!fit) return std::nullopt;
+    return MeasuredObject(std::move(*fit));
 }
 
 }  // namespace
@@ -58,5 +83,68 @@ MeasuredObject MeasuredObject::decode(const json::Reader& in) {
     const json::EnumCase c = in.enumCase(caseNames);
     return MeasuredObject(decodeCase(c, std::make_index_sequence<std::variant_size_v<Record>>{}));
 }
+
+std::optional<MeasuredObject> MeasuredObject::match(const SceneSurvey& survey, int streetStart) {
+    return detail::match(survey, streetStart, detail::SurveyDetectors::families());
+}
+
+namespace detail {
+
+const SurveyDetectors& SurveyDetectors::families() {
+    static const SurveyDetectors detectors{
+        .garden = detectOnceBuilt<GardenFit>,
+        .street = StreetscapeFit::detect,
+        .landscape = StreetscapeFit::landscape,
+        .prop = PropFit::detect,
+        .meal = MealFit::detect,
+        .takeout = TakeoutFit::detect,
+        .platter = PlatterFit::detect,
+        .memento = detectOnceBuilt<MementoFit>,
+        .vista = VistaFit::detect,
+        .trail = detectOnceBuilt<TrailFit>,
+    };
+    return detectors;
+}
+
+std::optional<MeasuredObject> match(const SceneSurvey& survey, int streetStart,
+                                    const SurveyDetectors& detectors) {
+    using Kind = SceneCharm::Kind;
+    if (!survey.kind) {
+        // A trail is looked for even among animals; nothing else is.
+        if (auto trail = detectors.trail(survey)) return MeasuredObject(std::move(*trail));
+        if (CutoutSculptor::indicatesWildlife(survey.scores)) return std::nullopt;
+        if (auto street = detectors.landscape(survey, streetStart))
+            return MeasuredObject(std::move(*street));
+        if (auto takeout = detectors.takeout(survey)) return MeasuredObject(std::move(*takeout));
+        if (auto platter = detectors.platter(survey)) return MeasuredObject(std::move(*platter));
+        if (auto memento = detectors.memento(survey)) return MeasuredObject(std::move(*memento));
+        return wrapped(detectors.vista(survey));
+    }
+    switch (*survey.kind) {
+        case Kind::fan:
+        case Kind::parasol:
+            return wrapped(detectors.garden(survey));
+        case Kind::skyline:
+        case Kind::sunset:
+            return wrapped(detectors.street(survey));
+        case Kind::balloons:
+        case Kind::cableCar:
+        case Kind::lantern:
+        case Kind::palette:
+            return wrapped(detectors.prop(survey));
+        case Kind::sushi:
+        case Kind::grill:
+        case Kind::roe:
+            return wrapped(detectors.meal(survey));
+        case Kind::gate:
+        case Kind::sailboat:
+        case Kind::cone:
+        case Kind::tea:
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+}  // namespace detail
 
 }  // namespace qv

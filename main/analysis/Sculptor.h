@@ -1,0 +1,107 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <stop_token>
+#include <vector>
+
+#include "main/analysis/Sculpture.h"
+#include "main/analysis/Skippable.h"
+#include "main/cutout/Canvas.h"
+#include "main/cutout/CutoutSculptor.h"
+#include "main/cutout/LabelScores.h"
+#include "main/scene/SceneSurvey.h"
+#include "platform/geometry/Rect.h"
+#include "platform/graphics/Image.h"
+#include "platform/imageio/ImageSource.h"
+#include "platform/vision/Vision.h"
+
+namespace qv {
+
+// The analysis actor: decides what one photo becomes. It keeps nothing of one photo for the
+// next; every analysis carries its photo and the photo's vision evidence in a PhotoScan. The
+// cut-out steps it inherits are the cut-out's own (`Sculptor::grid`, `Sculptor::upright`, …).
+class Sculptor : public CutoutSculptor {
+public:
+    // The vision service answers every request of the analysis; it must outlive the sculptor.
+    explicit Sculptor(vision::Service& vision) : CutoutSculptor(vision), vision_(&vision) {}
+
+    // Where the people, hands and animals of a whole photo are and what it shows. Rectangles are
+    // in the photo's unit square.
+    struct Evidence {
+        // As the face detector reports them: origin at the bottom left, y up.
+        std::vector<geo::Rect> faces;
+        // Whole bodies, origin at the top left (as everything below).
+        std::vector<geo::Rect> bodies;
+        // The faces, then the central half of every body, then one box per hand seen.
+        std::vector<geo::Rect> people;
+        std::vector<geo::Rect> pets;
+        bool hasHands = false;
+        // The person segmentation at its own size, one byte a pixel, top row first; 128 or more
+        // is a person.
+        BufferBytes mask;
+        LabelScores scores;
+
+        // What the survey and the gate detector avoid: `people`, then one rectangle a row for
+        // every run of person pixels in the mask. A photo of people has thousands.
+        std::vector<geo::Rect> exclusions() const;
+    };
+
+    // One photo carried through one analysis. Its evidence is asked of the vision service on
+    // the first read only, and kept even when it could not be had.
+    class PhotoScan {
+    public:
+        PhotoScan(vision::Service& vision, gfx::Image photo, std::stop_token stop = {})
+            : vision_(&vision), photo_(std::move(photo)), stop_(std::move(stop)) {}
+        PhotoScan(const PhotoScan&) = delete;
+        PhotoScan& operator=(const PhotoScan&) = delete;
+
+        const gfx::Image& photo() const { return photo_; }
+        vision::Service& vision() const { return *vision_; }
+        const std::stop_token& stop() const { return stop_; }
+
+        // `analyze` of the photo on the first read; absent when it failed or was cancelled.
+        const std::optional<Evidence>& evidence();
+
+    private:
+        vision::Service* vision_;
+        gfx::Image photo_;
+        std::stop_token stop_;
+        bool analyzed_ = false;
+        std::optional<Evidence> evidence_;
+    };
+
+    // The photo's evidence from one call of six requests (person segmentation, bodies, hands,
+    // faces, animals, classification), and for a photo of food or tableware three more hand
+    // passes over vertical strips, where hands holding a dish are found that the whole photo
+    // hides. Any failure or a cancellation after the first call or before a strip gives
+    // `unavailable` and nothing of what was found.
+    static Skippable<Evidence> analyze(vision::Service& vision, const gfx::Image& photo,
+                                       std::stop_token stop = {});
+
+    // The survey row where the street detector starts for an outdoor stairs, railway or
+    // storefront photo without a theme: just below the lowest person, hand or animal (3 to 98),
+    // 0 when there is none; 96 for every other photo, without evidence, or when the second
+    // look for people on stairs fails.
+    static int streetStart(PhotoScan& scan, const SceneSurvey& survey);
+
+    // Whether a photo no fit family claimed may become a picture postcard: after a first reason
+    // other than `unavailable`, `people` or `living`, the evidence shows nobody, no hand, no
+    // animal and no person pixel, its labels are clear of people and animals, and a second look
+    // at the upright photo from `source` (1536 pixels) finds no body, face or hand and an
+    // exterior view. Every failure answers false.
+    bool allowsGeneralScene(const std::optional<Evidence>& evidence, SkipReason first,
+                            const imageio::ImageSource* source, std::stop_token stop = {}) const;
+
+    // The picture postcard of a photo (its upright copy, at most 2048 pixels): the photo cropped
+    // to a card between 0.62 and 2.2 times as wide as high, its horizon `horizon` (a fraction of
+    // the height from the top) kept between 12 % and 88 % of the card, built as the keepsake of
+    // form `postcard`. Nothing when cancelled or when no postcard can be made of the crop.
+    static std::optional<Sculpture> postcard(const gfx::Image& image, double horizon,
+                                             std::stop_token stop = {});
+
+private:
+    vision::Service* vision_;
+};
+
+}  // namespace qv

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "main/cutout/LabelScores.h"
+#include "platform/geometry/Rect.h"
+#include "platform/graphics/Image.h"
+#include "platform/vision/Vision.h"
+
+// The analysis actor's own steps, shared by its files and seen by its tests.
+namespace qv::detail {
+
+// The service's answer, or nothing when the call failed.
+std::optional<vision::Results> performed(vision::Service& vision, const vision::Requests& requests,
+                                         const gfx::Image& image);
+
+// Label to confidence; a label given twice keeps its larger confidence.
+LabelScores labelScores(const std::vector<vision::ClassificationObservation>& observations);
+
+// The part of an image inside a pixel rectangle grown outward to whole pixels and clipped to the
+// image, with that rectangle; nothing when it is empty.
+struct Crop {
+    gfx::Image image;
+    geo::Rect pixels;
+};
+std::optional<Crop> cropOutward(const gfx::Image& image, const geo::Rect& pixels);
+
+// The picture postcard's crop of an image of width × height pixels with its horizon at
+// `horizon` of the height from the top, in whole pixels, origin at the top left.
+geo::Rect postcardCrop(std::int64_t width, std::int64_t height, double horizon);
+
+}  // namespace qv::detail

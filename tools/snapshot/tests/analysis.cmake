@@ -1,0 +1,13 @@
+# The analysis's picture postcard: the upright photo at 2048 pixels cropped around its horizon.
+set(_photos ${QUORVEL_CACHE_DIR}/test-photos)
+
+# The rocket at dusk, a landscape photo, is its own card.
+snapshot_test(snapshot_analysis_postcard_rocket
+  ARGS analysis-postcard ${_photos}/python3-skimage/rocket.jpg 0.8
+  EXPECT_OUTPUT "Postcard 0,0,1,1")
+snapshot_test(snapshot_analysis_postcard_bad_horizon
+  ARGS analysis-postcard ${_photos}/python3-skimage/rocket.jpg 1.5
+  EXPECT_ERROR "HORIZON: not a fraction of the height from 0 to 1: 1.5")
+snapshot_test(snapshot_analysis_postcard_needs_an_opaque_photo
+  ARGS analysis-postcard ${CMAKE_CURRENT_SOURCE_DIR}/testdata/can.png 0.5
+  EXPECT_ERROR "makes no postcard")
