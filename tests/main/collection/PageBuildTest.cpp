@@ -96,6 +96,7 @@ struct PageCase {
     std::map<std::int64_t, std::string> pinsAfter = {};
     std::map<std::int64_t, std::string> giftsAfter = {};
     std::vector<std::string> candidates = {};  // all eligible files when empty
+    std::map<std::string, geo::Rect> tiles = {};
 };
 
 void PrintTo(const PageCase& c, std::ostream* os) {
@@ -139,6 +140,8 @@ TEST_P(PageBuild, PlacesTheAlbumsPhotos) {
         }
         const std::string file(photo.url.lastComponent());
         EXPECT_EQ(photo.localTitle, file.substr(0, file.rfind('.')));
+        if (const auto tile = c.tiles.find(file); tile != c.tiles.end())
+            EXPECT_EQ(photo.tile, tile->second) << file;
     }
 
     album.place(page);
@@ -255,10 +258,12 @@ INSTANTIATE_TEST_SUITE_P(
                  .last = "d.jpg",
                  .remaining = {"e.jpg"},
                  .candidates = {"a.jpg", "b.jpg", "d.jpg", "e.jpg"}},
+        // A copy of the pagoda's demo photo: that keepsake, on its square print.
         PageCase{.name = "DemoCopy",
-                 .files = {"a.jpg", "b.jpg", "pagoda:c.jpg"},
-                 .photos = {"a.jpg", "b.jpg", "c.jpg Kyoto pagoda"},
-                 .last = "a.jpg"}),
+                 .files = {"a.jpg", "b.jpg", "pagoda:IMG_0001.jpg"},
+                 .photos = {"a.jpg", "b.jpg", "IMG_0001.jpg Kyoto pagoda"},
+                 .last = "a.jpg",
+                 .tiles = {{"IMG_0001.jpg", {{556, 116}, {152, 152}}}}}),
     ::testing::PrintToStringParamName());
 
 TEST(PageBuild, FailsWithoutAPhotoItCanShow) {
@@ -419,17 +424,6 @@ TEST_F(RealPhotos, MakeTheirPages) {
     EXPECT_EQ(turned.thumbnail.width(), 40);
     EXPECT_EQ(turned.thumbnail.height(), 80);
     EXPECT_EQ(turned.tile, (geo::Rect{{183.5, 107}, {85, 170}}));
-}
-
-TEST_F(RealPhotos, ShowACopyOfADemoPhotoAsItsKeepsake) {
-    test::TempFolder album;
-    fs::copy_file(test::kPagodaPhoto, album / "IMG_0001.jpg");
-    const FolderPage page(album.url(), FolderPage::files(album.url()), std::nullopt, kReferences,
-                          RotationOptions{}, fixedDay(2025, 6, 1));
-    ASSERT_EQ(page.photos.size(), 1u);
-    EXPECT_EQ(page.photos[0].kind, Keepsake::pagoda);
-    EXPECT_EQ(page.photos[0].tile, (geo::Rect{{353, 116}, {152, 152}}));
-    EXPECT_EQ(page.photos[0].localTitle, "IMG_0001");
 }
 
 }  // namespace

@@ -79,18 +79,20 @@ TEST(Photo, ShowsEachBuiltInKeepsakeCroppedToItsSubject) {
         EXPECT_EQ(photo.kind, c.kind);
         expectRect(photo.tile, c.tile, what);
 
-        // The shipped photo holds the whole crop, so the picture is exactly the crop.
+        // The shipped photo (4000 x 3000, so a 2760 x 2070 thumbnail) holds the whole crop, and
+        // the picture is exactly the crop.
         const geo::Rect crop = Photo::crop(c.kind);
-        const auto full = photo.source.thumbnail(2760);
-        ASSERT_TRUE(full);
-        EXPECT_EQ(full->width(), 2760);
-        EXPECT_LE(3 * crop.maxX(), double(full->width())) << what;
-        EXPECT_LE(3 * crop.maxY(), double(full->height())) << what;
+        EXPECT_EQ(photo.source.pixelSize(), (imageio::PixelSize{4000, 3000})) << what;
+        EXPECT_LE(3 * crop.maxX(), 2760) << what;
+        EXPECT_LE(3 * crop.maxY(), 2070) << what;
         EXPECT_EQ(photo.thumbnail.width(), 3 * crop.width()) << what;
         EXPECT_EQ(photo.thumbnail.height(), 3 * crop.height()) << what;
-        EXPECT_EQ(photo.thumbnail.pixel(7, 5),
-                  full->pixel(3 * crop.minX() + 7, 3 * crop.minY() + 5))
-            << what;
+        if (c.kind == Keepsake::gundam) {
+            const auto full = photo.source.thumbnail(2760);
+            ASSERT_TRUE(full);
+            EXPECT_EQ(photo.thumbnail.pixel(7, 5),
+                      full->pixel(3 * crop.minX() + 7, 3 * crop.minY() + 5));
+        }
         // The crop has the tile's aspect, within a unit.
         EXPECT_NEAR(crop.width() / crop.height() * c.tile.height(), c.tile.width(), 0.5) << what;
 

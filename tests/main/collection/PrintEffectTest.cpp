@@ -42,7 +42,7 @@ TEST(PrintEffect, MakesItsBitmapsAtMostTheirPixelsPerPoint) {
         // Reduced along one side only.
         {"one side", 300, 600, {150, 170}, 300, 425, false, {{150, 300}}},
         // A keepsake's crop on its 104 x 177 print.
-        {"keepsake", 909, 1548, {104, 177}, 260, 443, false, {{104, 177}}},
+        {"keepsake", 303, 516, {104, 177}, 260, 443, false, {{104, 177}}},
         // Never enlarged, neither is the softened copy.
         {"tiny", 40, 80, {85, 170}, 40, 80, true, {{40, 80}}},
         // Without a width in points there is nothing to soften.
