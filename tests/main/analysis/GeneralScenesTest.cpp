@@ -144,9 +144,7 @@ Script secondLook(LabelScores scores = outside) {
     script.humanRectangles.emplace();
     script.faceRectangles.emplace();
     script.handPose.emplace();
-    script.classification.emplace();
-    for (const auto& [label, confidence] : scores)
-        script.classification->push_back({label, confidence});
+    script.classification = test::classified(scores);
     return script;
 }
 
@@ -178,15 +176,10 @@ std::vector<SceneCase> sceneCases() {
     for (const SkipReason first : {SkipReason::unavailable, SkipReason::people, SkipReason::living})
         cases.push_back({.name = "a first reason that rules it out", .first = first});
     cases.push_back({.name = "no evidence", .evidence = std::nullopt});
-    cases.push_back({.name = "a face", .evidence = with([](auto& e) {
-                                           e.faces = {{{0.1, 0.1}, {0.1, 0.1}}};
-                                       })});
-    cases.push_back({.name = "a body", .evidence = with([](auto& e) {
-                                           e.bodies = {{{0.1, 0.1}, {0.1, 0.1}}};
-                                       })});
-    cases.push_back({.name = "a pet", .evidence = with([](auto& e) {
-                                          e.pets = {{{0.1, 0.1}, {0.1, 0.1}}};
-                                      })});
+    const geo::Rect somewhere{{0.1, 0.1}, {0.1, 0.1}};
+    cases.push_back({.name = "a face", .evidence = with([&](auto& e) { e.faces = {somewhere}; })});
+    cases.push_back({.name = "a body", .evidence = with([&](auto& e) { e.bodies = {somewhere}; })});
+    cases.push_back({.name = "a pet", .evidence = with([&](auto& e) { e.pets = {somewhere}; })});
     cases.push_back(
         {.name = "a hand without a box", .evidence = with([](auto& e) { e.hasHands = true; })});
     cases.push_back(

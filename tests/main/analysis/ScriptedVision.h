@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "main/cutout/LabelScores.h"
 #include "platform/graphics/Image.h"
 #include "platform/vision/ScriptedService.h"
 
@@ -20,6 +21,13 @@ inline vision::PixelBufferObservation personMask(const std::vector<std::uint8_t>
     return {*buffer};
 }
 
+// The classification of these labels.
+inline std::vector<vision::ClassificationObservation> classified(const LabelScores& scores) {
+    std::vector<vision::ClassificationObservation> observations;
+    for (const auto& [label, confidence] : scores) observations.push_back({label, confidence});
+    return observations;
+}
+
 // The answer to the evidence's six requests for a photo without people, hands or animals, with
 // these labels and an empty 4 × 2 person mask.
 inline Script nothingSeen(LabelScores scores = {{"outdoor", 0.8f}}) {
@@ -29,9 +37,7 @@ inline Script nothingSeen(LabelScores scores = {{"outdoor", 0.8f}}) {
     script.handPose.emplace();
     script.faceRectangles.emplace();
     script.animalRecognition.emplace();
-    script.classification.emplace();
-    for (const auto& [label, confidence] : scores)
-        script.classification->push_back({label, confidence});
+    script.classification = classified(scores);
     return script;
 }
 
