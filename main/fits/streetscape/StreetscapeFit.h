@@ -165,6 +165,18 @@ private:
     void arch(Model& model) const;
     void terrace(Model& model) const;
     void crossing(Model& model) const;
+    // The gabled houses of `veranda` (one on a deck) and `lane` (four shops across a lane).
+    void houses(Model& model) const;
+    void railSignal(Model& model) const;
+    void river(Model& model) const;
+    void sunsetCity(Model& model) const;
+    // Stands on y = 0, without the plates.
+    void telescope(Model& model) const;
+
+    // Each builds its whole diorama, its own base included, and returns the model's node.
+    std::shared_ptr<scene::Node> railway(Model& model) const;
+    std::shared_ptr<scene::Node> staircase(Model& model) const;
+    std::shared_ptr<scene::Node> storefront(Model& model) const;
 };
 
 static_assert(PhotoGeometry<StreetscapeFit>);

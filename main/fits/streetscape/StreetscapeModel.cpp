@@ -12,10 +12,14 @@ std::shared_ptr<scene::Node> StreetscapeFit::model() const {
     // Every case is listed, so that a new structure can't fall through unnoticed.
     switch (structure_) {
         case Structure::telescope:  // stands on y = 0
-        case Structure::track:      // these three build their own bases
-        case Structure::stairs:
-        case Structure::storefront:
+            telescope(model);
             return model.node();
+        case Structure::track:  // these three build their own bases
+            return railway(model);
+        case Structure::stairs:
+            return staircase(model);
+        case Structure::storefront:
+            return storefront(model);
         case Structure::bridge:
         case Structure::arch:
         case Structure::terrace:
@@ -49,9 +53,17 @@ std::shared_ptr<scene::Node> StreetscapeFit::model() const {
             break;
         case Structure::veranda:
         case Structure::lane:
+            houses(model);
+            break;
         case Structure::railSignal:
+            railSignal(model);
+            break;
         case Structure::river:
+            river(model);
+            break;
         case Structure::sunsetSkyline:
+            sunsetCity(model);
+            break;
         case Structure::telescope:
         case Structure::track:
         case Structure::stairs:

@@ -19,31 +19,13 @@ using test::Fields;
 using test::finishOf;
 using test::materialOf;
 using test::nodesWhere;
+using test::primitives;
+using test::spheres;
 using test::Structure;
+using test::xs;
 
 constexpr double pi = std::numbers::pi;
 const std::vector<std::int64_t> tallest(8, 0), lowest(8, 80);
-
-std::vector<std::shared_ptr<scene::Node>> spheres(const std::shared_ptr<scene::Node>& root,
-                                                  double radius) {
-    return nodesWhere(root, [&](const scene::Node& n) {
-        const auto* s = n.geometry() ? n.geometry()->as<scene::Sphere>() : nullptr;
-        return s && test::near(s->radius, radius);
-    });
-}
-
-template <class P>
-std::vector<std::shared_ptr<scene::Node>> primitives(const std::shared_ptr<scene::Node>& root) {
-    return nodesWhere(root, [](const scene::Node& n) {
-        return n.geometry() && n.geometry()->as<P>() != nullptr;
-    });
-}
-
-std::vector<double> xs(const std::vector<std::shared_ptr<scene::Node>>& nodes) {
-    std::vector<double> result;
-    for (const auto& n : nodes) result.push_back(n->position().x);
-    return result;
-}
 
 MATCHER_P(Near, expected, "") {
     return std::abs(arg - expected) < 1e-9;

@@ -114,9 +114,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(StreetFrameTest, EveryPartGoesThroughTheHook) {
     // The hook turns Lambert into Blinn; a part that missed it (a beam bar included) stays
     // Lambert. Every part has its own material.
-    for (Structure s :
-         {Structure::bridge, Structure::arch, Structure::terrace, Structure::crossing}) {
-        const auto root = Fields{.structure = s, .rise = 0.6}.fit().model();
+    for (const auto& [s, title] : StreetscapeFit::structures) {
+        const auto root = Fields{.structure = s,
+                                 .rise = 0.6,
+                                 .bend = s == Structure::track ? std::optional(0.5) : std::nullopt}
+                              .fit()
+                              .model();
         std::size_t parts = 0;
         std::set<const scene::Material*> materials;
         for (const auto& node : root->hierarchy()) {
