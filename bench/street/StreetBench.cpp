@@ -25,6 +25,15 @@ BENCHMARK_CAPTURE(street, bridge, "bridge")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(street, arch, "arch")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(street, terrace, "terrace")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(street, crossing, "crossing")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(street, telescope, "telescope")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(street, veranda, "veranda")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(street, lane, "lane")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(street, railSignal, "railSignal")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(street, river, "river")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(street, track, "track")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(street, stairs, "stairs")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(street, storefront, "storefront")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(street, sunsetSkyline, "sunsetSkyline")->Unit(benchmark::kMicrosecond);
 
 void lantern(benchmark::State& state) {
     for (auto _ : state) {

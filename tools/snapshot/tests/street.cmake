@@ -1,6 +1,7 @@
 # The street dioramas of the sample records, and records read from JSON files: a valid one
 # draws, an invalid one fails with the decoder's error.
-foreach(_structure bridge arch terrace crossing)
+foreach(_structure bridge arch terrace crossing telescope veranda lane railSignal river track
+    stairs storefront sunsetSkyline)
   snapshot_test(snapshot_street_${_structure} ARGS street ${_structure})
 endforeach()
 snapshot_test(snapshot_street_record
