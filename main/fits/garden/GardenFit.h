@@ -19,6 +19,7 @@
 namespace qv {
 
 class Model;
+struct SceneSurvey;
 
 // The fitted record of a blossom-garden photo: one of five layouts, each with the few numbers
 // measured for it on the 96 x 96 survey (integers are cells or counts of cells, the optional
@@ -122,6 +123,14 @@ public:
     void encode(json::Writer& out) const;
     static GardenFit decode(const json::Reader& in);
 
+    // --- Reading a blossom photo's survey ---
+
+    // The garden the survey's labels and cells show: a spire or an arrangement of tulips, an
+    // arrangement of a bouquet, and for a blossom photo a market lane ("crowd"), a tower or a
+    // canal framed by blossom, or an arrangement of the blossom. Only a spire is tested for
+    // validity; the other layouts come as measured. Nothing for a survey without scores.
+    static std::optional<GardenFit> detect(const SceneSurvey& survey);
+
     // The cluster order, a strict weak order for a stable sort: tinted clusters first, then the
     // denser one.
     static bool precedes(const Cluster& a, const Cluster& b);
@@ -157,6 +166,16 @@ private:
     // A stone-lined canal with translucent water, paths, railings, floating petals and four
     // trees; `width` is the record's width in cells.
     static void canalModel(Model& model, std::int64_t width);
+
+    // --- The layouts model() builds itself (GardenTower.cpp, GardenPorcelain.cpp) ---
+
+    // A white lattice tower with two observation decks on a round plinth between two cherry
+    // trees; only its height follows the measured `span` (foot - top) and its place the column.
+    static void blossomTower(Model& model, std::int64_t column, std::int64_t span);
+    // A glazed vase with gold bands and painted motifs, and a branch from its mouth to a blossom
+    // for every cluster, laid out around the vase by the cluster's place in `bounds` (the
+    // record's).
+    static void arrange(Model& model, const Porcelain& porcelain, const geo::Rect& bounds);
 };
 
 static_assert(PhotoGeometry<GardenFit>);
