@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -13,6 +14,8 @@
 #include "platform/scene/Node.h"
 
 namespace qv {
+
+struct SceneSurvey;
 
 // The fitted record of a souvenir photo: which of six souvenirs it shows, where it lies, how
 // tall it is for its width and its main colour. Stored as keyed JSON in analysis records and in
@@ -52,6 +55,11 @@ public:
     // Decoding tests no validity.
     void encode(json::ObjectWriter& out) const;
     static MementoFit decode(const json::ObjectReader& in);
+
+    // The souvenir the survey's labels name, placed by its colour patches: paper (a tag or a
+    // menu), a plush, a statue, two cans or a stained-glass lamp. The first kind whose labels
+    // pass decides; nothing when its measurement fails. A returned record is valid.
+    static std::optional<MementoFit> detect(const SceneSurvey& survey);
 
     friend bool operator==(const MementoFit&, const MementoFit&) = default;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "main/fits/PhotoGeometry.h"
@@ -9,6 +10,8 @@
 #include "platform/scene/Node.h"
 
 namespace qv {
+
+struct SceneSurvey;
 
 // The fitted record of a park trail along a fence: where the fence line lies in the photo and
 // its slope. Stored as keyed JSON in analysis records and in other people's gift files, so a
@@ -31,6 +34,10 @@ public:
     // {"bounds" [[x, y], [w, h]], "incline"}, both required. Decoding tests no validity.
     void encode(json::ObjectWriter& out) const;
     static TrailFit decode(const json::ObjectReader& in);
+
+    // The fence of a park photo ("park", "outdoor" and "fence" labels): the longest nearly
+    // straight line of at least 20 rail cells on the survey, its incline clamped to -1...1.
+    static std::optional<TrailFit> detect(const SceneSurvey& survey);
 
     friend bool operator==(const TrailFit&, const TrailFit&) = default;
 
