@@ -1,5 +1,7 @@
 #include "platform/graphics/BitmapContext.h"
 
+#include <QPainter>
+#include <QPainterPath>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -139,7 +141,7 @@ void BitmapContext::draw(const Image& image, double x, double y, double w, doubl
 
     uint8_t* base = image_.bits();
     const int64_t stride = bytesPerRow();
-    if (mode_ == BlendMode::clear) {
+    if (mode_ == BlendMode::clear && clip_.empty()) {
         for (int64_t j = 0; j < fy.count; ++j)
             std::memset(base + (fy.first + j) * stride + 4 * fx.first, 0, size_t(4 * fx.count));
         return;
@@ -186,36 +188,143 @@ void BitmapContext::draw(const Image& image, double x, double y, double w, doubl
         for (int64_t i = 0; i < nx; ++i, dst += 4) {
             Pixel s = {0, 0, 0, 0};
             for (size_t t = 0; t < rows.size(); ++t) s += weights[t] * rows[t][i];
-            float r[4] = {0, 0, 0, 0};
-            switch (mode_) {
-                case BlendMode::sourceOver: {
-                    const float keep = 1.0f - s[3] / 255.0f;
-                    for (int c = 0; c < 4; ++c) r[c] = s[c] + float(dst[c]) * keep;
-                    break;
-                }
-                case BlendMode::copy:
-                    for (int c = 0; c < 4; ++c) r[c] = s[c];
-                    break;
-                case BlendMode::destinationIn: {
-                    const float k = s[3] / 255.0f;
-                    for (int c = 0; c < 4; ++c) r[c] = float(dst[c]) * k;
-                    break;
-                }
-                case BlendMode::sourceIn: {
-                    const float k = float(dst[3]) / 255.0f;
-                    for (int c = 0; c < 4; ++c) r[c] = s[c] * k;
-                    break;
-                }
-                case BlendMode::clear:
-                    for (int c = 0; c < 4; ++c) r[c] = 0;
-                    break;
-            }
-            const uint8_t a = toByte(r[3]);
-            dst[0] = std::min(toByte(r[0]), a);
-            dst[1] = std::min(toByte(r[1]), a);
-            dst[2] = std::min(toByte(r[2]), a);
-            dst[3] = a;
+            const float source[4] = {s[0], s[1], s[2], s[3]};
+            put(dst, source, (fy.first + j) * width() + fx.first + i);
         }
+    }
+}
+
+void BitmapContext::put(uint8_t* dst, const float* s, int64_t pixel) const {
+    const uint8_t cover = clip_.empty() ? uint8_t(255) : clip_[size_t(pixel)];
+    if (cover == 0) return;
+    float r[4] = {0, 0, 0, 0};
+    switch (mode_) {
+        case BlendMode::sourceOver: {
+            const float keep = 1.0f - s[3] / 255.0f;
+            for (int c = 0; c < 4; ++c) r[c] = s[c] + float(dst[c]) * keep;
+            break;
+        }
+        case BlendMode::copy:
+            for (int c = 0; c < 4; ++c) r[c] = s[c];
+            break;
+        case BlendMode::destinationIn: {
+            const float k = s[3] / 255.0f;
+            for (int c = 0; c < 4; ++c) r[c] = float(dst[c]) * k;
+            break;
+        }
+        case BlendMode::sourceIn: {
+            const float k = float(dst[3]) / 255.0f;
+            for (int c = 0; c < 4; ++c) r[c] = s[c] * k;
+            break;
+        }
+        case BlendMode::clear:
+            break;
+    }
+    if (cover != 255) {
+        const float k = float(cover) / 255.0f;
+        for (int c = 0; c < 4; ++c) r[c] = float(dst[c]) + (r[c] - float(dst[c])) * k;
+    }
+    const uint8_t a = toByte(r[3]);
+    dst[0] = std::min(toByte(r[0]), a);
+    dst[1] = std::min(toByte(r[1]), a);
+    dst[2] = std::min(toByte(r[2]), a);
+    dst[3] = a;
+}
+
+void BitmapContext::draw(const Image& image, const geo::Affine& t) {
+    const double det = t.a * t.d - t.b * t.c;
+    if (!std::isfinite(det) || det == 0 || !std::isfinite(t.tx) || !std::isfinite(t.ty)) return;
+    // The inverse maps a bitmap point back into the image.
+    const geo::Affine inv{t.d / det,
+                          -t.b / det,
+                          -t.c / det,
+                          t.a / det,
+                          (t.c * t.ty - t.d * t.tx) / det,
+                          (t.b * t.tx - t.a * t.ty) / det};
+    const double sw = double(image.width()), sh = double(image.height());
+    const geo::Point corners[] = {t.apply({0, 0}), t.apply({sw, 0}), t.apply({0, sh}),
+                                  t.apply({sw, sh})};
+    double x0 = corners[0].x, x1 = x0, y0 = corners[0].y, y1 = y0;
+    for (const geo::Point& p : corners) {
+        x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+    }
+    const auto first = [](double v, int64_t limit) {
+        return int64_t(std::clamp(std::floor(v), 0.0, double(limit)));
+    };
+    const int64_t left = first(x0, width()), right = first(x1 + 1, width());
+    const int64_t top = first(y0, height()), bottom = first(y1 + 1, height());
+
+    // Source pixels one bitmap pixel spans along each axis; beyond 1 the
+    // footprint is averaged from n x n bilinear samples.
+    const double reach = std::max(std::hypot(inv.a, inv.b), std::hypot(inv.c, inv.d));
+    const int n = reach > 1 ? int(std::min(std::ceil(reach), 16.0)) : 1;
+    const int64_t iw = image.width(), ih = image.height();
+    const uint8_t* src = image.row(0).data();
+    const auto texel = [&](int64_t x, int64_t y) {
+        return load(
+            src + 4 * (std::clamp<int64_t>(y, 0, ih - 1) * iw + std::clamp<int64_t>(x, 0, iw - 1)));
+    };
+    const auto sample = [&](geo::Point q) {
+        const double u = q.x - 0.5, v = q.y - 0.5;
+        const double ku = std::floor(u), kv = std::floor(v);
+        const float fu = float(u - ku), fv = float(v - kv);
+        const auto i = int64_t(ku), j = int64_t(kv);
+        Pixel top = texel(i, j), bottom = texel(i, j + 1);
+        if (fu != 0.0f) {
+            top = (1.0f - fu) * top + fu * texel(i + 1, j);
+            bottom = (1.0f - fu) * bottom + fu * texel(i + 1, j + 1);
+        }
+        return fv == 0.0f ? top : (1.0f - fv) * top + fv * bottom;
+    };
+
+    uint8_t* base = image_.bits();
+    for (int64_t y = top; y < bottom; ++y) {
+        for (int64_t x = left; x < right; ++x) {
+            const geo::Point q = inv.apply({double(x) + 0.5, double(y) + 0.5});
+            if (!(q.x >= 0 && q.x < sw && q.y >= 0 && q.y < sh)) continue;
+            Pixel s = {0, 0, 0, 0};
+            if (n == 1) {
+                s = sample(q);
+            } else {
+                for (int j = 0; j < n; ++j) {
+                    for (int i = 0; i < n; ++i) {
+                        const double dx = (i + 0.5) / n - 0.5, dy = (j + 0.5) / n - 0.5;
+                        s += sample(inv.apply({double(x) + 0.5 + dx, double(y) + 0.5 + dy}));
+                    }
+                }
+                s /= float(n * n);
+            }
+            const float source[4] = {s[0], s[1], s[2], s[3]};
+            put(base + y * bytesPerRow() + 4 * x, source, y * width() + x);
+        }
+    }
+}
+
+void BitmapContext::clipToPolygon(std::span<const geo::Point> polygon, const geo::Affine& t) {
+    QImage cover(int(width()), int(height()), QImage::Format_Alpha8);
+    cover.fill(0);
+    if (polygon.size() >= 3) {
+        QPainterPath path;
+        path.setFillRule(Qt::WindingFill);
+        const geo::Point start = t.apply(polygon.front());
+        path.moveTo(start.x, start.y);
+        for (const geo::Point& p : polygon.subspan(1)) {
+            const geo::Point q = t.apply(p);
+            path.lineTo(q.x, q.y);
+        }
+        path.closeSubpath();
+        QPainter painter(&cover);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(path, QColor(0, 0, 0, 255));
+    }
+    const bool first = clip_.empty();
+    clip_.resize(size_t(width() * height()));
+    for (int64_t y = 0; y < height(); ++y) {
+        const uchar* row = cover.constScanLine(int(y));
+        uint8_t* out = clip_.data() + y * width();
+        for (int64_t x = 0; x < width(); ++x)
+            out[x] = first ? row[x] : uint8_t((int(out[x]) * row[x] + 127) / 255);
     }
 }
 
@@ -227,9 +336,18 @@ void BitmapContext::clearRect(double x, double y, double w, double h) {
     const double bottom = std::clamp(std::ceil(y + h), 0.0, double(height()));
     if (right <= left || bottom <= top) return;
     uint8_t* base = image_.bits();
-    for (int64_t row = int64_t(top); row < int64_t(bottom); ++row)
-        std::memset(base + row * bytesPerRow() + 4 * int64_t(left), 0,
-                    size_t(4 * (int64_t(right) - int64_t(left))));
+    for (auto row = int64_t(top); row < int64_t(bottom); ++row) {
+        uint8_t* line = base + row * bytesPerRow();
+        if (clip_.empty()) {
+            std::memset(line + 4 * int64_t(left), 0, size_t(4 * (int64_t(right) - int64_t(left))));
+            continue;
+        }
+        for (auto x = int64_t(left); x < int64_t(right); ++x) {
+            const int keep = 255 - clip_[size_t(row * width() + x)];
+            for (int c = 0; c < 4; ++c)
+                line[4 * x + c] = uint8_t((int(line[4 * x + c]) * keep + 127) / 255);
+        }
+    }
 }
 
 std::optional<Image> BitmapContext::makeImage() const {

@@ -4,14 +4,17 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
+#include "platform/geometry/Affine.h"
+#include "platform/geometry/Point.h"
 #include "platform/graphics/Image.h"
 
 namespace qv::gfx {
 
 // Porter-Duff modes on premultiplied colour; S is the drawn pixel, D the
 // context's: sourceOver S + D(1 - Sa), copy S, clear 0, destinationIn D * Sa,
-// sourceIn S * Da. Only pixels inside the drawn rectangle change.
+// sourceIn S * Da. Only pixels inside the drawn rectangle (and the clip) change.
 enum class BlendMode { sourceOver, copy, clear, destinationIn, sourceIn };
 
 // A zero-filled RGBA8 bitmap, colour premultiplied, alpha last, exactly
@@ -40,6 +43,22 @@ public:
     // draw at whole-pixel offsets is an exact copy.
     void draw(const Image& image, double x, double y, double width, double height);
 
+    // Draws the whole image with its pixel rectangle (0, 0, w, h) mapped into
+    // the bitmap by `transform`, by the same rules: a pixel is drawn when its
+    // centre maps back inside the image, bilinear on premultiplied colour with
+    // samples clamped at the image's edges, and a transform that shrinks
+    // averages each pixel's footprint. A translation by whole pixels is an
+    // exact copy. Nothing is drawn for a transform that can't be inverted.
+    void draw(const Image& image, const geo::Affine& transform);
+
+    // Limits every later draw and clear to the inside of a closed polygon
+    // (non-zero winding) whose points `transform` maps into the bitmap's
+    // pixels. Edges are anti-aliased: a pixel the outline crosses changes in
+    // proportion to its cover. A second clip narrows the first.
+    void clipToPolygon(std::span<const geo::Point> polygon,
+                       const geo::Affine& transform = geo::Affine::identity());
+    void resetClip() { clip_.clear(); }
+
     // Sets all four bytes to 0 over the rectangle made integral outward,
     // clipped to the bitmap.
     void clearRect(double x, double y, double width, double height);
@@ -53,8 +72,14 @@ public:
 private:
     explicit BitmapContext(QImage image) : image_(std::move(image)) {}
 
+    // One pixel of a draw: the blend of the drawn premultiplied colour with
+    // the bitmap's, weighted by the clip's cover.
+    void put(uint8_t* dst, const float* source, int64_t pixel) const;
+
     QImage image_;
     BlendMode mode_ = BlendMode::sourceOver;
+    // Cover 0...255 a pixel; empty without a clip.
+    std::vector<uint8_t> clip_;
 };
 
 }  // namespace qv::gfx
