@@ -3,6 +3,10 @@
 #include <iterator>
 #include <string_view>
 
+#include "main/fits/food/DessertFit.h"
+#include "main/fits/food/MealFit.h"
+#include "main/fits/food/PlatterFit.h"
+#include "main/fits/food/TakeoutFit.h"
 #include "main/fits/garden/GateFit.h"
 #include "main/fits/streetscape/StreetscapeFit.h"
 #include "main/fits/vista/PropFit.h"
@@ -33,6 +37,10 @@ constexpr Family families[] = {
     {"street", &fitModel<StreetscapeFit>},
     {"prop", &fitModel<PropFit>},
     {"vista", &fitModel<VistaFit>},
+    {"meal", &fitModel<MealFit>},
+    {"platter", &fitModel<PlatterFit>},
+    {"takeout", &fitModel<TakeoutFit>},
+    {"dessert", &fitModel<DessertFit>},
 };
 
 constexpr auto familyNames = [] {

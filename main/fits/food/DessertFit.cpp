@@ -44,10 +44,6 @@ bool DessertFit::valid() const {
                        [](float width) { return width > 0.0f && width <= 1.0f; });
 }
 
-std::shared_ptr<scene::Node> DessertFit::model() const {
-    return scene::Node::make();
-}
-
 void DessertFit::Topping::encode(json::ObjectWriter& out) const {
     out.field("x", x);
     out.field("y", y);

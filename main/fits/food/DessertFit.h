@@ -54,7 +54,8 @@ public:
     // 0.04 ≤ radius ≤ 0.25; a cone: 0.48 ≤ height ≤ 2 and 12 profile values in (0, 1].
     // NaN fails.
     bool valid() const;
-    // An empty, unnamed node until the dessert models exist.
+    // The cone ("cone") or the sundae glass ("parfait") (DessertModel.cpp); an empty, unnamed
+    // node for an invalid record.
     std::shared_ptr<scene::Node> model() const;
 
     // {"bounds" [[x, y], [w, h]], "profile", "height", "cream", "wafer", "toppings"

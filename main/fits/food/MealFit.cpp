@@ -30,10 +30,6 @@ bool MealFit::valid() const {
     });
 }
 
-std::shared_ptr<scene::Node> MealFit::model() const {
-    return scene::Node::make();
-}
-
 void MealFit::Portion::encode(json::ObjectWriter& out) const {
     out.field("x", x);
     out.field("z", z);

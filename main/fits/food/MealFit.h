@@ -46,7 +46,8 @@ public:
     // Bounds of positive size inside the unit square; 2 to 12 portions, each 0.08 ≤ width ≤ 1,
     // |x|, |z| ≤ 1, |yaw| ≤ π/2 and a colour 0…0xFFFFFF. NaN fails every range.
     bool valid() const;
-    // An empty, unnamed node until the tabletop models exist.
+    // The tray on its stand with the serving board or the grill and the portions (MealModel.cpp):
+    // a root named "grillTray" or "nigiriTray", without children for an invalid record.
     std::shared_ptr<scene::Node> model() const;
 
     // {"bounds" [[x, y], [w, h]], "grill", "portions" [{"x", "z", "width", "color", "yaw"}]},

@@ -47,10 +47,6 @@ bool PlatterFit::valid() const {
     return fits::isUnitRegion(bounds_) && fits::isColor(accent_) && fits::within(depth_, 0.5, 1);
 }
 
-std::shared_ptr<scene::Node> PlatterFit::model() const {
-    return scene::Node::make();
-}
-
 void PlatterFit::encode(json::ObjectWriter& out) const {
     out.field("kind", kind_);
     out.field("bounds", bounds_);

@@ -47,7 +47,8 @@ public:
     // Exactly six bun colours for buns and none otherwise; bounds of positive size inside the
     // unit square; colours 0…0xFFFFFF; 0.5 ≤ depth ≤ 1. NaN fails.
     bool valid() const;
-    // An empty, unnamed node until the tabletop models exist.
+    // The kind's food on a platter leaning back on a wooden wedge (PlatterModel.cpp): a root
+    // named with the title holding the platter, then the stand; no children when invalid.
     std::shared_ptr<scene::Node> model() const;
 
     // {"kind", "bounds" [[x, y], [w, h]], "accent", "depth", "bunColors"}; "bunColors" is

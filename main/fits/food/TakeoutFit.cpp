@@ -30,10 +30,6 @@ bool TakeoutFit::valid() const {
            fits::isColor(accent_);
 }
 
-std::shared_ptr<scene::Node> TakeoutFit::model() const {
-    return scene::Node::make();
-}
-
 void TakeoutFit::encode(json::ObjectWriter& out) const {
     out.field("kind", kind_);
     out.field("bounds", bounds_);

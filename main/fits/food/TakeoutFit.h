@@ -42,7 +42,8 @@ public:
     // Bounds of positive size inside the unit square, 0.25 ≤ split ≤ 0.75 and an accent
     // 0…0xFFFFFF. NaN fails.
     bool valid() const;
-    // An empty, unnamed node until the tabletop models exist.
+    // The pair on the table (TakeoutModel.cpp), a root named with the title. Built for every
+    // record, valid or not.
     std::shared_ptr<scene::Node> model() const;
 
     // {"kind", "bounds" [[x, y], [w, h]], "split", "accent"}, every key required; an unknown

@@ -142,13 +142,6 @@ TEST(DessertEqualityTest, ComparesAsFloatsAndNaNNeverEqual) {
     }
 }
 
-TEST(DessertModelTest, IsAnEmptyUnnamedNodeForNow) {
-    const auto node = Fields{}.fit().model();
-    ASSERT_TRUE(node);
-    EXPECT_TRUE(node->childNodes().empty());
-    EXPECT_FALSE(node->name());
-}
-
 // --- The region helpers ---
 
 TEST(DessertComponentTest, BreadthFirstWithinOneColumnAndTakesWhatItLists) {

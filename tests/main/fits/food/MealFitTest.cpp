@@ -123,13 +123,6 @@ TEST(MealEqualityTest, ComparesFieldByFieldAndNaNNeverEqual) {
     EXPECT_NE(nanBounds, nanBounds);
 }
 
-TEST(MealModelTest, IsAnEmptyUnnamedNodeForNow) {
-    const auto node = Fields{}.fit().model();
-    ASSERT_TRUE(node);
-    EXPECT_TRUE(node->childNodes().empty());
-    EXPECT_FALSE(node->name());
-}
-
 // --- Detection ---
 
 constexpr Rgb black{0, 0, 0}, white{255, 255, 255};

@@ -92,13 +92,6 @@ TEST(PlatterEqualityTest, ComparesEveryFieldAndNaNNeverEqual) {
     EXPECT_NE(nanDepth, nanDepth);
 }
 
-TEST(PlatterModelTest, IsAnEmptyUnnamedNodeForNow) {
-    const auto node = Fields{}.fit().model();
-    ASSERT_TRUE(node);
-    EXPECT_TRUE(node->childNodes().empty());
-    EXPECT_FALSE(node->name());
-}
-
 // --- Detection ---
 
 constexpr Rgb black{0, 0, 0}, white{255, 255, 255};

@@ -73,13 +73,6 @@ TEST(TakeoutEqualityTest, ComparesEveryFieldAndNaNNeverEqual) {
     EXPECT_NE(nanSplit, nanSplit);
 }
 
-TEST(TakeoutModelTest, IsAnEmptyUnnamedNodeForNow) {
-    const auto node = Fields{}.fit().model();
-    ASSERT_TRUE(node);
-    EXPECT_TRUE(node->childNodes().empty());
-    EXPECT_FALSE(node->name());
-}
-
 // --- Detection ---
 
 // No colour passes another pair's test, so the surveys can hold several pairs at once.
