@@ -12,6 +12,10 @@
 #include "platform/json/Coding.h"
 #include "platform/scene/Node.h"
 
+namespace qv::gfx {
+class Image;
+}
+
 namespace qv {
 
 // The fitted record of a torii gate: where it stands in the photo, its proportions and paint,
@@ -53,6 +57,16 @@ public:
     static GateFit decode(const json::ObjectReader& in);
 
     friend bool operator==(const GateFit&, const GateFit&) = default;
+
+    // --- Detecting a gate in a photo ---
+
+    // The gate the photo shows: the photo drawn into a bitmap whose long side is at most 768
+    // pixels (nothing when its short side is below 80), the `avoiding` rectangles (unit square,
+    // origin top left) cleared, then the painted search in ordinary and in sunlit light and,
+    // when `silhouette` allows it, the search for a dark wooden gate against the sky (`wood`
+    // true, `medallions` set). A returned record is valid.
+    static std::optional<GateFit> detect(const gfx::Image& photo,
+                                         std::span<const geo::Rect> avoiding, bool silhouette);
 
     // --- Measuring a gate in a bitmap of the photo ---
 

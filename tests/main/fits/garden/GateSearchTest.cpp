@@ -8,13 +8,9 @@
 #include "platform/json/Coding.h"
 #include "tests/main/fits/RecordCoding.h"
 #include "tests/main/fits/garden/GatePainter.h"
+#include "tests/main/fits/garden/RecordPrinters.h"
 
 namespace qv {
-
-void PrintTo(const GateFit& fit, std::ostream* os) {
-    *os << json::encode(fit);
-}
-
 namespace {
 
 using test::GateLayout;
