@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "main/cutout/Model.h"
 #include "main/cutout/Parts.h"
@@ -30,6 +32,13 @@ void coffee(const Model& root, double split, std::int64_t accent) {
     }
 }
 
+// An invalid record's split may be as large as JSON allows, and the uni's breadth doubles it;
+// held to the largest finite value, the model stays finite for every record.
+double finite(double value) {
+    constexpr double most = std::numeric_limits<double>::max();
+    return std::clamp(value, -most, most);
+}
+
 // A tub under a row of uni on the left of the split and a spiral of roe on its right.
 void roe(Model& root, double split, std::int64_t accent) {
     const double t = 0.7 * (split - 0.5);
@@ -39,7 +48,8 @@ void roe(Model& root, double split, std::int64_t accent) {
         addPart(root, Geometry::sphere(0.13), u % 2 == 0 ? 0xFFAC20 : 0xED8512,
                 {0.5 * t - 0.15, 0.31, 0.103 * u},
                 {.euler = {.y = 0.12 * u},
-                 .scale = {.x = 2 * split * (1.36 - 0.15 * std::abs(u)), .y = 0.78, .z = 0.52}});
+                 .scale = {
+                     .x = finite(2 * split * (1.36 - 0.15 * std::abs(u))), .y = 0.78, .z = 0.52}});
     addPart(root, Geometry::sphere(0.285), 0xFFEDC8, {0, 0.249, 0}, {.scale = {.y = 0.36}});
     for (int i = 0; i < 78; ++i) {
         const double d = 0.34 * std::sqrt(i / 78.0), a = 2.4 * i, x = d * std::cos(a);

@@ -201,6 +201,11 @@ INSTANTIATE_TEST_SUITE_P(
                       WildCase{"coffeeNegativeAccent", takeout(Kind::coffee, 0.5, -1)},
                       WildCase{"roeSplitNegative", takeout(Kind::roe, -40)},
                       WildCase{"roeSplitHuge", takeout(Kind::roe, 1e300)},
+                      // The uni's breadth, twice the split, would overflow here.
+                      WildCase{"roeSplitAtTheLimit", takeout(Kind::roe, 1.7e308)},
+                      WildCase{"roeSplitAtTheNegativeLimit", takeout(Kind::roe, -1.7e308)},
+                      WildCase{"friesSplitAtTheLimit", takeout(Kind::fries, 1.7e308)},
+                      WildCase{"coffeeSplitAtTheLimit", takeout(Kind::coffee, -1.7e308)},
                       WildCase{"friesAccentTooLarge", takeout(Kind::fries, 0.5, 0x1000000)},
                       WildCase{"friesEmptyBounds", {Kind::fries, {{0.2, 0.2}, {0, 0}}, 2, 5}}),
     ::testing::PrintToStringParamName());
