@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstddef>
+#include <exception>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/geometry/Point.h"
+
+namespace qv {
+
+// An alert as the controller asks for it; the live dialogs draw it, `DialogRecorder` keeps it.
+struct Alert {
+    // A text field below the texts, e.g. a shelf's name.
+    struct TextField {
+        std::string text;
+        std::string accessibilityLabel;
+        geo::Size size{272, 24};
+        friend bool operator==(const TextField&, const TextField&) = default;
+    };
+
+    std::string message;
+    std::string informative;
+    // In order; the first is the default. Empty: one "OK".
+    std::vector<std::string> buttons;
+    std::optional<TextField> field;
+
+    // The alert of an error: its sentence, and the suggestion of a file error.
+    static Alert of(const std::exception& error);
+    static Alert of(std::exception_ptr error);
+
+    friend bool operator==(const Alert&, const Alert&) = default;
+};
+
+// What the user answered: the button by its index, and the text field's text.
+struct AlertResponse {
+    std::size_t button = 0;
+    std::string text;
+    friend bool operator==(const AlertResponse&, const AlertResponse&) = default;
+};
+
+// Alerts over the panel. A sheet is window-modal: it returns at once and its completion runs
+// later on the main thread, never once the panel is gone (a completion that reaches back holds a
+// QPointer). A modal alert blocks the application until it is answered.
+class Dialogs {
+public:
+    using Completion = std::function<void(const AlertResponse&)>;
+
+    virtual ~Dialogs() = default;
+    virtual void sheet(const Alert& alert, Completion done = {}) = 0;
+    virtual AlertResponse runModal(const Alert& alert) = 0;
+};
+
+}  // namespace qv

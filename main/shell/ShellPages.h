@@ -1,0 +1,33 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "main/collection/Postcard.h"
+#include "platform/files/FileURL.h"
+
+namespace qv {
+
+// The pages pushed over the shelf (the collection book, a photo's page, the gift viewer) as the
+// controller core opens and closes them; the page stack itself lives behind this.
+class ShellPages {
+public:
+    virtual ~ShellPages() = default;
+
+    // Some page is open over the shelf.
+    virtual bool isOpen() const = 0;
+    // Takes every page off (a mode switch): the surface is the panel's content again and the
+    // panel's title "Quorvel".
+    virtual void closeAll() = 0;
+    // Goes back to where the pages were opened from, restoring the panel origin they began at.
+    virtual void closeToShelf() = 0;
+
+    // The collection book, with an entry selected (a photo's path or a received gift's id).
+    virtual void openBook(const std::optional<std::string>& selecting) = 0;
+    // A photo's page, the inspector.
+    virtual void showPhoto(const files::FileURL& photo, const std::string& title) = 0;
+    // The gift viewer: a preview of the user's own gift, or a received one.
+    virtual void presentGift(const Postcard& postcard, bool preview) = 0;
+};
+
+}  // namespace qv

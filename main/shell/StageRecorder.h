@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "main/shell/ShelfStage.h"
+
+namespace qv {
+
+// A headless stage for tests and tools: the album card as state, and a log of what the
+// controller asked. `failInstall` makes the next installs throw the corrupt-file error.
+class StageRecorder : public ShelfStage {
+public:
+    AlbumCard& card() override { return cardState; }
+    const AlbumCard& card() const override { return cardState; }
+    void redisplayCard() override { ++cardRedraws; }
+    void setAlbumName(const std::string& name) override;
+    void install(const std::vector<Photo>& photos, const std::string& title, bool demo,
+                 const Matched& matched) override;
+    void display(const Reveal& reveal) override;
+    double floor(const Reveal&) const override { return floorLine; }
+    void standGift(std::int64_t index, GiftStand gift) override { gifts[index] = std::move(gift); }
+    geo::Rect frame() const override { return frameValue; }
+    void setFrame(const geo::Rect& frame) override { frameValue = frame; }
+    void showLayers(PanelMode mode) override { layers = mode; }
+    void endDrop(const Photo& photo, const Reveal& settled) override;
+
+    struct Install {
+        std::vector<files::FileURL> photos;
+        std::string title;
+        bool demo = false;
+        std::vector<files::FileURL> matched;
+    };
+
+    AlbumCard cardState;
+    bool failInstall = false;
+    double floorLine = 448;
+    geo::Rect frameValue{{0, 0}, {1240, 640}};
+
+    std::vector<Install> installs;
+    std::vector<Reveal> displays;
+    std::map<std::int64_t, GiftStand> gifts;
+    std::optional<PanelMode> layers;
+    std::vector<files::FileURL> drops;
+    std::string plaque;
+    int cardRedraws = 0;
+};
+
+}  // namespace qv
