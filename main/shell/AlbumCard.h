@@ -6,14 +6,15 @@
 #include <vector>
 
 #include "main/collection/Photo.h"
+#include "main/shell/LayerView.h"
 #include "main/shell/Reveal.h"
 #include "platform/files/FileURL.h"
 
 namespace qv {
 
-// The album card's state, from which the card draws its title, description line, name pill and
-// main button.
-struct AlbumCard {
+// The album card layer's state, from which the card draws its title, description line, name pill
+// and main button.
+struct AlbumCard : LayerView {
     // What the card is doing or waiting for.
     class Preparation {
     public:
