@@ -1,0 +1,61 @@
+#pragma once
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <numbers>
+#include <vector>
+
+#include "main/cutout/SubjectPixels.h"
+#include "platform/graphics/Image.h"
+
+namespace qv::test {
+
+using Rgba = std::array<std::uint8_t, 4>;
+inline constexpr Rgba clear{0, 0, 0, 0};
+
+// A w × h grid painted pixel by pixel from the pixel's centre.
+inline SubjectPixels drawnGrid(std::int64_t w, std::int64_t h,
+                               const std::function<Rgba(double x, double y)>& paint) {
+    SubjectPixels grid{w, h, {}, std::nullopt, std::nullopt};
+    grid.rgba.reserve(std::size_t(4 * w * h));
+    for (std::int64_t y = 0; y < h; ++y)
+        for (std::int64_t x = 0; x < w; ++x) {
+            const Rgba px = paint(double(x) + 0.5, double(y) + 0.5);
+            grid.rgba.insert(grid.rgba.end(), px.begin(), px.end());
+        }
+    return grid;
+}
+
+inline gfx::Image imageOf(const SubjectPixels& grid) {
+    return *gfx::Image::fromRGBA(grid.rgba, grid.width, grid.height);
+}
+
+// Whether (x, y) lies inside the superellipse of exponent n with centre (cx, cy), full axes
+// (w, h), turned by `degrees` (the turn of a DishFit, in the top-left frame).
+inline bool inOutline(double x, double y, double cx, double cy, double w, double h, int n,
+                      double degrees = 0) {
+    const double a = -degrees * std::numbers::pi / 180;
+    const double dx = x - cx, dy = y - cy;
+    const double u = dx * std::cos(a) - dy * std::sin(a), v = dx * std::sin(a) + dy * std::cos(a);
+    return std::pow(std::abs(2 * u / w), n) + std::pow(std::abs(2 * v / h), n) <= 1;
+}
+
+// A tray w × h (rounded rectangle) turned by `degrees` in a grid `margin` pixels wider than its
+// turned box on every side: a plain beige floor with a brown rim 4 pixels wide.
+inline SubjectPixels turnedTray(double w, double h, double degrees, double margin = 0) {
+    const double a = degrees * std::numbers::pi / 180;
+    const double bw = std::abs(w * std::cos(a)) + std::abs(h * std::sin(a));
+    const double bh = std::abs(w * std::sin(a)) + std::abs(h * std::cos(a));
+    const auto gw = std::int64_t(std::ceil(bw + 2 * margin));
+    const auto gh = std::int64_t(std::ceil(bh + 2 * margin));
+    return drawnGrid(gw, gh, [&](double x, double y) -> Rgba {
+        const double cx = double(gw) / 2, cy = double(gh) / 2;
+        if (!inOutline(x, y, cx, cy, w, h, 8, degrees)) return clear;
+        if (!inOutline(x, y, cx, cy, w - 8, h - 8, 8, degrees)) return {120, 70, 40, 255};
+        return {220, 200, 160, 255};
+    });
+}
+
+}  // namespace qv::test
