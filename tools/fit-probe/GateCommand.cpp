@@ -1,16 +1,14 @@
-// `fit-probe gate PHOTO`: looks for a painted torii gate in the upright photo as the gate
-// detector does, with nothing avoided, and prints {"gate": record or null}.
-//
-// The detector itself (the bitmap, the passes and the dark-silhouette search) is not built
-// yet; until it is, the probe draws the bitmap and runs the painted passes here, and calls
-// GateFit::detect instead once it exists.
-#include <algorithm>
+// `fit-probe gate PHOTO [--avoid X,Y,W,H]... [--no-silhouette]`: runs the gate detector on the
+// upright photo, clearing each avoided rectangle (unit square, origin top left) as the analysis
+// clears people, and prints {"gate": record or null}.
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "main/fits/garden/GateFit.h"
-#include "platform/graphics/BitmapContext.h"
 #include "platform/json/Coding.h"
 #include "tools/common/Subcommands.h"
 #include "tools/fit-probe/Photo.h"
@@ -18,33 +16,34 @@
 namespace qv::fitprobe {
 namespace {
 
-std::optional<GateFit> paintedGate(const gfx::Image& photo) {
-    const std::int64_t w0 = photo.width(), h0 = photo.height();
-    if (w0 <= 0 || h0 <= 0) return std::nullopt;
-    // Long side at most 768, never enlarged, sides truncated; nothing below 80.
-    const double scale = std::min(768.0 / double(std::max(w0, h0)), 1.0);
-    const auto w = std::int64_t(std::trunc(double(w0) * scale));
-    const auto h = std::int64_t(std::trunc(double(h0) * scale));
-    if (std::min(w, h) < 80) return std::nullopt;
-    auto bitmap = gfx::BitmapContext::create(w, h);
-    if (!bitmap) return std::nullopt;
-    bitmap->draw(photo, 0, 0, double(w), double(h));
-
-    const GateFit::Bitmap pixels{bitmap->bytes(), w, h};
-    for (const bool sunlit : {false, true}) {
-        const auto red = GateFit::redPixels(pixels, sunlit);
-        const auto n = std::int64_t(red.points.size());
-        if (n < std::min(w, h) || n >= w * h / 3) continue;
-        for (const bool occluded : {false, true})
-            if (auto fit = GateFit::search(pixels, red, sunlit, occluded)) return fit;
+// "X,Y,W,H" as four finite numbers, or nothing.
+std::optional<geo::Rect> parseRect(const std::string& text) {
+    double v[4] = {};
+    const char* p = text.data();
+    const char* last = text.data() + text.size();
+    for (int i = 0; i < 4; ++i) {
+        if (i > 0) {
+            if (p == last || *p != ',') return std::nullopt;
+            ++p;
+        }
+        const auto [end, error] = std::from_chars(p, last, v[i]);
+        if (error != std::errc() || end == p || !std::isfinite(v[i])) return std::nullopt;
+        p = end;
     }
-    return std::nullopt;
+    if (p != last) return std::nullopt;
+    return geo::Rect{{v[0], v[1]}, {v[2], v[3]}};
 }
 
 int gate(const tools::Arguments& arguments) {
+    std::vector<geo::Rect> avoiding;
+    for (const std::string& text : arguments.values("--avoid")) {
+        const auto rect = parseRect(text);
+        if (!rect) return tools::fail("--avoid " + text + ": expected X,Y,W,H");
+        avoiding.push_back(*rect);
+    }
     const auto photo = uprightPhoto(arguments.positional[0]);
     if (!photo) return 1;
-    const auto fit = paintedGate(*photo);
+    const auto fit = GateFit::detect(*photo, avoiding, !arguments.has("--no-silhouette"));
     json::OrderedValue out = json::OrderedValue::object();
     out["gate"] = fit ? json::toValue(*fit) : json::OrderedValue(nullptr);
     std::printf("%s\n", json::write(out).c_str());
@@ -53,8 +52,9 @@ int gate(const tools::Arguments& arguments) {
 
 const tools::Registration registration{{
     .name = "gate",
-    .usage = "PHOTO",
+    .usage = "PHOTO [--avoid X,Y,W,H]... [--no-silhouette]",
     .positional = 1,
+    .options = {{"--avoid", true}, {"--no-silhouette", false}},
     .run = gate,
 }};
 

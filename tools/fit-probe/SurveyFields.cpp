@@ -5,6 +5,9 @@
 #include "main/fits/food/MealFit.h"
 #include "main/fits/food/PlatterFit.h"
 #include "main/fits/food/TakeoutFit.h"
+#include "main/fits/garden/GardenFit.h"
+#include "main/fits/garden/MementoFit.h"
+#include "main/fits/garden/TrailFit.h"
 #include "main/fits/vista/PropFit.h"
 #include "main/fits/vista/VistaFit.h"
 #include "platform/json/Coding.h"
@@ -28,6 +31,9 @@ const std::vector<SurveyField>& surveyFields() {
         {"meal", [](const SceneSurvey& s) { return record(MealFit::detect(s)); }},
         {"platter", [](const SceneSurvey& s) { return record(PlatterFit::detect(s)); }},
         {"takeout", [](const SceneSurvey& s) { return record(TakeoutFit::detect(s)); }},
+        {"garden", [](const SceneSurvey& s) { return record(GardenFit::detect(s)); }},
+        {"memento", [](const SceneSurvey& s) { return record(MementoFit::detect(s)); }},
+        {"trail", [](const SceneSurvey& s) { return record(TrailFit::detect(s)); }},
     };
     return fields;
 }

@@ -49,7 +49,34 @@ foreach(_photo python3-skimage/coffee.png python3-skimage/hubble_deep_field.jpg
   fit_probe_test(fit_probe_gate_none_${_name}
     ARGS gate ${_photos}/${_photo}
     EXPECT_OUTPUT "^{\"gate\":null}\n$")
+  fit_probe_test(fit_probe_gate_none_${_name}_painted_only
+    ARGS gate ${_photos}/${_photo} --no-silhouette
+    EXPECT_OUTPUT "^{\"gate\":null}\n$")
 endforeach()
+# The dark wooden gate of the silhouette fixture, only with the silhouette search and only while
+# nothing avoided hides it.
+set(_silhouette ${PROJECT_SOURCE_DIR}/tests/fixtures/fits/torii-silhouette.png)
+fit_probe_test(fit_probe_gate_silhouette
+  ARGS gate ${_silhouette} --avoid 0,0,0.1,0.1
+  EXPECT_OUTPUT "^{\"gate\":{\"bounds\":[^}]*,\"paint\":8412742,\"wood\":true,\"medallions\":false}}\n$")
+fit_probe_test(fit_probe_gate_silhouette_not_searched
+  ARGS gate ${_silhouette} --no-silhouette
+  EXPECT_OUTPUT "^{\"gate\":null}\n$")
+fit_probe_test(fit_probe_gate_silhouette_avoided
+  ARGS gate ${_silhouette} --avoid 0.1,0.1,0.8,0.8
+  EXPECT_OUTPUT "^{\"gate\":null}\n$")
+fit_probe_test(fit_probe_gate_bad_avoid
+  ARGS gate ${_silhouette} --avoid 0.1,0.1,0.8
+  EXPECT_ERROR "--avoid 0.1,0.1,0.8: expected X,Y,W,H")
 fit_probe_test(fit_probe_gate_missing_photo
   ARGS gate ${_photos}/no-such-photo.png
   EXPECT_ERROR "not a readable image")
+
+# The garden, memento and trail members: nothing on the coffee photo for its own labels, a
+# lamp for scripted stained glass.
+fit_probe_test(fit_probe_survey_garden_nothing
+  ARGS survey ${_coffee} --score cup=0.9
+  EXPECT_OUTPUT ",\"garden\":null,\"memento\":null,\"trail\":null[,}]")
+fit_probe_test(fit_probe_survey_memento_lamp
+  ARGS survey ${_coffee} --score stained_glass=0.9
+  EXPECT_OUTPUT ",\"garden\":null,\"memento\":{\"kind\":\"lamp\",[^}]*},\"trail\":null[,}]")
