@@ -113,7 +113,8 @@ TEST_P(SundaeToppingTest, ToppingsArePulledInsideTheRim) {
     const auto& c = GetParam();
     auto toppings = threeToppings;
     toppings[1].x = c.x, toppings[1].y = c.y;
-    const auto& p = sundae(toppings).model()->childNodes()[3]->position();
+    const auto root = sundae(toppings).model();
+    const geo::Vec3d p = root->childNodes()[3]->position();
     EXPECT_NEAR(std::hypot(p.x, p.z), c.distance, 1e-6);
     // The direction is kept.
     EXPECT_NEAR(std::atan2(p.z, p.x), std::atan2(double(c.zc), double(c.x)), 1e-6);
