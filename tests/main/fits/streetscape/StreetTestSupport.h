@@ -75,6 +75,16 @@ inline std::vector<std::shared_ptr<scene::Node>> boxes(const std::shared_ptr<sce
     });
 }
 
+// The root's children that carry no geometry of their own: the nodes of its child models.
+inline std::vector<std::shared_ptr<scene::Node>> groupsOf(
+    const std::shared_ptr<scene::Node>& root) {
+    std::vector<std::shared_ptr<scene::Node>> groups;
+    for (const auto& child : root->childNodes()) {
+        if (!child->geometry()) groups.push_back(child);
+    }
+    return groups;
+}
+
 // The parts' x positions, in tree order.
 inline std::vector<double> xs(const std::vector<std::shared_ptr<scene::Node>>& nodes) {
     std::vector<double> result;

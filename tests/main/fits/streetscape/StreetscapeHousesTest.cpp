@@ -19,6 +19,7 @@ using test::colorOf;
 using test::emissionOf;
 using test::Fields;
 using test::finishOf;
+using test::groupsOf;
 using test::materialOf;
 using test::nodesWhere;
 using test::primitives;
@@ -29,15 +30,6 @@ using ::testing::DoubleNear;
 using ::testing::ElementsAre;
 
 constexpr double pi = std::numbers::pi;
-
-// The house nodes: the root's children that carry no geometry of their own.
-std::vector<std::shared_ptr<scene::Node>> housesOf(const std::shared_ptr<scene::Node>& root) {
-    std::vector<std::shared_ptr<scene::Node>> houses;
-    for (const auto& child : root->childNodes()) {
-        if (!child->geometry()) houses.push_back(child);
-    }
-    return houses;
-}
 
 // The body, 2A wide and Hb − F high, centred halfway up; the ridge cap Hb + 0.156 up.
 struct HouseSize {
@@ -73,7 +65,7 @@ TEST_P(StreetVerandaTest, HouseFollowsBoundsOrRise) {
     const VerandaCase& c = GetParam();
     auto fields = c.fields;
     fields.structure = Structure::veranda;
-    const auto houses = housesOf(fields.fit().model());
+    const auto houses = groupsOf(fields.fit().model());
     ASSERT_EQ(houses.size(), 1u);
     EXPECT_EQ(houses[0]->position(), (geo::Vec3d{0, 0.11, -0.05}));
     const HouseSize size = sizeOf(houses[0], 0.31);
@@ -124,7 +116,7 @@ TEST(StreetVerandaTest, HedgeAlternatesTallDarkShrubs) {
 
 TEST(StreetVerandaTest, DeckStandsOnStiltsWithZigZagBraces) {
     const auto root = Fields{.structure = Structure::veranda}.fit().model();
-    const auto house = housesOf(root).at(0);
+    const auto house = groupsOf(root).at(0);
     EXPECT_EQ(boxes(house, 0.046, 0.27, 0.046).size(), 14u);
     EXPECT_EQ(boxes(house, 0.027, 0.13, 0.027).size(), 7u + 5);
     const auto deck = boxes(house, 1.17, 0.065, 0.69);
@@ -168,7 +160,7 @@ TEST_P(StreetLaneTest, ShopsFollowTheirBands) {
     const LaneCase& c = GetParam();
     auto fields = c.fields;
     fields.structure = Structure::lane;
-    const auto houses = housesOf(fields.fit().model());
+    const auto houses = groupsOf(fields.fit().model());
     ASSERT_EQ(houses.size(), 4u);
     for (std::size_t i = 0; i < 4; ++i) {
         const double Hb = sizeOf(houses[i], 0).Hb;
@@ -202,7 +194,7 @@ TEST(StreetLaneTest, FourShopsFaceTheLaneWithWindowsOnTheirOuterEnds) {
     const auto root = Fields{.structure = Structure::lane}.fit().model();
     EXPECT_EQ(root->hierarchy().size(), 1u + 3 + 273);
     EXPECT_EQ(boxes(root, 0.45, 0.014, 0.094).size(), 9u);
-    const auto houses = housesOf(root);
+    const auto houses = groupsOf(root);
     ASSERT_EQ(houses.size(), 4u);
     const std::array<geo::Vec3d, 4> at{
         {{-0.41, 0.11, -0.22}, {0.41, 0.11, -0.22}, {-0.41, 0.11, 0.16}, {0.41, 0.11, 0.16}}};
@@ -231,7 +223,7 @@ TEST(StreetLaneTest, FourShopsFaceTheLaneWithWindowsOnTheirOuterEnds) {
 }
 
 TEST(StreetLaneTest, RoofRibsLieAlongTheirSlope) {
-    const auto house = housesOf(Fields{.structure = Structure::lane}.fit().model()).at(0);
+    const auto house = groupsOf(Fields{.structure = Structure::lane}.fit().model()).at(0);
     const auto ribs = test::primitives<scene::Cylinder>(house);
     ASSERT_EQ(ribs.size(), 18u);
     for (std::size_t n = 0; n < ribs.size(); ++n) {
@@ -250,7 +242,7 @@ TEST(StreetLaneTest, RoofRibsLieAlongTheirSlope) {
 TEST(StreetHousesTest, OneGableMeshPerHouseInItsCornerOrder) {
     for (Structure s : {Structure::veranda, Structure::lane}) {
         const auto root = Fields{.structure = s}.fit().model();
-        for (const auto& house : housesOf(root)) {
+        for (const auto& house : groupsOf(root)) {
             const auto meshes = test::primitives<scene::Mesh>(house);
             ASSERT_EQ(meshes.size(), 1u);
             EXPECT_EQ(colorOf(*meshes[0]), 0xE2BD8E);

@@ -20,6 +20,7 @@ using test::cylinders;
 using test::emissionOf;
 using test::Fields;
 using test::finishOf;
+using test::groupsOf;
 using test::materialOf;
 using test::primitives;
 using test::spheres;
@@ -115,14 +116,6 @@ TEST(StreetRailSignalTest, PartsAndTheirLook) {
 
 // --- Mountain railway ---
 
-std::vector<std::shared_ptr<scene::Node>> segmentsOf(const std::shared_ptr<scene::Node>& root) {
-    std::vector<std::shared_ptr<scene::Node>> segments;
-    for (const auto& child : root->childNodes()) {
-        if (!child->geometry()) segments.push_back(child);
-    }
-    return segments;
-}
-
 struct TrackCase {
     const char* name;
     std::optional<double> rise, bend;
@@ -144,7 +137,7 @@ TEST_P(StreetTrackTest, ClimbAndBendAreClamped) {
     EXPECT_NEAR(boxOf(*slabs[0])->height, y(0.5 / 16) - 0.096, 1e-12);
     EXPECT_NEAR(boxOf(*slabs[15])->height, y(15.5 / 16) - 0.096, 1e-12);
 
-    const auto segments = segmentsOf(root);
+    const auto segments = groupsOf(root);
     ASSERT_EQ(segments.size(), 16u);
     EXPECT_NEAR(segments[15]->position().y, y(15.5 / 16), 1e-12);
     EXPECT_NEAR(segments[15]->position().x, x(15.5 / 16), 1e-12);
@@ -182,7 +175,7 @@ TEST_P(StreetSleeperTest, SleepersLieSquareToTheTrack) {
     const double bend = GetParam();
     const double b = std::clamp(0.19 * bend, -0.126, 0.126);
     const auto segments =
-        segmentsOf(Fields{.structure = Structure::track, .bend = bend}.fit().model());
+        groupsOf(Fields{.structure = Structure::track, .bend = bend}.fit().model());
     ASSERT_EQ(segments.size(), 16u);
     for (int i = 0; i < 16; ++i) {
         const double uc = (i + 0.5) / 16;
@@ -223,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(Bends, StreetSleeperTest, ::testing::Values(0.0, 0.4, 1
 TEST(StreetTrackTest, SegmentsHoldSleepersPlatesAndSpikesWhileTheRailsStayInTheRoot) {
     const auto root =
         Fields{.structure = Structure::track, .paint = 0x215877, .bend = 0.4}.fit().model();
-    const auto segments = segmentsOf(root);
+    const auto segments = groupsOf(root);
     ASSERT_EQ(segments.size(), 16u);
     for (std::size_t i = 0; i < segments.size(); ++i) {
         const auto& parts = segments[i]->childNodes();
