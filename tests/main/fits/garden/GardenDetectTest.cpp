@@ -255,19 +255,14 @@ SurveyPainter marketScene() {
 struct MarketCase {
     const char* name;
     SurveyPainter survey;
-    std::optional<Market> market;
+    std::optional<GardenFit> market;
 };
 
 class GardenMarket : public testing::TestWithParam<MarketCase> {};
 
 TEST_P(GardenMarket, EaveOpeningAndDrop) {
     const auto fit = GardenFit::detect(GetParam().survey.survey());
-    if (!GetParam().market) {
-        EXPECT_FALSE(fit) << testing::PrintToString(*fit);
-        return;
-    }
-    ASSERT_TRUE(fit);
-    EXPECT_EQ(*fit, GardenFit(*GetParam().market));
+    expectDetected(fit, GetParam().market);
 }
 
 // The eave is the mean of the dark edges at columns 4 and 91; the opening counts the columns
@@ -308,19 +303,14 @@ SurveyPainter towerScene() {
 struct TowerCase {
     const char* name;
     std::function<SurveyPainter()> survey;
-    std::optional<TowerBlossoms> tower;
+    std::optional<GardenFit> tower;
 };
 
 class GardenTower : public testing::TestWithParam<TowerCase> {};
 
 TEST_P(GardenTower, FirstColumnWhoseRowsMakeATower) {
     const auto fit = GardenFit::detect(GetParam().survey().scores(towerLabels).survey());
-    if (!GetParam().tower) {
-        EXPECT_FALSE(fit) << testing::PrintToString(*fit);
-        return;
-    }
-    ASSERT_TRUE(fit);
-    EXPECT_EQ(*fit, GardenFit(*GetParam().tower));
+    expectDetected(fit, GetParam().tower);
 }
 
 // Ten rows of a tower spaced over rows 60...82, narrow then wide: every test just passes.
@@ -408,19 +398,14 @@ SurveyPainter canalScene() {
 struct CanalCase {
     const char* name;
     std::function<SurveyPainter()> survey;
-    std::optional<Canal> canal;
+    std::optional<GardenFit> canal;
 };
 
 class GardenCanal : public testing::TestWithParam<CanalCase> {};
 
 TEST_P(GardenCanal, FarAndNearRowsOfStraightBanks) {
     const auto fit = GardenFit::detect(GetParam().survey().scores(canalLabels).survey());
-    if (!GetParam().canal) {
-        EXPECT_FALSE(fit) << testing::PrintToString(*fit);
-        return;
-    }
-    ASSERT_TRUE(fit);
-    EXPECT_EQ(*fit, GardenFit(*GetParam().canal));
+    expectDetected(fit, GetParam().canal);
 }
 
 INSTANTIATE_TEST_SUITE_P(
