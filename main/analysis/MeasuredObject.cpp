@@ -1,6 +1,5 @@
 #include "main/analysis/MeasuredObject.h"
 
-#include <concepts>
 #include <utility>
 
 #include "main/analysis/MeasuredObjectDetail.h"
@@ -32,20 +31,6 @@ MeasuredObject::Record decodeCase(const json::EnumCase& c, std::index_sequence<I
     using Decoder = MeasuredObject::Record (*)(const json::EnumCase&);
     static constexpr Decoder decoders[] = {&decodeAlternative<I>...};
     return decoders[c.index](c);
-}
-
-// The garden, memento and trail survey detectors are still to be written. Until a family
-// declares `static std::optional<Fit> detect(const SceneSurvey&)` it finds nothing; from then on
-// the dispatch runs it. (Once all three exist, call them directly and drop this.)
-template <class Fit>
-std::optional<Fit> detectOnceBuilt(const SceneSurvey& survey) {
-    if constexpr (requires {
-                      { Fit::detect(survey) } -> std::same_as<std::optional<Fit>>;
-                  }) {
-        return Fit::detect(survey);
-    } else {
-        return std::nullopt;
-    }
 }
 
 template <class Fit>
@@ -92,16 +77,16 @@ namespace detail {
 
 const SurveyDetectors& SurveyDetectors::families() {
     static const SurveyDetectors detectors{
-        .garden = detectOnceBuilt<GardenFit>,
+        .garden = GardenFit::detect,
         .street = StreetscapeFit::detect,
         .landscape = StreetscapeFit::landscape,
         .prop = PropFit::detect,
         .meal = MealFit::detect,
         .takeout = TakeoutFit::detect,
         .platter = PlatterFit::detect,
-        .memento = detectOnceBuilt<MementoFit>,
+        .memento = MementoFit::detect,
         .vista = VistaFit::detect,
-        .trail = detectOnceBuilt<TrailFit>,
+        .trail = TrailFit::detect,
     };
     return detectors;
 }
