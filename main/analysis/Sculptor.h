@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <stop_token>
+#include <string>
 #include <vector>
 
 #include "main/analysis/Sculpture.h"
@@ -10,6 +12,8 @@
 #include "main/cutout/Canvas.h"
 #include "main/cutout/CutoutSculptor.h"
 #include "main/cutout/LabelScores.h"
+#include "main/cutout/SubjectChoice.h"
+#include "main/cutout/SubjectPixels.h"
 #include "main/scene/SceneSurvey.h"
 #include "platform/geometry/Rect.h"
 #include "platform/graphics/Image.h"
@@ -100,7 +104,60 @@ public:
     static std::optional<Sculpture> postcard(const gfx::Image& image, double horizon,
                                              std::stop_token stop = {});
 
+    // --- Cut-out keepsakes ---
+
+    // Label identifiers, tested by exact membership.
+    using Labels = std::set<std::string, std::less<>>;
+
+    // The keepsake of a lifted cut-out (`bounds` in the photo), or why it can't be one. The
+    // cut-out is screened first: an opaque pixel on a person, any pixel on an animal, people or
+    // living labels of the cut-out (or wildlife in the photo) reject it, a translucent fringe over
+    // a person is cleared, and it must show an object (or be a flat graphic). Then it is gridded
+    // and routed by its labels and shape tests to the first builder that takes it, in a fixed
+    // order: the tower facade (automatic choice only), bottles, the dish of its labels, cans,
+    // everyday objects and statues, turned profiles, barges, food, craft pieces, the dish of the
+    // evidence, and the carved relief. `table` (the close-up reading) allows only the dish, whose
+    // deep-bowl flag is `soup`. The scan's service classifies the cut-out; its stop token is
+    // read after the cover test and after the grid.
+    static Skippable<Sculpture> shape(Cutout cutout, PhotoScan& scan, const SubjectChoice& choice,
+                                      const imageio::ImageSource* source, bool table = false,
+                                      std::optional<bool> soup = std::nullopt);
+
+    // The round or rectangular dish keepsake of a cut-out whose grid `pixels` covers `kept` (the
+    // cut-out image's pixels): the dish outline found in the grid (containing the clicked point
+    // for a `subject` choice), widened to a tray's lacquered walls when `table`, the cut-out
+    // masked to it, a sharp texture of that region read from `original`, turned upright when the
+    // dish was photographed turned. Nothing whenever a step fails.
+    static std::optional<Sculpture> dish(const Cutout& cutout, const SubjectPixels& pixels,
+                                         const geo::Rect& kept, const SubjectChoice& choice,
+                                         const imageio::ImageSource* original, bool table,
+                                         std::optional<bool> soup, std::stop_token stop = {});
+
+    // A second try after the automatic cut-out of the whole photo failed with `reason`: the two
+    // largest salient regions of one saliency request (attention for `unsupported`, objectness
+    // otherwise; for `cutOff` only on a photo of tableware, and then only dishes are accepted)
+    // are cut out again with a margin and routed by `shape`. The first keepsake well inside its
+    // region wins; nothing when none is, or when the scan's stop token is set.
+    std::optional<Sculpture> recover(PhotoScan& scan, const imageio::ImageSource* source,
+                                     SkipReason reason) const;
+
+    // The 65 identifiers of inanimate things: a cut-out with one of them at 0.1 or more shows an
+    // object.
+    static const Labels& objectLabels();
+
 private:
+    // What the screening learns: the cut-out's labels of 0.3 or more (with "skyscraper" when the
+    // photo has it at 0.3), the photo's labels of 0.1 or more, and both classifications.
+    struct Screening {
+        Labels subject;
+        Labels scene;
+        LabelScores scores;
+        LabelScores photoScores;
+    };
+    // The screening of `shape`; may clear the cut-out's translucent pixels over a person and
+    // rebuild its image.
+    static Skippable<Screening> checkObject(Cutout& cutout, PhotoScan& scan);
+
     vision::Service* vision_;
 };
 

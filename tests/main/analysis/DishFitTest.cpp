@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "main/analysis/DishFit.h"
-#include "tests/main/analysis/DrawnGrids.h"
+#include "tests/main/analysis/ShapeVision.h"
 
 namespace qv {
 namespace {
@@ -13,20 +13,10 @@ namespace {
 using test::clear;
 using test::drawnGrid;
 using test::inOutline;
+using test::plate;
 using test::Rgba;
 
 constexpr double degree = std::numbers::pi / 180;
-
-// A white plate with a grey well, square to the camera, filling its w × h grid.
-SubjectPixels plate(std::int64_t w, std::int64_t h) {
-    return drawnGrid(w, h, [&](double x, double y) -> Rgba {
-        const double cx = double(w) / 2, cy = double(h) / 2;
-        if (!inOutline(x, y, cx, cy, double(w), double(h), 2)) return clear;
-        if (inOutline(x, y, cx, cy, 0.6 * double(w), 0.6 * double(h), 2))
-            return {170, 170, 160, 255};
-        return {240, 240, 235, 255};
-    });
-}
 
 void expectRect(const geo::Rect& r, double x, double y, double w, double h, double tolerance) {
     EXPECT_NEAR(r.minX(), x, tolerance);
@@ -50,8 +40,8 @@ TEST(DishFitTest, GridsShorterThanFortyNeverYieldAFit) {
 
 TEST(DishFitTest, TurnedTraysAreFoundByTheirRegionWithTheTurn) {
     // The region phase reports the longer side as the width: a tray standing taller than wide
-    // has its sides swapped and its turn moved by a quarter turn towards 0. (A tall box whose
-    // corners leave the grid is read as a dish cut at its rim, hence the margin.)
+    // has its sides swapped and its turn moved by a quarter turn towards 0. (A tall box that
+    // does not lie inside the grid is read as a dish cut at its rim, hence the margin.)
     struct Case {
         double w, h, degrees, expectedDegrees;
     } cases[] = {
@@ -61,7 +51,7 @@ TEST(DishFitTest, TurnedTraysAreFoundByTheirRegionWithTheTurn) {
         {70, 120, -15, -15 + 90},
     };
     for (const Case& c : cases) {
-        const SubjectPixels grid = test::turnedTray(c.w, c.h, c.degrees, 4);
+        const SubjectPixels grid = test::turnedTray(c.w, c.h, c.degrees, c.h > c.w ? 2 : 0);
         const auto fit = DishFit::find(grid, std::nullopt, true);
         ASSERT_TRUE(fit) << c.w << " × " << c.h << " at " << c.degrees;
         EXPECT_TRUE(fit->rectangular);

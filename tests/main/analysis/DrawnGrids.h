@@ -42,18 +42,23 @@ inline bool inOutline(double x, double y, double cx, double cy, double w, double
     return std::pow(std::abs(2 * u / w), n) + std::pow(std::abs(2 * v / h), n) <= 1;
 }
 
-// A tray w × h (rounded rectangle) turned by `degrees` in a grid `margin` pixels wider than its
-// turned box on every side: a plain beige floor with a brown rim 4 pixels wide.
+// A tray w × h turned by `degrees` in the grid of its turned box, `margin` pixels wider on
+// every side: a plain beige floor with a brown rim 4 pixels wide and square corners. Two crumbs
+// (3 × 3 pixels) lie in the grid's top left and bottom right corners, so the cut-out's box
+// reaches as far as the fitted outline's turned box (which may stand out of the grid by 1 pixel
+// at most) without touching the tray.
 inline SubjectPixels turnedTray(double w, double h, double degrees, double margin = 0) {
     const double a = degrees * std::numbers::pi / 180;
-    const double bw = std::abs(w * std::cos(a)) + std::abs(h * std::sin(a));
-    const double bh = std::abs(w * std::sin(a)) + std::abs(h * std::cos(a));
-    const auto gw = std::int64_t(std::ceil(bw + 2 * margin));
-    const auto gh = std::int64_t(std::ceil(bh + 2 * margin));
+    const auto gw =
+        std::int64_t(std::ceil(std::abs(w * std::cos(a)) + std::abs(h * std::sin(a)) + 2 * margin));
+    const auto gh =
+        std::int64_t(std::ceil(std::abs(w * std::sin(a)) + std::abs(h * std::cos(a)) + 2 * margin));
     return drawnGrid(gw, gh, [&](double x, double y) -> Rgba {
         const double cx = double(gw) / 2, cy = double(gh) / 2;
-        if (!inOutline(x, y, cx, cy, w, h, 8, degrees)) return clear;
-        if (!inOutline(x, y, cx, cy, w - 8, h - 8, 8, degrees)) return {120, 70, 40, 255};
+        if ((x < 3 && y < 3) || (x > double(gw) - 3 && y > double(gh) - 3))
+            return {90, 80, 70, 255};
+        if (!inOutline(x, y, cx, cy, w, h, 1000, degrees)) return clear;
+        if (!inOutline(x, y, cx, cy, w - 8, h - 8, 1000, degrees)) return {120, 70, 40, 255};
         return {220, 200, 160, 255};
     });
 }

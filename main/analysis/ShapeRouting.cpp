@@ -1,0 +1,324 @@
+// The shape routing of a cut-out: the screening against people, hands and animals, the grid, and
+// the builders tried in their fixed order.
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+#include "main/analysis/Sculptor.h"
+#include "main/analysis/SculptorDetail.h"
+#include "main/builders/Barge.h"
+#include "main/builders/CanModel.h"
+#include "main/builders/CraftSculpture.h"
+#include "main/builders/Dispatch.h"
+#include "main/builders/EverydayModels.h"
+#include "main/builders/FoodSculpture.h"
+#include "main/builders/StatueSculpture.h"
+#include "main/builders/TowerModel.h"
+
+namespace qv {
+
+namespace {
+
+using Form = SubjectPixels::Form;
+using Labels = Sculptor::Labels;
+
+constexpr std::array<std::string_view, 4> youngPeople{"baby", "child", "teen", "crowd"};
+constexpr std::array<std::string_view, 2> adults{"adult", "people"};
+constexpr std::array<std::string_view, 13> living{
+    "animal", "bird",   "fish",  "mammal", "reptile", "insect",    "arthropods",
+    "canine", "feline", "plant", "tree",   "flower",  "vegetation"};
+
+template <std::size_t N>
+bool among(const std::array<std::string_view, N>& labels, std::string_view label) {
+    return std::ranges::find(labels, label) != labels.end();
+}
+
+bool has(const Labels& labels, std::string_view label) {
+    return labels.contains(label);
+}
+
+// The row or column of a mask of `size` that a photo coordinate (unit) falls in; a coordinate
+// that reaches 1 (a cut-out at the photo's edge) reads the last one.
+int64_t maskIndex(double unit, int64_t size) {
+    const double v = unit * double(size);
+    if (!(v >= 0)) return 0;
+    return std::min(int64_t(std::min(v, double(size - 1))), size - 1);
+}
+
+bool anyContains(const std::vector<geo::Rect>& rects, geo::Point p) {
+    return std::ranges::any_of(rects, [&](const geo::Rect& r) { return r.contains(p); });
+}
+
+// The part of the photo that pixel rectangle `r` of the cut-out image covers.
+geo::Rect inPhoto(const Sculptor::Cutout& cutout, const geo::Rect& r) {
+    const geo::Rect& b = cutout.bounds;
+    const double sx = b.width() / double(cutout.image.width());
+    const double sy = b.height() / double(cutout.image.height());
+    return {{b.minX() + r.minX() * sx, b.minY() + r.minY() * sy},
+            {r.width() * sx, r.height() * sy}};
+}
+
+// The tower facade standing alone in a skyscraper cut-out, cut out and fitted; nothing on any
+// failure.
+std::optional<Sculpture> towerFacade(const Sculptor::Cutout& cutout, const SubjectPixels& pixels,
+                                     const geo::Rect& kept) {
+    const auto columns = TowerModel::isolatedFacade(pixels);
+    if (!columns) return std::nullopt;
+    const double s = kept.width() / double(pixels.width);
+    const geo::Rect facade{{kept.minX() + double(columns->lower) * s, kept.minY()},
+                           {double(columns->upper - columns->lower) * s, kept.height()}};
+    const auto crop = detail::cropOutward(cutout.image, facade);
+    if (!crop) return std::nullopt;
+    auto grid = Sculptor::grid(crop->image);
+    if (!grid) return std::nullopt;
+    const auto tower = TowerModel::fit(grid->pixels);
+    if (!tower) return std::nullopt;
+    auto node = tower->make();
+    if (!node) return std::nullopt;
+    grid->pixels.form = Form::tower;
+    return Sculpture{
+        std::move(node),
+        Sculpture::Origin(Sculpture::Origin::Cutout{std::move(grid->pixels), crop->image}),
+        inPhoto(cutout, crop->pixels)};
+}
+
+// The dish signals of the photo's own evidence: a cut-out of tableware on a bowl or plate in a
+// photo of tableware with a bowl, plate or cup, but no ice cream or drinking glass.
+bool dishEvidence(const LabelScores& cut, const LabelScores& photo) {
+    const auto below = [&](std::string_view label, float limit) {
+        const auto it = photo.find(label);
+        return it == photo.end() || it->second < limit;
+    };
+    return score(cut, "tableware") >= 0.12f &&
+           std::max(score(cut, "bowl"), score(cut, "plate")) >= 0.12f &&
+           score(photo, "tableware") >= 0.35f &&
+           std::max({score(photo, "bowl"), score(photo, "plate"), score(photo, "cup")}) >= 0.35f &&
+           below("ice_cream", 0.35f) && below("drinking_glass", 0.4f);
+}
+
+// Forms built from the grid alone: the photo's texture plays no part in them.
+bool untextured(std::optional<Form> form) {
+    constexpr std::array none{Form::tower,  Form::pagoda, Form::barge,
+                              Form::nigiri, Form::sweets, Form::statue};
+    return form && std::ranges::find(none, *form) != none.end();
+}
+
+}  // namespace
+
+const Sculptor::Labels& Sculptor::objectLabels() {
+    static const Labels labels{"appliance",
+                               "art",
+                               "bag",
+                               "ball",
+                               "balloon",
+                               "basket_container",
+                               "bicycle",
+                               "blocks",
+                               "board_game",
+                               "book",
+                               "bottle",
+                               "bowl",
+                               "building",
+                               "camera",
+                               "car",
+                               "clock",
+                               "coin",
+                               "computer",
+                               "consumer_electronics",
+                               "container",
+                               "conveyance",
+                               "cookware",
+                               "cup",
+                               "currency",
+                               "decoration",
+                               "document",
+                               "doll",
+                               "drink",
+                               "figurine",
+                               "food",
+                               "footwear",
+                               "furniture",
+                               "gamepad",
+                               "games",
+                               "gift",
+                               "jewelry",
+                               "lamp",
+                               "lantern",
+                               "luggage",
+                               "machine",
+                               "musical_instrument",
+                               "phone",
+                               "plate",
+                               "rocks",
+                               "sign",
+                               "sports_equipment",
+                               "statue",
+                               "structure",
+                               "tableware",
+                               "timepiece",
+                               "tool",
+                               "toy",
+                               "train",
+                               "trophy",
+                               "utensil",
+                               "vase",
+                               "vehicle",
+                               "videogame",
+                               "watch",
+                               "watercraft",
+                               "can",
+                               "mug",
+                               "snack",
+                               "soda",
+                               "tin_can"};
+    return labels;
+}
+
+Skippable<Sculptor::Screening> Sculptor::checkObject(Cutout& cutout, PhotoScan& scan) {
+    const auto& evidence = scan.evidence();
+    if (!evidence) return SkipReason::unavailable;
+
+    // Person and pet cover, pixel by pixel at its point in the photo.
+    const int64_t W = cutout.image.width(), H = cutout.image.height();
+    const geo::Rect& b = cutout.bounds;
+    const BufferBytes& mask = evidence->mask;
+    const bool hasMask =
+        mask.width > 0 && mask.height > 0 && mask.values.size() == size_t(mask.width * mask.height);
+    if (cutout.rgba.size() != size_t(4 * W * H)) return SkipReason::unavailable;
+    bool changed = false;
+    for (int64_t r = 0; r < H; ++r) {
+        const double y = b.minY() + b.height() * (double(r) + 0.5) / double(H);
+        const int64_t maskRow = hasMask ? maskIndex(y, mask.height) * mask.width : 0;
+        for (int64_t c = 0; c < W; ++c) {
+            uint8_t* px = cutout.rgba.data() + 4 * (r * W + c);
+            if (px[3] == 0) continue;
+            const geo::Point p{b.minX() + b.width() * (double(c) + 0.5) / double(W), y};
+            const bool onPerson =
+                (hasMask && mask.values[size_t(maskRow + maskIndex(p.x, mask.width))] >= 128) ||
+                anyContains(evidence->people, p);
+            if (onPerson) {
+                if (px[3] >= 128) return SkipReason::people;
+                std::fill_n(px, 4, uint8_t{0});
+                changed = true;
+            }
+            if (anyContains(evidence->pets, p)) return SkipReason::living;
+        }
+    }
+    if (scan.stop().stop_requested()) return SkipReason::unavailable;
+    if (changed) {
+        auto image = rgbaImage(cutout.rgba, W, H);
+        if (!image) return SkipReason::unavailable;
+        cutout.image = std::move(*image);
+    }
+
+    vision::Requests requests;
+    requests.classification.emplace();
+    const auto results = detail::performed(scan.vision(), requests, cutout.image);
+    if (!results || !results->classification) return SkipReason::unavailable;
+    const auto& observations = *results->classification;
+    if (observations.empty()) return SkipReason::unsupported;
+    for (const auto& o : observations)
+        if ((among(youngPeople, o.identifier) && o.confidence >= 0.1f) ||
+            (among(adults, o.identifier) && o.confidence >= 0.5f))
+            return SkipReason::people;
+    if (indicatesWildlife(evidence->scores)) return SkipReason::living;
+    for (const auto& o : observations)
+        if (among(living, o.identifier) && o.confidence >= 0.1f) return SkipReason::living;
+    const bool object = std::ranges::any_of(observations, [](const auto& o) {
+        return o.confidence >= 0.1f && objectLabels().contains(o.identifier);
+    });
+    if (!object && !cutout.isFlatGraphic()) return SkipReason::unsupported;
+
+    Screening screening;
+    for (const auto& o : observations)
+        if (o.confidence >= 0.3f) screening.subject.insert(o.identifier);
+    if (score(evidence->scores, "skyscraper") >= 0.3f) screening.subject.insert("skyscraper");
+    for (const auto& [label, confidence] : evidence->scores)
+        if (confidence >= 0.1f) screening.scene.insert(label);
+    screening.scores = detail::labelScores(observations);
+    screening.photoScores = evidence->scores;
+    return screening;
+}
+
+Skippable<Sculpture> Sculptor::shape(Cutout cutout, PhotoScan& scan, const SubjectChoice& choice,
+                                     const imageio::ImageSource* source, bool table,
+                                     std::optional<bool> soup) {
+    auto screening = checkObject(cutout, scan);
+    if (!screening) return screening.reason();
+    const Labels& subject = screening->subject;
+    const LabelScores& scores = screening->scores;
+
+    auto grid = Sculptor::grid(cutout.image);
+    if (!grid) return grid.reason();
+    if (scan.stop().stop_requested()) return SkipReason::unavailable;
+    SubjectPixels& pixels = grid->pixels;
+    const geo::Rect kept = grid->box;
+    if (!pixels.validShape()) return SkipReason::size;
+
+    const auto dishPath = [&](bool onTable, std::optional<bool> deep) {
+        return dish(cutout, pixels, kept, choice, source, onTable, deep, scan.stop());
+    };
+
+    if (choice.kind() == SubjectChoice::Case::automatic && has(subject, "skyscraper"))
+        if (auto tower = towerFacade(cutout, pixels, kept)) return std::move(*tower);
+
+    const bool labelDish =
+        has(subject, "tableware") && (has(subject, "bowl") || has(subject, "plate"));
+    if (table) {
+        if (score(scores, "food") < 0.1f && score(scores, "tableware") < 0.1f)
+            return SkipReason::unsupported;
+        if (auto made = dishPath(true, soup)) return std::move(*made);
+        return SkipReason::unsupported;
+    }
+
+    // The form chosen by the first builder that takes the cut-out; nothing: the carved relief.
+    std::optional<Form> form;
+    const auto route = [&]() -> std::optional<Sculpture> {
+        if (has(subject, "bottle")) {
+            form = Form::bottles;
+            return std::nullopt;
+        }
+        if (labelDish)
+            if (auto made = dishPath(false, std::nullopt)) return made;
+        const bool canLabel = has(subject, "can") || has(subject, "tin_can") ||
+                              has(subject, "soda") ||
+                              (has(subject, "container") && has(subject, "drink"));
+        if (canLabel && CanModel::fits(pixels)) {
+            form = Form::can;
+            return std::nullopt;
+        }
+        if ((form = EverydayModels::classify(pixels, subject))) {
+            if (*form == Form::figurine && has(subject, "statue") &&
+                StatueSculpture::Casting::fit(pixels))
+                form = Form::statue;
+            return std::nullopt;
+        }
+        if (pixels.profile()) return std::nullopt;
+        Labels labels = subject;
+        labels.insert(screening->scene.begin(), screening->scene.end());
+        if (has(labels, "watercraft") && Barge::fit(pixels)) {
+            form = Form::barge;
+            return std::nullopt;
+        }
+        if ((form = FoodSculpture::classify(pixels, labels))) return std::nullopt;
+        if ((form = CraftSculpture::classify(pixels, labels))) return std::nullopt;
+        if (dishEvidence(scores, screening->photoScores))
+            if (auto made = dishPath(false, std::nullopt)) return made;
+        return std::nullopt;
+    };
+    if (auto made = route()) return std::move(*made);
+
+    std::optional<gfx::Image> paint;
+    if (!untextured(form)) {
+        const auto crop = cutout.image.cropped(kept);
+        paint = texture(source, crop ? *crop : cutout.image, inPhoto(cutout, kept), scan.stop());
+    }
+    pixels.form = form;
+    auto node = model(pixels, paint);
+    if (!node) return SkipReason::unavailable;
+    return Sculpture{std::move(node),
+                     Sculpture::Origin(Sculpture::Origin::Cutout{std::move(pixels), cutout.image}),
+                     cutout.bounds};
+}
+
+}  // namespace qv
