@@ -6,6 +6,7 @@
 #include <QWindow>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 namespace qv::desktop {
@@ -31,18 +32,17 @@ xcb_window_t rootOf(xcb_connection_t* c, xcb_window_t window) {
     return root;
 }
 
-// A request to the window manager about one of our windows (EWMH "client message").
+// A request to the window manager about one of our windows (EWMH "client message"); `data`
+// ends with the source indication (1, an application) where the message has one.
 void tellWindowManager(xcb_connection_t* c, xcb_window_t root, xcb_window_t window, xcb_atom_t type,
-                       std::uint32_t d0, std::uint32_t d1 = 0, std::uint32_t d2 = 0) {
+                       std::initializer_list<std::uint32_t> data) {
     xcb_client_message_event_t message{};
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;
     message.window = window;
     message.type = type;
-    message.data.data32[0] = d0;
-    message.data.data32[1] = d1;
-    message.data.data32[2] = d2;
-    message.data.data32[3] = 1;  // from an application
+    std::size_t i = 0;
+    for (const std::uint32_t value : data) message.data.data32[i++] = value;
     xcb_send_event(c, 0, root,
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&message));
@@ -71,18 +71,22 @@ void placeOnDesktop(QWindow& window, bool onDesktop) {
     constexpr std::uint32_t remove = 0, add = 1;
     const xcb_atom_t state = atom(c, "_NET_WM_STATE");
     const std::uint32_t action = onDesktop ? add : remove;
-    tellWindowManager(c, root, id, state, action, atom(c, "_NET_WM_STATE_BELOW"),
-                      atom(c, "_NET_WM_STATE_STICKY"));
-    tellWindowManager(c, root, id, state, action, atom(c, "_NET_WM_STATE_SKIP_TASKBAR"),
-                      atom(c, "_NET_WM_STATE_SKIP_PAGER"));
+    constexpr std::uint32_t application = 1;
+    tellWindowManager(
+        c, root, id, state,
+        {action, atom(c, "_NET_WM_STATE_BELOW"), atom(c, "_NET_WM_STATE_STICKY"), application});
+    tellWindowManager(c, root, id, state,
+                      {action, atom(c, "_NET_WM_STATE_SKIP_TASKBAR"),
+                       atom(c, "_NET_WM_STATE_SKIP_PAGER"), application});
     if (onDesktop) {
         // A user time of 0 asks the window manager never to focus the window when it appears.
         const std::uint32_t never = 0;
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, atom(c, "_NET_WM_USER_TIME"),
                             XCB_ATOM_CARDINAL, 32, 1, &never);
-        tellWindowManager(c, root, id, atom(c, "_NET_WM_DESKTOP"), 0xFFFFFFFFu);
+        tellWindowManager(c, root, id, atom(c, "_NET_WM_DESKTOP"), {0xFFFFFFFFu, application});
     } else {
-        tellWindowManager(c, root, id, atom(c, "_NET_WM_DESKTOP"), currentDesktop(c, root));
+        tellWindowManager(c, root, id, atom(c, "_NET_WM_DESKTOP"),
+                          {currentDesktop(c, root), application});
     }
     xcb_flush(c);
 }
