@@ -7,7 +7,10 @@
 #include "main/fits/food/MealFit.h"
 #include "main/fits/food/PlatterFit.h"
 #include "main/fits/food/TakeoutFit.h"
+#include "main/fits/garden/GardenFit.h"
 #include "main/fits/garden/GateFit.h"
+#include "main/fits/garden/MementoFit.h"
+#include "main/fits/garden/TrailFit.h"
 #include "main/fits/streetscape/StreetscapeFit.h"
 #include "main/fits/vista/PropFit.h"
 #include "main/fits/vista/VistaFit.h"
@@ -41,6 +44,9 @@ constexpr Family families[] = {
     {"platter", &fitModel<PlatterFit>},
     {"takeout", &fitModel<TakeoutFit>},
     {"dessert", &fitModel<DessertFit>},
+    {"garden", &fitModel<GardenFit>},
+    {"memento", &fitModel<MementoFit>},
+    {"trail", &fitModel<TrailFit>},
 };
 
 constexpr auto familyNames = [] {
