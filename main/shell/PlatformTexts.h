@@ -21,4 +21,10 @@ inline constexpr std::string_view signInInformative =
     "This folder is private. Quorvel will open Google in your browser with read-only Drive access "
     "and store tokens in your login keyring.";
 
+// The album commands.
+inline constexpr std::string_view saveShelfMessage = "Save this shelf on this computer?";
+inline constexpr std::string_view forgetShelfInformative =
+    "Quorvel will forget its selection and pins. Your original files, saved memories and received "
+    "gifts stay on this computer.";
+
 }  // namespace qv::platformTexts

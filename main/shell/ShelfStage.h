@@ -58,6 +58,12 @@ public:
     virtual double floor(const Reveal& reveal) const = 0;
     // Puts a gift in the place of the photo with card index `index` (its own figure hidden).
     virtual void standGift(std::int64_t index, GiftStand gift) = 0;
+    // The installed figures that wait for the shelf to be seen hop onto it.
+    virtual void land() = 0;
+    // The built-in keepsakes' models, and the root of the 3D scene (none before the stage is
+    // prepared): what a gift's miniature is made with and lit by.
+    virtual const std::map<Keepsake, std::shared_ptr<scene::Node>>& templates() const = 0;
+    virtual std::shared_ptr<const scene::Node> sceneRoot() const = 0;
 
     // The stage's frame in the panel (its bounds stay the 1240 × 640 design space).
     virtual geo::Rect frame() const = 0;

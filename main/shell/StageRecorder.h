@@ -22,6 +22,11 @@ public:
     void display(const Reveal& reveal) override;
     double floor(const Reveal&) const override { return floorLine; }
     void standGift(std::int64_t index, GiftStand gift) override { gifts[index] = std::move(gift); }
+    void land() override { ++landings; }
+    const std::map<Keepsake, std::shared_ptr<scene::Node>>& templates() const override {
+        return templateModels;
+    }
+    std::shared_ptr<const scene::Node> sceneRoot() const override { return root; }
     geo::Rect frame() const override { return frameValue; }
     void setFrame(const geo::Rect& frame) override { frameValue = frame; }
     void showLayers(PanelMode mode) override { layers = mode; }
@@ -38,6 +43,8 @@ public:
     bool failInstall = false;
     double floorLine = 448;
     geo::Rect frameValue{{0, 0}, {1240, 640}};
+    std::map<Keepsake, std::shared_ptr<scene::Node>> templateModels;
+    std::shared_ptr<scene::Node> root = scene::Node::make();
 
     std::vector<Install> installs;
     std::vector<Reveal> displays;
@@ -46,6 +53,7 @@ public:
     std::vector<files::FileURL> drops;
     std::string plaque;
     int cardRedraws = 0;
+    int landings = 0;
 };
 
 }  // namespace qv

@@ -1,0 +1,242 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <cstdint>
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "main/collection/CollectionStore.h"
+#include "main/collection/FolderPage.h"
+#include "main/collection/Photo.h"
+#include "main/collection/Postcard.h"
+#include "main/collection/ShelfAlbum.h"
+#include "main/collection/ShelfLibrary.h"
+#include "main/shell/AnalysisActor.h"
+#include "main/shell/DesktopReveal.h"
+#include "main/shell/Dialogs.h"
+#include "main/shell/PanelHost.h"
+#include "main/shell/Reveal.h"
+#include "main/shell/ShelfLayout.h"
+#include "main/shell/ShelfStage.h"
+#include "main/shell/ShellPages.h"
+#include "platform/desktop/DesktopSystem.h"
+#include "platform/files/FileURL.h"
+#include "platform/geometry/Point.h"
+#include "platform/geometry/Rect.h"
+#include "platform/settings/SettingsStore.h"
+#include "platform/tasks/FrameClock.h"
+#include "platform/tasks/MainTask.h"
+#include "platform/tasks/WallTimer.h"
+
+namespace qv {
+
+// The application's controller: it turns an album into figures on the stage. It restores the
+// shelf at launch, builds the page, has the analysis actor decide photo by photo (with backups
+// and skip records), installs figures and gift miniatures, presents the shelf, rotates the
+// album, runs the album commands and starts the playback. Windows, dialogs, pages, timers, the
+// frame clock and the analysis come in as services, so the whole of it runs headless. Every
+// member runs on the main thread.
+class Quorvel : public QObject {
+public:
+    using Mode = PanelMode;
+    using Matched = ShelfStage::Matched;
+
+    // A running magnification gesture on the shelf.
+    struct Pinch {
+        geo::Rect frame;
+        geo::Point anchor;
+    };
+
+    // Everything the controller reaches outside itself. The references must outlive it.
+    struct Services {
+        CollectionStore collection;
+        // A demonstration run: nothing stored is read or written.
+        bool rehearsal = false;
+        desktop::DesktopSystem system;
+        // The user's settings; none reads every setting as absent and writes nothing.
+        std::shared_ptr<settings::SettingsStore> settings;
+        PanelHost& panel;
+        Dialogs& dialogs;
+        ShellPages& pages;
+        ShelfStage& stage;
+        tasks::FrameClock& frames;
+        tasks::WallTimer& timers;
+        // A fresh analysis actor.
+        ActorFactory sculptors;
+        // Asked each time an animation depends on the user's Reduce Motion setting.
+        std::function<bool()> reduceMotion = [] { return false; };
+        // Draws one frame of a playback t seconds in; true once it is over. None: the
+        // playback is over at once.
+        std::function<bool(Quorvel&, double t)> renderPlayback;
+        // Draws one frame of the drop of the `dropping` photo, t seconds in.
+        std::function<void(Quorvel&, double t)> drawDrop;
+        FolderPage::Today today = FolderPage::Today::system();
+        // The folder of the demo photos, recipes and the GLB model.
+        files::FileURL resources;
+        std::vector<std::string> arguments;
+        // Where a demonstration run makes its collection folder.
+        std::filesystem::path temporaryFolder = std::filesystem::temp_directory_path();
+        // No window activation and no frame clock: only first frames are drawn.
+        bool headless = false;
+    };
+
+    explicit Quorvel(Services services);
+    ~Quorvel() override;
+    Quorvel(const Quorvel&) = delete;
+    Quorvel& operator=(const Quorvel&) = delete;
+
+    // The settings as stored: "rotationHours" mapped to a rotation interval (anything but −1, 0,
+    // 1, 2, 4 and 8 is daily), "shelfZoom" as stored when it is a finite number, else 1.
+    static Frequency frequencyForHours(std::optional<std::int64_t> hours);
+    static double storedZoom(std::optional<double> zoom);
+
+    // Abandons a shelf replacement under way: its preparation stops, the card is ready again.
+    void cancelReplacement();
+    // The reveal of a shelf whose playback has completed.
+    Reveal settled() const;
+
+    // At launch: the saved shelves, then the folder of "--album" or the selected saved album.
+    void restoreSession();
+    // A new album of a local folder, loaded after `after` when given.
+    void useFolder(const files::FileURL& folder, const std::optional<files::FileURL>& after);
+    // Builds the album's page and shows it, or keeps the old shelf on the desktop while the new
+    // page is prepared. Throws the page build's, the demo photos', the installation's errors,
+    // and the corrupt-file error for a `drop` that is not on the page.
+    void load(const ShelfAlbum& album, bool advancing, bool quiet, bool restoreDesktop,
+              const std::optional<files::FileURL>& drop);
+    // The common end of every load: the figures, the active album, the shelf presented or
+    // saved, and the action that waited for the load. Throws the installation's error first.
+    void finishLoading(ShelfAlbum album, const std::vector<files::FileURL>& files,
+                       const std::vector<Photo>& photos, bool install, bool quiet,
+                       const Matched& matched);
+    // Writes "Shelf.json" unless it was unreadable at launch or this is a demonstration run.
+    void saveShelf();
+
+    // Arms the rotation timer for the due time (kept when resuming).
+    void schedule(bool resuming);
+    // The rotation timer fired: moves on, or tries again in 15 seconds while busy.
+    void automaticChange();
+    void advance(bool automatic);
+    // "Next Memories": moves on without touching the due time.
+    void nextMemories();
+
+    // The album commands.
+    void saveAlbum();
+    // A typed shelf name as kept: trimmed, at most 50 characters.
+    static std::string shelfName(const std::string& typed);
+    void rememberShelf(const std::string& name);
+    void forgetAlbum();
+    void loadDemo();
+    void resumeAlbum(const std::string& id);
+    void setOrder(const std::string& order);
+    void showAlbum();
+    // The card's photos in the active album's shelf order.
+    std::vector<Photo> orderedPhotos() const;
+    void explainFullShelf();
+    // Pins or unpins a book entry (a photo's path, or a received gift's id with its postcard).
+    void togglePin(const std::string& id, const std::optional<Postcard>& received);
+    void excludePhoto(const std::string& id);
+    // The book after a change of the album: loads it and presents the shelf again.
+    void refreshBook(const ShelfAlbum& album, const std::optional<std::string>& selecting);
+    void showBook();
+
+    // Switches the mode and puts panel, stage and card in place for it.
+    void layout(Mode mode, const std::optional<geo::Point>& restoring);
+    void showProgress(const std::optional<std::string>& text);
+    void updateControls();
+
+    // Plays the album, or waits for the load under way.
+    void play();
+    void endDrop();
+    // The finished shelf: every keepsake at rest, gifts in their places.
+    void presentShelf(bool landing);
+    // Records the visible photos as collected, outside the demo album.
+    void collectPage();
+    void landIfVisible();
+
+    // State, in the order of its meaning; read freely, written by the members above.
+    Mode mode = Mode::ready;
+    std::optional<Photo> dropping;
+    double began = 0;
+    bool crossfade = false;
+    std::optional<geo::Point> shelfOrigin;
+    std::optional<geo::Point> grabPoint;
+    // The screen layout of the running playback.
+    std::optional<ShelfLayout> playback;
+    // The shelf's layout on visible frame `v` for the controller's size factor: at `origin`, or
+    // where the shelf stands when the whole stage is centred on the screen.
+    ShelfLayout shelfLayout(const geo::Rect& v, const std::optional<geo::Point>& origin) const;
+    double shelfZoom = 1;
+    std::optional<Pinch> pinch;
+    CollectionStore collection;
+    bool rehearsal = false;
+    geo::Rect rootFrame;
+    std::optional<files::FileURL> pendingGift;
+    std::exception_ptr collectionError;
+    ShelfAlbum activeAlbum;
+    ShelfLibrary library;
+    bool libraryReadable = true;
+    std::vector<files::FileURL> candidates;
+    bool pendingLanding = false;
+    std::optional<std::pair<std::int64_t, Postcard>> transientGift;
+    bool photoWasEdited = false;
+    std::shared_ptr<AnalysisActor> sculptor;
+    tasks::MainTask preparation;
+    tasks::MainTask importTask;
+    bool replacingShelf = false;
+    Frequency frequency = Frequency::daily;
+    bool includeFrames = false;
+    files::FileURL resources;
+    DesktopReveal desktop;
+
+    // The running timers and frame links.
+    std::unique_ptr<tasks::FrameLink> displayLink;
+    std::unique_ptr<tasks::FrameLink> dropLink;
+    std::unique_ptr<tasks::Timer> timer;
+    std::unique_ptr<tasks::Timer> revealTimer;
+
+    const Services& services() const { return services_; }
+
+    // The title of a photo's page: its own title, a built-in keepsake's place, else its file
+    // name without the extension.
+    static std::string pageTitle(const Photo& photo);
+
+private:
+    // What the preparation of a page starts from.
+    struct Preparation {
+        std::vector<Photo> photos;
+        // Shared with the load that started it.
+        std::shared_ptr<ShelfAlbum> album;
+        std::vector<files::FileURL> backups;
+        std::vector<files::FileURL> candidates;
+        bool replacing = false;
+        bool quiet = false;
+        bool restoreDesktop = false;
+        // The album as the caller passed it to the load.
+        ShelfAlbum passed;
+    };
+    tasks::MainTask prepare(Preparation inputs);
+    // The preparation failed after its visit.
+    void preparationFailed(const Preparation& inputs, std::exception_ptr error);
+
+    void setPreparation(AlbumCard::Preparation state);
+    bool hasSheet() const { return services_.panel.hasSheet(); }
+    // The "No readable local photos" alert, application-modal.
+    void alertNoPhotos();
+    void startPlaybackClock();
+    void renderFrame(double t);
+    void drawDrop(double t);
+    std::vector<Photo> demoPhotos() const;
+    FolderPage::Today today() const { return services_.today; }
+
+    Services services_;
+};
+
+}  // namespace qv

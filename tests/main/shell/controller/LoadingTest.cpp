@@ -1,0 +1,225 @@
+#include <fstream>
+
+#include "tests/main/shell/controller/ControllerHarness.h"
+
+namespace qv::test {
+namespace {
+
+std::string fileText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class Loading : public ControllerTest {
+protected:
+    std::filesystem::path shelfFile() const { return temp / "Collection" / "Shelf.json"; }
+    void saveLibrary(const ShelfLibrary& library) {
+        std::filesystem::create_directories(temp / "Collection");
+        ShelfLibrary::write(library, temp.url("Collection").appending("Shelf.json"));
+    }
+    // The demo album on the card, as the launch leaves it.
+    void showDemoCard() {
+        stage.install(std::vector<Photo>{Photo(kResources.appending("20230330_090428.jpg"), 0, 3,
+                                               Keepsake::lantern)},
+                      "Japan 2023", true, {});
+    }
+};
+
+TEST_F(Loading, WithoutShelvesTheDemoCardShowsAndALaterSaveWritesThem) {
+    showDemoCard();
+    Quorvel& q = make();
+    q.restoreSession();
+    EXPECT_TRUE(q.libraryReadable);
+    EXPECT_TRUE(q.library.albums.empty());
+    EXPECT_EQ(q.mode, Quorvel::Mode::ready);
+    EXPECT_EQ(names(q.candidates), std::vector<std::string>{"20230330_090428.jpg"});
+    EXPECT_TRUE(std::filesystem::exists(shelfFile()));  // showAlbum saves
+}
+
+TEST_F(Loading, AnUnreadableShelvesFileIsNeverWrittenOver) {
+    std::filesystem::create_directories(temp / "Collection");
+    temp.write("Collection/Shelf.json", "{not json");
+    Quorvel& q = make();
+    q.restoreSession();
+    EXPECT_FALSE(q.libraryReadable);
+    q.saveShelf();
+    q.schedule(false);
+    EXPECT_EQ(fileText(shelfFile()), "{not json");
+}
+
+TEST_F(Loading, TheAlbumArgumentOnlyAsTheWholeCommandLine) {
+    const files::FileURL folder = photos("Summer", {"a.png", "b.png"});
+    analysis.byName["a.png"].skip = std::nullopt;
+    struct Case {
+        std::vector<std::string> arguments;
+        bool loaded;
+    } cases[] = {
+        {{"quorvel", "--album", folder.path()}, true},
+        {{"quorvel", "--album", folder.path(), "extra"}, false},
+        {{"quorvel", folder.path(), "--album"}, false},
+    };
+    for (const Case& c : cases) {
+        arguments = c.arguments;
+        Quorvel& q = make();
+        q.restoreSession();
+        settle();
+        EXPECT_EQ(q.activeAlbum.name == "Summer", c.loaded) << c.arguments.size();
+    }
+}
+
+TEST_F(Loading, AnAlbumFolderThatFailsShowsTheModalAlert) {
+    arguments = {"quorvel", "--album", (temp / "missing").string()};
+    make().restoreSession();
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_TRUE(dialogs.shown[0].modal);
+    EXPECT_EQ(dialogs.shown[0].alert.message, "No readable local photos");
+    EXPECT_EQ(dialogs.shown[0].alert.informative,
+              "Choose a folder containing JPEG, PNG, HEIC, TIFF or WebP photos stored on this "
+              "computer.");
+}
+
+TEST_F(Loading, AShelfSavedOnTheDesktopComesBackThere) {
+    const ShelfAlbum album = folderAlbum(photos("Trip", {"a.png", "b.png", "c.png"}));
+    ShelfLibrary library;
+    library.albums = {album};
+    library.selected = album.id;
+    library.onDesktop = true;
+    saveLibrary(library);
+    Quorvel& q = make();
+    q.restoreSession();
+    EXPECT_EQ(q.mode, Quorvel::Mode::desktop);
+    settle();
+    EXPECT_EQ(q.activeAlbum.id, album.id);
+    EXPECT_EQ(cardNames(), (std::vector<std::string>{"a.png", "b.png", "c.png"}));
+    EXPECT_EQ(q.mode, Quorvel::Mode::desktop);
+    EXPECT_EQ(panel.progressLog,
+              (std::vector<std::string>{"Checking 1 of 3", "Checking 2 of 3", "Checking 3 of 3"}));
+    EXPECT_FALSE(panel.progress);
+}
+
+TEST_F(Loading, CursorIsKeptWhileItsPhotoIsStillThere) {
+    const files::FileURL folder = photos("Trip", {"a.png", "b.png", "c.png", "d.png"});
+    ShelfAlbum album = folderAlbum(folder);
+    album.cursor = folder.appending("b.png");
+    album.lastRotation = utc(2026, 3, 1);
+    Quorvel& q = make();
+    q.load(album, false, false, false, std::nullopt);
+    EXPECT_EQ(q.activeAlbum.cursor, folder.appending("b.png"));
+    EXPECT_EQ(q.activeAlbum.lastRotation, utc(2026, 3, 1));
+
+    album.cursor = folder.appending("gone.png");
+    q.load(album, false, false, false, std::nullopt);
+    settle();
+    EXPECT_EQ(q.activeAlbum.cursor, folder.appending("c.png"));
+    EXPECT_EQ(q.activeAlbum.lastRotation, timers.now());
+}
+
+TEST_F(Loading, AnAnniversaryAlbumRotatedYesterdayStartsAgain) {
+    const files::FileURL folder = photos("Trip", {"a.png", "b.png", "c.png", "d.png", "e.png"});
+    ShelfAlbum album = folderAlbum(folder);
+    album.order = RotationOrder::anniversary;
+    album.cursor = folder.appending("c.png");
+    for (const auto& [rotated, first] : {std::pair{utc(2026, 3, 9, 23, 0), std::string("a.png")},
+                                         std::pair{utc(2026, 3, 10, 0, 5), std::string("d.png")}}) {
+        album.lastRotation = rotated;
+        make().load(album, true, false, false, std::nullopt);
+        settle();
+        ASSERT_FALSE(stage.cardState.photos.empty());
+        EXPECT_EQ(cardNames().front(), first);
+    }
+}
+
+TEST_F(Loading, TheActorStaysForTheSamePhotosAndIsNewForOthersAndTheDemo) {
+    const files::FileURL folder = photos("Trip", {"a.png", "b.png"});
+    Quorvel& q = make();
+    const int atStart = analysis.actorsMade();
+    q.load(folderAlbum(folder), false, false, false, std::nullopt);
+    settle();
+    EXPECT_EQ(analysis.actorsMade(), atStart + 1);
+    q.load(q.activeAlbum, false, false, false, std::nullopt);
+    settle();
+    EXPECT_EQ(analysis.actorsMade(), atStart + 1);
+    q.loadDemo();
+    EXPECT_EQ(analysis.actorsMade(), atStart + 2);
+    q.loadDemo();
+    EXPECT_EQ(analysis.actorsMade(), atStart + 3);
+}
+
+TEST_F(Loading, ADropThatIsNotOnThePageChangesNothing) {
+    const files::FileURL folder = photos("Trip", {"a.png", "b.png"});
+    Quorvel& q = make();
+    const auto before = q.activeAlbum;
+    const auto card = stage.cardState.preparation;
+    EXPECT_THROW(q.load(folderAlbum(folder), false, true, false, temp.url("other.png")),
+                 files::FileError);
+    EXPECT_EQ(q.activeAlbum, before);
+    EXPECT_EQ(stage.cardState.preparation, card);
+    EXPECT_TRUE(stage.installs.empty());
+}
+
+TEST_F(Loading, OnTheDesktopAnAdvancingLoadKeepsTheOldShelfUntilReady) {
+    const files::FileURL folder = photos("Trip", {"a.png", "b.png", "c.png", "d.png", "e.png"});
+    Quorvel& q = make();
+    q.load(folderAlbum(folder), false, false, false, std::nullopt);
+    settle();
+    q.layout(Quorvel::Mode::desktop, std::nullopt);
+    const auto shown = q.activeAlbum;
+    const std::size_t installs = stage.installs.size();
+
+    q.load(q.activeAlbum, true, true, false, std::nullopt);
+    EXPECT_TRUE(q.replacingShelf);
+    EXPECT_EQ(stage.installs.size(), installs);
+    EXPECT_EQ(q.activeAlbum, shown);
+    settle();
+    EXPECT_FALSE(q.replacingShelf);
+    EXPECT_EQ(stage.installs.size(), installs + 1);
+    EXPECT_EQ(cardNames(), (std::vector<std::string>{"d.png", "e.png", "a.png"}));
+
+    // Neither advancing, quiet nor a drop: installed at once.
+    q.load(q.activeAlbum, false, false, false, std::nullopt);
+    EXPECT_FALSE(q.replacingShelf);
+    EXPECT_EQ(stage.installs.size(), installs + 2);
+    settle();
+}
+
+TEST_F(Loading, ALoadOnTheDesktopWithNothingLeftSaysSo) {
+    const files::FileURL folder = photos("Trip", {"a.png", "b.png"});
+    analysis.byName["a.png"].skip = SkipReason::people;
+    analysis.byName["b.png"].skip = SkipReason::living;
+    Quorvel& q = make();
+    q.layout(Quorvel::Mode::desktop, std::nullopt);
+    q.load(folderAlbum(folder), false, false, false, std::nullopt);
+    settle();
+    EXPECT_TRUE(stage.cardState.photos.empty());
+    EXPECT_TRUE(q.activeAlbum.current.empty());
+    EXPECT_FALSE(q.activeAlbum.cursor);
+    EXPECT_EQ(panel.progress, "No miniatures found. Open the book to review photos.");
+}
+
+TEST_F(Loading, APlayRequestedDuringTheLoadPlaysWhenItEnds) {
+    const files::FileURL folder = photos("Trip", {"a.png"});
+    Quorvel& q = make();
+    q.load(folderAlbum(folder), false, false, false, std::nullopt);
+    q.play();
+    EXPECT_EQ(stage.cardState.preparation, AlbumCard::Preparation::playWhenReady());
+    EXPECT_EQ(q.mode, Quorvel::Mode::ready);
+    settle();
+    EXPECT_EQ(q.mode, Quorvel::Mode::playing);
+    EXPECT_EQ(frames.linkCount(), 1u);
+    frames.frame(5.5);  // one photo: over at 3.1 + 2.4 seconds
+    EXPECT_EQ(q.mode, Quorvel::Mode::desktop);
+    EXPECT_EQ(frames.linkCount(), 0u);
+}
+
+TEST_F(Loading, APlayRequestWaitsWhileASheetIsOpen) {
+    const files::FileURL folder = photos("Trip", {"a.png"});
+    Quorvel& q = make();
+    q.load(folderAlbum(folder), false, false, false, std::nullopt);
+    q.play();
+    dialogs.sheet(Alert{});
+    settle();
+    EXPECT_EQ(q.mode, Quorvel::Mode::ready);
+}
+
+}  // namespace
+}  // namespace qv::test
