@@ -90,6 +90,9 @@ public:
     void install(const std::vector<Photo>& photos, const std::string& title, bool demo,
                  const std::map<files::FileURL, std::shared_ptr<scene::Node>>& matched = {});
 
+    // The shelf plaque's text for an album title: upper case, the demo album's own.
+    static std::string plaqueText(const std::string& title, bool demo);
+
     // Lays the stage out for one moment of a playback (time −1 is the album at rest). Each
     // layer is asked to redraw only when what it shows changed; the shelf always is.
     void display(const Reveal& reveal);

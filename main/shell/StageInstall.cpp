@@ -42,9 +42,13 @@ void Stage::install(const std::vector<Photo>& photos, const std::string& title, 
     album.isDemo = demo;
     album.setNeedsDisplay();
     shelf.photos = photos;
-    shelf.plaqueText = demo && title == "Japan 2023"
-                           ? "JAPAN · 2023"
-                           : QString::fromStdString(title).toUpper().toStdString();
+    shelf.plaqueText = plaqueText(title, demo);
+    shelf.setNeedsDisplay();
+}
+
+std::string Stage::plaqueText(const std::string& title, bool demo) {
+    if (demo && title == "Japan 2023") return "JAPAN · 2023";
+    return QString::fromStdString(title).toUpper().toStdString();
 }
 
 }  // namespace qv
