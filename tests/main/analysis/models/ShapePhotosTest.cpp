@@ -1,0 +1,89 @@
+// The shape routing and the saliency recovery on real photos with the real vision models.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <stdexcept>
+#include <string>
+
+#include "main/analysis/Sculptor.h"
+#include "platform/imageio/ImageSource.h"
+
+namespace qv {
+namespace {
+
+struct Photo {
+    imageio::ImageSource source;
+    gfx::Image image;  // upright at 768 pixels, as the analysis is given it
+};
+
+Photo open(const std::string& relative) {
+    const std::string path = std::string(QUORVEL_TEST_PHOTOS_DIR) + "/" + relative;
+    auto source = imageio::ImageSource::open(path);
+    if (!source) throw std::runtime_error("missing test photo " + path);
+    auto image = Sculptor::upright(*source, 768);
+    if (!image) throw std::runtime_error("undecodable test photo " + path);
+    return {*source, *image};
+}
+
+// The real models, counting the saliency requests made of them.
+class CountingService : public vision::Service {
+public:
+    vision::Results perform(const vision::Requests& requests, const gfx::Image& image) override {
+        saliency +=
+            requests.objectnessSaliency.has_value() + requests.attentionSaliency.has_value();
+        return vision::modelService().perform(requests, image);
+    }
+    int saliency = 0;
+};
+
+// The automatic cut-out of a photo routed by `shape`: the form's raw value, "relief" without
+// one, or the reason's name (of the cut-out or of the routing).
+std::string routed(const std::string& relative) {
+    const Photo photo = open(relative);
+    CountingService vision;
+    const Sculptor sculptor(vision);
+    auto cutout = sculptor.select(photo.image, SubjectChoice::automatic());
+    if (!cutout) return "cut-out: " + std::string(name(cutout.reason()));
+    Sculptor::PhotoScan scan(vision, photo.image);
+    const auto made = Sculptor::shape(*cutout, scan, SubjectChoice::automatic(), &photo.source);
+    if (!made) return std::string(name(made.reason()));
+    const auto* cut = made->origin.get<Sculpture::Origin::Cutout>();
+    return cut->pixels.form ? std::string(SubjectPixels::rawValue(*cut->pixels.form)) : "relief";
+}
+
+// In one test: each process loads every model once, which costs more than the routing itself.
+TEST(ShapePhotos, CutoutsBecomeTheirKeepsakesOrStayPhotos) {
+    struct Case {
+        const char* photo;
+        const char* expected;
+    } cases[] = {
+        {"qtwebengine5-examples/soup.jpg", "roundDish"},
+        {"opencv-doc/opencv4/html/cat_det.jpg", "living"},
+        {"python3-skimage/horse.png", "living"},
+        {"tuxpaint-stamps-default/animals/mammals/dogs/dog.png", "living"},
+        {"python3-skimage/motorcycle_left.png", "relief"},
+        // The layer reports "snack" beside "pastry": the everyday snack comes first.
+        {"tuxpaint-stamps-default/seasonal/christmas/Mince_Pie.png", "snack"},
+        // The detector sees nothing on these tight cut-outs (it finds the cup of coffee.png
+        // with a quarter of white around it): no observation at all, so they stay photos.
+        {"python3-skimage/coffee.png", "unsupported"},
+        {"tuxpaint-stamps-default/household/dishes/mug.png", "unsupported"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(routed(c.photo), c.expected) << c.photo;
+}
+
+TEST(ShapePhotos, RecoveryOnPhotosWithoutASubject) {
+    for (const auto& [relative, reason, requests] :
+         {std::tuple{"python3-skimage/hubble_deep_field.jpg", SkipReason::noSubject, 1},
+          std::tuple{"python3-skimage/rocket.jpg", SkipReason::cutOff, 0}}) {
+        const Photo photo = open(relative);
+        CountingService vision;
+        const Sculptor sculptor(vision);
+        Sculptor::PhotoScan scan(vision, photo.image);
+        EXPECT_FALSE(sculptor.recover(scan, &photo.source, reason)) << relative;
+        EXPECT_EQ(vision.saliency, requests) << relative;
+    }
+}
+
+}  // namespace
+}  // namespace qv
