@@ -1,7 +1,5 @@
 #include "main/shell/Playback.h"
 
-#include <filesystem>
-
 namespace qv {
 
 namespace {
@@ -42,64 +40,19 @@ bool renderPlayback(Stage& stage, double t, bool crossfade, const Reveal& settle
     return t >= settledTime(double(n));
 }
 
-std::string photoTitle(const Photo& photo) {
-    if (photo.localTitle) return *photo.localTitle;
-    if (photo.kind) {
-        switch (*photo.kind) {
-            case Keepsake::lantern:
-                return "Garden";
-            case Keepsake::pagoda:
-                return "Kyoto";
-            case Keepsake::gundam:
-                return "Vaveduze";
-        }
-    }
-    return std::filesystem::path(photo.url.path()).stem().string();
-}
-
-DropFrame drawDrop(Stage& stage, const std::optional<Photo>& photo, const Reveal& settled, double t,
-                   bool sheetOrPageOpen) {
-    if (!photo) return {};
-    if (t >= kDropLength) {
-        DropFrame frame{.ended = true, .pageTitle = std::nullopt};
-        if (!sheetOrPageOpen) frame.pageTitle = photoTitle(*photo);
-        return frame;
-    }
-    const Lift lift{.photo = *photo,
+void drawDrop(Stage& stage, const Photo& photo, const Reveal& settled, double t) {
+    if (!(t < kDropLength)) return;
+    const Lift lift{.photo = photo,
                     .age = t,
-                    .landing = {settled.x(*photo), settled.floor()},
-                    .targetHeight = photo->height(),
+                    .landing = {settled.x(photo), settled.floor()},
+                    .targetHeight = photo.height(),
                     .onShelf = true};
     stage.photoLift.hidden = false;
     stage.photoLift.setLift(lift);
-    const auto index = photo->index;
+    const auto index = photo.index;
     if (index >= 0 && std::size_t(index) < stage.figures.size() && stage.figures[index]) {
         Stage::position(*stage.figures[index], lift.pose());
     }
-    return {};
-}
-
-void collectPage(bool demo, const CollectionStore& collection, const std::vector<Photo>& visible,
-                 std::exception_ptr& error) {
-    if (demo) return;
-    std::vector<CollectionStore::Outcome> outcomes;
-    outcomes.reserve(visible.size());
-    for (const Photo& photo : visible) outcomes.push_back({photo.url, photo.giftItem()});
-    try {
-        collection.collect(outcomes);
-        error = nullptr;
-    } catch (...) {
-        error = std::current_exception();
-    }
-}
-
-Landing landing(const LandingCheck& c) {
-    if (!c.pending || !c.desktop || c.reduceMotion) return Landing::stop;
-    if (c.pageOpen || !c.panelVisible || c.miniaturised || c.grabbed || c.pinched || !c.hasScreen ||
-        !c.shelfVisible) {
-        return Landing::wait;
-    }
-    return Landing::hop;
 }
 
 void hop(Stage& stage, const std::vector<Photo>& ordered,

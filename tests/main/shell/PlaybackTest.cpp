@@ -1,10 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "main/shell/Playback.h"
 #include "tests/main/shell/DemoAlbum.h"
-#include "tests/platform/files/TempFolder.h"
 
 namespace qv {
 namespace {
@@ -93,94 +90,27 @@ TEST(ShelfLayoutGlide, HandsOverToTheDesktopFrameWithoutAJump) {
     }
 }
 
-TEST_F(Playback, DropGrowsTheFigureAndOpensThePageAtItsEnd) {
+TEST_F(Playback, DropGrowsTheFigureOutOfItsPrintUntilItsEnd) {
     const Photo& pagoda = photos()[1];
     stage.photoLift.hidden = true;
-    EXPECT_FALSE(drawDrop(stage, std::nullopt, settled, 0.5, false).ended);
-    EXPECT_TRUE(stage.photoLift.hidden);
-
-    EXPECT_FALSE(drawDrop(stage, pagoda, settled, 0.9, false).ended);
+    drawDrop(stage, pagoda, settled, 0.9);
     EXPECT_FALSE(stage.photoLift.hidden);
     ASSERT_TRUE(stage.photoLift.lift());
     EXPECT_TRUE(stage.photoLift.lift()->onShelf);
     EXPECT_EQ(stage.photoLift.lift()->landing.x, settled.x(pagoda));
+    EXPECT_EQ(stage.photoLift.lift()->landing.y, 421);
     EXPECT_EQ(stage.photoLift.lift()->targetHeight, 253);
     EXPECT_FALSE(stage.figures[1]->isHidden());
     EXPECT_TRUE(stage.figures[0]->isHidden());
 
-    const DropFrame last = drawDrop(stage, pagoda, settled, std::nextafter(1.24, 0.0), false);
-    EXPECT_FALSE(last.ended);
-    const DropFrame end = drawDrop(stage, pagoda, settled, 1.24, false);
-    EXPECT_TRUE(end.ended);
-    EXPECT_EQ(end.pageTitle, "Kyoto");
-    const DropFrame covered = drawDrop(stage, pagoda, settled, 1.3, true);
-    EXPECT_TRUE(covered.ended);
-    EXPECT_FALSE(covered.pageTitle);
-}
-
-TEST_F(Playback, PhotoTitles) {
-    EXPECT_EQ(photoTitle(photos()[0]), "Garden");
-    EXPECT_EQ(photoTitle(photos()[2]), "Vaveduze");
-    test::TempFolder temp;
-    std::filesystem::copy_file(photos()[1].url.path(), temp / "IMG_0001.jpg");
-    Photo plain(temp.url("IMG_0001.jpg"), 0, 3);
-    EXPECT_EQ(photoTitle(plain), "IMG_0001");
-    plain.localTitle = "Harbour";
-    EXPECT_EQ(photoTitle(plain), "Harbour");
-}
-
-TEST_F(Playback, CollectKeepsItsLastFailure) {
-    test::TempFolder temp;
-    const std::exception_ptr earlier = std::make_exception_ptr(std::runtime_error("earlier"));
-    std::exception_ptr error = earlier;
-    const CollectionStore store{temp.url("collection")};
-    collectPage(true, store, photos(), error);
-    EXPECT_EQ(error, earlier);  // the demo album collects nothing
-    EXPECT_FALSE(std::filesystem::exists(temp / "collection"));
-
-    temp.write("blocked", "a file where the collection folder should be");
-    collectPage(false, CollectionStore{temp.url("blocked")}, photos(), error);
-    ASSERT_TRUE(error);
-    EXPECT_NE(error, earlier);
-    collectPage(false, store, photos(), error);
-    EXPECT_FALSE(error);
-    EXPECT_TRUE(std::filesystem::exists(temp / "collection"));
-}
-
-TEST(Landing, WaitsForAVisibleShelfAndStopsForGood) {
-    const LandingCheck ready{.pending = true,
-                             .desktop = true,
-                             .reduceMotion = false,
-                             .pageOpen = false,
-                             .panelVisible = true,
-                             .miniaturised = false,
-                             .grabbed = false,
-                             .pinched = false,
-                             .hasScreen = true,
-                             .shelfVisible = true};
-    EXPECT_EQ(landing(ready), Landing::hop);
-    struct Case {
-        const char* name;
-        bool LandingCheck::*field;
-        Landing expected;
-    };
-    const Case cases[] = {
-        {"nothing pending", &LandingCheck::pending, Landing::stop},
-        {"not on the desktop", &LandingCheck::desktop, Landing::stop},
-        {"reduce motion", &LandingCheck::reduceMotion, Landing::stop},
-        {"a page open", &LandingCheck::pageOpen, Landing::wait},
-        {"panel hidden", &LandingCheck::panelVisible, Landing::wait},
-        {"miniaturised", &LandingCheck::miniaturised, Landing::wait},
-        {"dragged", &LandingCheck::grabbed, Landing::wait},
-        {"pinched", &LandingCheck::pinched, Landing::wait},
-        {"no screen", &LandingCheck::hasScreen, Landing::wait},
-        {"behind a window", &LandingCheck::shelfVisible, Landing::wait},
-    };
-    for (const Case& c : cases) {
-        LandingCheck check = ready;
-        check.*c.field = !(check.*c.field);
-        EXPECT_EQ(landing(check), c.expected) << c.name;
-    }
+    drawDrop(stage, pagoda, settled, std::nextafter(1.24, 0.0));
+    EXPECT_NEAR(stage.figures[1]->scale().y, 253, 1e-9);
+    // From 1.24 on the drop is over: the frame changes nothing.
+    const std::int64_t redraws = stage.photoLift.redraws;
+    stage.figures[1]->setScale({1, 1, 1});
+    drawDrop(stage, pagoda, settled, 1.24);
+    EXPECT_EQ(stage.photoLift.redraws, redraws);
+    EXPECT_EQ(stage.figures[1]->scale().y, 1);
 }
 
 TEST_F(Playback, PinnedAndGiftPlacesStayStillWhileTheOthersHop) {
