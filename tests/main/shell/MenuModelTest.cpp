@@ -222,7 +222,8 @@ TEST(MenuModelTest, OnlyTheSixIntervalTagsAreIntervals) {
     EXPECT_EQ(frequencyForTag(4), Frequency::fourHours);
     EXPECT_EQ(frequencyForTag(-1), Frequency::manual);
     EXPECT_EQ(frequencyForTag(0), Frequency::daily);
-    for (const std::int64_t tag : std::vector<std::int64_t>{3, 5, -2, 16, INT64_MAX}) EXPECT_FALSE(frequencyForTag(tag));
+    for (const std::int64_t tag : std::vector<std::int64_t>{3, 5, -2, 16, INT64_MAX})
+        EXPECT_FALSE(frequencyForTag(tag));
 }
 
 }  // namespace
