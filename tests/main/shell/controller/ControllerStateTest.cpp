@@ -76,15 +76,12 @@ TEST_F(ControllerTest, SettledRevealTakesThreeSecondsAPhotoAfterTwoPointFour) {
     EXPECT_DOUBLE_EQ(q.settled().time, 2.4);
     EXPECT_EQ(q.settled().count, 0);
     EXPECT_TRUE(q.settled().order.empty());
-    stage.install(
-        std::vector<Photo>{
-            Photo(kResources.appending("20230330_090428.jpg"), 0, 3, Keepsake::lantern),
-            Photo(kResources.appending("20230402_173054.jpg"), 1, 3, Keepsake::pagoda),
-            Photo(kResources.appending("20230330_162856.jpg"), 2, 3, Keepsake::gundam)},
-        "Japan 2023", true, {});
-    q.activeAlbum.current = {kResources.appending("20230330_162856.jpg"),
-                             kResources.appending("20230330_090428.jpg"),
-                             kResources.appending("20230402_173054.jpg")};
+    const files::FileURL folder = photos("P", {"a.png", "b.png", "c.png"});
+    std::vector<Photo> card;
+    for (const char* name : {"a.png", "b.png", "c.png"})
+        card.emplace_back(folder.appending(name), std::int64_t(card.size()), 3);
+    stage.install(card, "Trip", false, {});
+    q.activeAlbum.current = {card[2].url, card[0].url, card[1].url};
     EXPECT_DOUBLE_EQ(q.settled().time, 11.7);
     EXPECT_EQ(q.settled().order, (std::vector<std::int64_t>{2, 0, 1}));
 }

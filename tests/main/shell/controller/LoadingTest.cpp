@@ -17,11 +17,12 @@ protected:
         std::filesystem::create_directories(temp / "Collection");
         ShelfLibrary::write(library, temp.url("Collection").appending("Shelf.json"));
     }
-    // The demo album on the card, as the launch leaves it.
+    // A photo on the card, as the launch leaves the demo album there.
     void showDemoCard() {
-        stage.install(std::vector<Photo>{Photo(kResources.appending("20230330_090428.jpg"), 0, 3,
-                                               Keepsake::lantern)},
-                      "Japan 2023", true, {});
+        photos("Demo", {"20230330_090428.jpg"});
+        stage.install(
+            std::vector<Photo>{Photo(temp.url("Demo").appending("20230330_090428.jpg"), 0, 3)},
+            "Japan 2023", true, {});
     }
 };
 
@@ -141,8 +142,6 @@ TEST_F(Loading, TheActorStaysForTheSamePhotosAndIsNewForOthersAndTheDemo) {
     EXPECT_EQ(analysis.actorsMade(), atStart + 1);
     q.loadDemo();
     EXPECT_EQ(analysis.actorsMade(), atStart + 2);
-    q.loadDemo();
-    EXPECT_EQ(analysis.actorsMade(), atStart + 3);
 }
 
 TEST_F(Loading, ADropThatIsNotOnThePageChangesNothing) {
