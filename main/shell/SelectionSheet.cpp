@@ -13,6 +13,8 @@
 #include <QThreadPool>
 #include <QVBoxLayout>
 
+#include "main/shell/PresentationPanel.h"
+
 namespace qv {
 
 // Cell and grid measures, in points.
@@ -309,18 +311,15 @@ void SelectionSheet::load(const files::FileURL& url) {
 
 namespace PhotoSelection {
 
-void present(QWidget* host, const std::vector<files::FileURL>& files,
+void present(PresentationPanel& panel, const std::vector<files::FileURL>& files,
              const std::set<files::FileURL>& selected,
-             std::function<void(std::set<files::FileURL>)> apply,
-             const std::function<void(QDialog*)>& opened) {
-    auto* sheet = new SelectionSheet(files, initialSelection(files, selected), host);
+             std::function<void(std::set<files::FileURL>)> apply) {
+    auto* sheet = new SelectionSheet(files, initialSelection(files, selected));
     sheet->setAttribute(Qt::WA_DeleteOnClose);
-    sheet->setWindowModality(Qt::WindowModal);
-    QObject::connect(sheet, &QDialog::finished, sheet, [sheet, apply = std::move(apply)](int r) {
-        if (r == QDialog::Accepted && sheet->model().canConfirm()) apply(sheet->model().selected());
+    panel.openSheet(sheet, [sheet, apply = std::move(apply)](int result) {
+        if (result == QDialog::Accepted && sheet->model().canConfirm())
+            apply(sheet->model().selected());
     });
-    if (opened) opened(sheet);
-    sheet->open();
 }
 
 }  // namespace PhotoSelection

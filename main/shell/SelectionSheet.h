@@ -16,6 +16,7 @@ class QScrollArea;
 
 namespace qv {
 
+class PresentationPanel;
 class SelectionItem;
 
 // The photo selection sheet: every photo of an album as a checkable thumbnail, identical copies
@@ -60,14 +61,12 @@ private:
 
 namespace PhotoSelection {
 
-// Opens the sheet window-modally on `host` with the files whose canonical paths are in
+// Opens the sheet as the panel's attached sheet with the files whose canonical paths are in
 // `selected` checked; `apply` gets the checked set when the user confirms, never when they
-// cancel, and never an empty set. `opened` receives the sheet (the panel's sheet slot holds it
-// while it is open). Returns at once.
-void present(QWidget* host, const std::vector<files::FileURL>& files,
+// cancel, and never an empty set. Returns at once.
+void present(PresentationPanel& panel, const std::vector<files::FileURL>& files,
              const std::set<files::FileURL>& selected,
-             std::function<void(std::set<files::FileURL>)> apply,
-             const std::function<void(QDialog*)>& opened = {});
+             std::function<void(std::set<files::FileURL>)> apply);
 
 }  // namespace PhotoSelection
 
