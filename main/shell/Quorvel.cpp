@@ -997,7 +997,7 @@ void Quorvel::presentShelf(bool landing) {
             continue;
         }
         const double x = rest.x(photo);
-        const double floor = services_.stage.floor(rest);
+        const double floor = rest.floor();
         auto figure = scene->figure->clone();
         figure->setScale({scene->height, scene->height, scene->height});
         figure->setPosition({x, scene->height / 2 + 640 - floor, 0});
@@ -1036,7 +1036,9 @@ void Quorvel::landIfVisible() {
         return;
     pendingLanding = false;
     revealTimer.reset();
-    services_.stage.land();
+    services_.stage.land(orderedPhotos(), [this](std::int64_t place) {
+        return activeAlbum.pins.contains(place) || activeAlbum.gifts.contains(place);
+    });
 }
 
 void Quorvel::collectPage() {

@@ -54,12 +54,12 @@ public:
     // Lays out card, lifted photo, shelf and figures for one moment of a playback; takes every
     // gift off the shelf first.
     virtual void display(const Reveal& reveal) = 0;
-    // The floor line of the shelf at a reveal, in design points.
-    virtual double floor(const Reveal& reveal) const = 0;
     // Puts a gift in the place of the photo with card index `index` (its own figure hidden).
     virtual void standGift(std::int64_t index, GiftStand gift) = 0;
-    // The installed figures that wait for the shelf to be seen hop onto it.
-    virtual void land() = 0;
+    // The installed figures that waited for the shelf to be seen hop onto it: those of
+    // `ordered` (shelf order) whose place doesn't `stay` (pinned or holding a gift).
+    virtual void land(const std::vector<Photo>& ordered,
+                      const std::function<bool(std::int64_t place)>& stays) = 0;
     // The built-in keepsakes' models, and the root of the 3D scene (none before the stage is
     // prepared): what a gift's miniature is made with and lit by.
     virtual const std::map<Keepsake, std::shared_ptr<scene::Node>>& templates() const = 0;

@@ -20,9 +20,10 @@ public:
     void install(const std::vector<Photo>& photos, const std::string& title, bool demo,
                  const Matched& matched) override;
     void display(const Reveal& reveal) override;
-    double floor(const Reveal&) const override { return floorLine; }
     void standGift(std::int64_t index, GiftStand gift) override { gifts[index] = std::move(gift); }
-    void land() override { ++landings; }
+    void land(const std::vector<Photo>&, const std::function<bool(std::int64_t)>&) override {
+        ++landings;
+    }
     const std::map<Keepsake, std::shared_ptr<scene::Node>>& templates() const override {
         return templateModels;
     }
@@ -41,7 +42,6 @@ public:
 
     AlbumCard cardState;
     bool failInstall = false;
-    double floorLine = 448;
     geo::Rect frameValue{{0, 0}, {1240, 640}};
     std::map<Keepsake, std::shared_ptr<scene::Node>> templateModels;
     std::shared_ptr<scene::Node> root = scene::Node::make();

@@ -74,8 +74,8 @@ TEST_F(PlaybackStart, AGiftStandsInItsSlotWithItsBadge) {
     EXPECT_EQ(mia.sender, "Mia");
     EXPECT_DOUBLE_EQ(mia.width, 119);
     const double x = rest.x(third);
-    EXPECT_EQ(mia.badge, (geo::Rect{{x - 60, stage.floorLine + 9}, {120, 21}}));
-    EXPECT_EQ(mia.figure->position(), (geo::Vec3d{x, 177 / 2.0 + 640 - stage.floorLine, 0}));
+    EXPECT_EQ(mia.badge, (geo::Rect{{x - 60, rest.floor() + 9}, {120, 21}}));
+    EXPECT_EQ(mia.figure->position(), (geo::Vec3d{x, 177 / 2.0 + 640 - rest.floor(), 0}));
     EXPECT_EQ(stage.gifts.at(1).sender, "Noa");
     mia.open();
     EXPECT_EQ(pages.shown.back(), "gift Mia");
