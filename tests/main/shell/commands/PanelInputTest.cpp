@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include "main/shell/ImportCommands.h"
+#include "main/shell/PanelInput.h"
+#include "platform/http/FakeClient.h"
+#include "platform/secrets/SecretStore.h"
+#include "tests/main/shell/controller/ControllerHarness.h"
+
+namespace qv::test {
+namespace {
+
+class PanelInputTest : public ControllerTest {
+protected:
+    PanelInput& input() {
+        if (!input_) {
+            Quorvel& controller = app ? *app : make();
+            imports_ = std::make_unique<ImportCommands>(
+                controller,
+                ImportCommands::Services{
+                    .dialogs = choosers,
+                    .http = http,
+                    .auth = {.environment = [](const std::string&) -> std::optional<std::string> {
+                                 return std::nullopt;
+                             },
+                             .clientSettings = [](const std::string&)
+                                 -> std::optional<std::string> { return std::nullopt; },
+                             .secrets = keyring,
+                             .clock = [] { return json::Date{0}; },
+                             .openBrowser = [](const std::string&) {},
+                             .http = http}});
+            input_ = std::make_unique<PanelInput>(
+                controller, *imports_,
+                PanelInput::Services{.popUpMenu = [this](geo::Point at) { menus.push_back(at); },
+                                     .startWindowDrag = [this] { ++windowDrags; },
+                                     .giftBadges = {},
+                                     .openGift = {}});
+        }
+        return *input_;
+    }
+    ~PanelInputTest() override {
+        input_.reset();
+        imports_.reset();
+    }
+
+    // A point of the card, or of the stage's design space, in surface points.
+    geo::Point onCard(double x, double y) { return onStage(x + 56, y + 105); }
+    geo::Point onStage(double x, double y) {
+        const geo::Rect frame = stage.frame();
+        const double scale = frame.width() / 1240;
+        return {frame.minX() + x * scale, frame.minY() + y * scale};
+    }
+
+    ImportDialogRecorder choosers;
+    secrets::MemorySecretStore keyring;
+    http::FakeClient http{
+        [](const http::Request&) { return http::FakeClient::Reply::withBody(404, ""); }};
+    std::vector<geo::Point> menus;
+    int windowDrags = 0;
+    std::unique_ptr<ImportCommands> imports_;
+    std::unique_ptr<PanelInput> input_;
+};
+
+TEST_F(PanelInputTest, TheAlbumCardsRegions) {
+    make();
+    app->layout(Quorvel::Mode::ready, std::nullopt);
+    input().click(onCard(137, 327));
+    EXPECT_EQ(choosers.folderChoosers, 1);
+    input().click(onCard(415, 330));
+    ASSERT_FALSE(pages.shown.empty());
+    EXPECT_EQ(pages.shown.back(), "book");
+    pages.open = 0;
+    input().click(onCard(600, 40));
+    ASSERT_EQ(menus.size(), 1u);
+    EXPECT_NEAR(menus[0].x, onCard(535, 60).x, 1e-9);
+    EXPECT_NEAR(menus[0].y, onCard(535, 60).y, 1e-9);
+    input().click(onCard(20, 20));
+    EXPECT_EQ(windowDrags, 1);
+
+    input().hover(onCard(600, 350));
+    EXPECT_TRUE(stage.card().hovered);
+    input().hover(std::nullopt);
+    EXPECT_FALSE(stage.card().hovered);
+}
+
+TEST_F(PanelInputTest, TheDesktopShelfsBandMovesThePanelInsideTheScreen) {
+    make();
+    app->layout(Quorvel::Mode::desktop, std::nullopt);
+    const geo::Rect before = panel.frameValue;
+    const geo::Point press = onStage(700, 420);
+    input().click(press);
+    ASSERT_TRUE(app->grabPoint);
+    // Dragged far past the top-left corner: held at the visible frame's edge.
+    input().drag(press, {-500, -500});
+    EXPECT_EQ(panel.frameValue.origin, (geo::Point{0, 25}));
+    EXPECT_EQ(panel.frameValue.size, before.size);
+    EXPECT_EQ(app->shelfOrigin, (geo::Point{0, 25}));
+    input().endDrag(press);
+    EXPECT_FALSE(app->grabPoint);
+    EXPECT_TRUE(std::filesystem::exists(app->collection.root.filesystemPath() / "Shelf.json"));
+
+    // A press above the band moves nothing.
+    input().click(onStage(700, 300));
+    EXPECT_FALSE(app->grabPoint);
+}
+
+TEST_F(PanelInputTest, EscapeByMode) {
+    make();
+    app->layout(Quorvel::Mode::ready, std::nullopt);
+    input().escape();
+    EXPECT_EQ(app->mode, Quorvel::Mode::ready);
+
+    app->layout(Quorvel::Mode::desktop, std::nullopt);
+    panel.sheets = 1;
+    input().escape();
+    EXPECT_EQ(app->mode, Quorvel::Mode::desktop);
+    panel.sheets = 0;
+    pages.open = 1;
+    input().escape();
+    EXPECT_EQ(pages.open, 0);
+    EXPECT_EQ(app->mode, Quorvel::Mode::desktop);
+    input().escape();
+    EXPECT_EQ(app->mode, Quorvel::Mode::ready);
+}
+
+}  // namespace
+}  // namespace qv::test
