@@ -4,6 +4,8 @@
 #include <optional>
 #include <vector>
 
+#include "main/analysis/Sculptor.h"
+#include "main/analysis/Skippable.h"
 #include "main/cutout/LabelScores.h"
 #include "platform/geometry/Rect.h"
 #include "platform/graphics/Image.h"
@@ -30,5 +32,12 @@ std::optional<Crop> cropOutward(const gfx::Image& image, const geo::Rect& pixels
 // The picture postcard's crop of an image of width × height pixels with its horizon at
 // `horizon` of the height from the top, in whole pixels, origin at the top left.
 geo::Rect postcardCrop(std::int64_t width, std::int64_t height, double horizon);
+
+// The cover test of a cut-out lifted from `cutout.bounds` of the photo: each pixel that is not
+// clear, at its point in the photo, against the person mask and the people and pet rectangles.
+// An opaque pixel on a person gives `people`, any pixel on a pet `living`; a translucent pixel
+// on a person is cleared in `cutout.rgba` (the image is left to the caller). True when pixels
+// were cleared.
+Skippable<bool> clearPeople(Sculptor::Cutout& cutout, const Sculptor::Evidence& evidence);
 
 }  // namespace qv::detail

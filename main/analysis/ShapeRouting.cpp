@@ -105,6 +105,39 @@ bool untextured(std::optional<Form> form) {
 
 }  // namespace
 
+namespace detail {
+
+Skippable<bool> clearPeople(Sculptor::Cutout& cutout, const Sculptor::Evidence& evidence) {
+    const int64_t W = cutout.image.width(), H = cutout.image.height();
+    const geo::Rect& b = cutout.bounds;
+    const BufferBytes& mask = evidence.mask;
+    const bool hasMask =
+        mask.width > 0 && mask.height > 0 && mask.values.size() == size_t(mask.width * mask.height);
+    if (cutout.rgba.size() != size_t(4 * W * H)) return SkipReason::unavailable;
+    bool changed = false;
+    for (int64_t r = 0; r < H; ++r) {
+        const double y = b.minY() + b.height() * (double(r) + 0.5) / double(H);
+        const int64_t maskRow = hasMask ? maskIndex(y, mask.height) * mask.width : 0;
+        for (int64_t c = 0; c < W; ++c) {
+            uint8_t* px = cutout.rgba.data() + 4 * (r * W + c);
+            if (px[3] == 0) continue;
+            const geo::Point p{b.minX() + b.width() * (double(c) + 0.5) / double(W), y};
+            const bool onPerson =
+                (hasMask && mask.values[size_t(maskRow + maskIndex(p.x, mask.width))] >= 128) ||
+                anyContains(evidence.people, p);
+            if (onPerson) {
+                if (px[3] >= 128) return SkipReason::people;
+                std::fill_n(px, 4, uint8_t{0});
+                changed = true;
+            }
+            if (anyContains(evidence.pets, p)) return SkipReason::living;
+        }
+    }
+    return changed;
+}
+
+}  // namespace detail
+
 const Sculptor::Labels& Sculptor::objectLabels() {
     static const Labels labels{"appliance",
                                "art",
@@ -178,35 +211,11 @@ Skippable<Sculptor::Screening> Sculptor::checkObject(Cutout& cutout, PhotoScan& 
     const auto& evidence = scan.evidence();
     if (!evidence) return SkipReason::unavailable;
 
-    // Person and pet cover, pixel by pixel at its point in the photo.
-    const int64_t W = cutout.image.width(), H = cutout.image.height();
-    const geo::Rect& b = cutout.bounds;
-    const BufferBytes& mask = evidence->mask;
-    const bool hasMask =
-        mask.width > 0 && mask.height > 0 && mask.values.size() == size_t(mask.width * mask.height);
-    if (cutout.rgba.size() != size_t(4 * W * H)) return SkipReason::unavailable;
-    bool changed = false;
-    for (int64_t r = 0; r < H; ++r) {
-        const double y = b.minY() + b.height() * (double(r) + 0.5) / double(H);
-        const int64_t maskRow = hasMask ? maskIndex(y, mask.height) * mask.width : 0;
-        for (int64_t c = 0; c < W; ++c) {
-            uint8_t* px = cutout.rgba.data() + 4 * (r * W + c);
-            if (px[3] == 0) continue;
-            const geo::Point p{b.minX() + b.width() * (double(c) + 0.5) / double(W), y};
-            const bool onPerson =
-                (hasMask && mask.values[size_t(maskRow + maskIndex(p.x, mask.width))] >= 128) ||
-                anyContains(evidence->people, p);
-            if (onPerson) {
-                if (px[3] >= 128) return SkipReason::people;
-                std::fill_n(px, 4, uint8_t{0});
-                changed = true;
-            }
-            if (anyContains(evidence->pets, p)) return SkipReason::living;
-        }
-    }
+    auto changed = detail::clearPeople(cutout, *evidence);
+    if (!changed) return changed.reason();
     if (scan.stop().stop_requested()) return SkipReason::unavailable;
-    if (changed) {
-        auto image = rgbaImage(cutout.rgba, W, H);
+    if (*changed) {
+        auto image = rgbaImage(cutout.rgba, cutout.image.width(), cutout.image.height());
         if (!image) return SkipReason::unavailable;
         cutout.image = std::move(*image);
     }

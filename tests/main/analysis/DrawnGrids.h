@@ -63,4 +63,15 @@ inline SubjectPixels turnedTray(double w, double h, double degrees, double margi
     });
 }
 
+// A white plate with a grey well, square to the camera, filling its w × h grid.
+inline SubjectPixels plate(std::int64_t w, std::int64_t h) {
+    return drawnGrid(w, h, [&](double x, double y) -> Rgba {
+        const double cx = double(w) / 2, cy = double(h) / 2;
+        if (!inOutline(x, y, cx, cy, double(w), double(h), 2)) return clear;
+        if (inOutline(x, y, cx, cy, 0.6 * double(w), 0.6 * double(h), 2))
+            return {170, 170, 160, 255};
+        return {240, 240, 235, 255};
+    });
+}
+
 }  // namespace qv::test
