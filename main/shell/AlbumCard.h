@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPainter>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -60,6 +61,10 @@ struct AlbumCard : LayerView {
     // The description line: the demo album, a page being made, no photos, or which of the
     // photos became keepsakes.
     std::string descriptionText() const;
+
+    // Draws the whole card in its own coordinates (756 x 400 points, y down): header, prints,
+    // empty state and footer, a pure function of the fields.
+    void draw(QPainter& painter) const;
 };
 
 }  // namespace qv
