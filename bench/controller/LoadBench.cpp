@@ -1,0 +1,108 @@
+// The album load of a 200-photo folder whose page is three copies of the demo photos (built-in
+// keepsakes, so no analysis runs), beside building that page alone: what the controller adds to
+// the page build.
+#include <benchmark/benchmark.h>
+
+#include <QImage>
+#include <filesystem>
+
+#include "main/shell/DialogRecorder.h"
+#include "main/shell/PagesRecorder.h"
+#include "main/shell/PanelRecorder.h"
+#include "main/shell/Quorvel.h"
+#include "main/shell/StageRecorder.h"
+#include "platform/desktop/FakeDesktop.h"
+#include "platform/files/Resources.h"
+#include "platform/graphics/GuiApplication.h"
+
+namespace {
+
+using namespace qv;
+
+const files::FileURL resources = files::FileURL::fromPath(files::resourcesDirectory().string());
+
+// 197 small photos after three demo copies that come first by name.
+struct Folder {
+    std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                 ("quorvel-load-bench-" + crypto::Uuid::random().text());
+    Folder() {
+        gfx::ensureGuiApplication();
+        std::filesystem::create_directories(path);
+        const char* demos[] = {"20230330_090428.jpg", "20230402_173054.jpg", "20230330_162856.jpg"};
+        for (int i = 0; i < 3; ++i)
+            std::filesystem::copy_file(resources.appending(demos[i]).filesystemPath(),
+                                       path / ("0000_" + std::to_string(i) + ".jpg"));
+        QImage image(64, 48, QImage::Format_RGB32);
+        for (int i = 0; i < 197; ++i) {
+            image.fill(qRgb(i, 100, 200 - i / 2));
+            image.save(
+                QString::fromStdString((path / ("photo_" + std::to_string(i) + ".png")).string()));
+        }
+    }
+    ~Folder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    files::FileURL url() const { return files::FileURL::fromPath(path.string()); }
+};
+
+const Folder& folder() {
+    static const Folder made;
+    return made;
+}
+
+void BM_PageBuild(benchmark::State& state) {
+    const files::FileURL url = folder().url();
+    const RotationOptions options;
+    for (auto _ : state) {
+        FolderPage page(url, FolderPage::list(url), std::nullopt, resources, options,
+                        FolderPage::Today::system());
+        benchmark::DoNotOptimize(page.photos.data());
+    }
+}
+BENCHMARK(BM_PageBuild)->Unit(benchmark::kMillisecond);
+
+void BM_ControllerLoad(benchmark::State& state) {
+    const files::FileURL url = folder().url();
+    const std::filesystem::path root =
+        folder().path.parent_path() / (folder().path.filename().string() + "-collection");
+    PanelRecorder panel;
+    DialogRecorder dialogs(&panel);
+    PagesRecorder pages;
+    StageRecorder stage;
+    tasks::ManualFrameClock frames;
+    tasks::ManualWallTimer timers(json::Date::now());
+    desktop::FakeDesktop fake;
+    Quorvel controller(Quorvel::Services{
+        .collection = CollectionStore{files::FileURL::fromPath(root.string())},
+        .rehearsal = false,
+        .system = fake.system(),
+        .settings = nullptr,
+        .panel = panel,
+        .dialogs = dialogs,
+        .pages = pages,
+        .stage = stage,
+        .frames = frames,
+        .timers = timers,
+        .sculptors = {},
+        .reduceMotion = [] { return true; },
+        .renderPlayback = {},
+        .drawDrop = {},
+        .today = FolderPage::Today::system(),
+        .resources = resources,
+        .arguments = {},
+        .temporaryFolder = std::filesystem::temp_directory_path(),
+        .headless = true,
+    });
+    const ShelfAlbum album(crypto::Uuid::random(), "Bench", ShelfAlbum::Source::folder(url), 1);
+    for (auto _ : state) {
+        controller.load(album, false, false, false, std::nullopt);
+        if (stage.cardState.photos.size() != 3 || controller.preparation.isRunning())
+            state.SkipWithError("the page is not the three demo copies");
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(root, ignored);
+}
+BENCHMARK(BM_ControllerLoad)->Unit(benchmark::kMillisecond);
+
+}  // namespace

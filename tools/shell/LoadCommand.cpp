@@ -1,0 +1,117 @@
+// shell load FOLDER [--frames] [--desktop] [--analysis scripted|real] [--skip FILE=REASON]…:
+// loads FOLDER as a new album into a throwaway collection and prints the progress texts, a line
+// per final photo (file, tab, template, keepsake, joined or framed) and one per skipped photo
+// (file, tab, reason). The scripted analysis makes every photo a keepsake but those named by
+// --skip, which it skips with the reason of that name ("people", "living", …).
+#include <QCoreApplication>
+#include <cstdio>
+#include <filesystem>
+
+#include "main/shell/DialogRecorder.h"
+#include "main/shell/PagesRecorder.h"
+#include "main/shell/PanelRecorder.h"
+#include "main/shell/Quorvel.h"
+#include "main/shell/ScriptedAnalysis.h"
+#include "main/shell/StageRecorder.h"
+#include "platform/desktop/FakeDesktop.h"
+#include "platform/files/Resources.h"
+#include "platform/graphics/GuiApplication.h"
+#include "tools/common/Subcommands.h"
+
+namespace {
+
+using namespace qv;
+
+const char* outcome(const Photo& photo, const StageRecorder& stage) {
+    if (photo.kind) return "template";
+    const auto& joined = stage.installs.back().matched;
+    if (std::find(joined.begin(), joined.end(), photo.url) != joined.end()) return "joined";
+    return photo.sculpture ? "keepsake" : "framed";
+}
+
+int load(const tools::Arguments& a) {
+    gfx::ensureGuiApplication();
+    const std::string analysisName = a.value("--analysis").value_or("scripted");
+    if (analysisName == "real")
+        return tools::fail("the keepsake decision of the real analysis is not built yet");
+    if (analysisName != "scripted") return tools::fail("--analysis takes scripted or real");
+
+    std::error_code ignored;
+    const std::filesystem::path root =
+        std::filesystem::temp_directory_path() / ("quorvel-shell-" + crypto::Uuid::random().text());
+    PanelRecorder panel;
+    panel.visible = true;
+    DialogRecorder dialogs(&panel);
+    PagesRecorder pages;
+    StageRecorder stage;
+    tasks::ManualFrameClock frames;
+    tasks::ManualWallTimer timers(json::Date::now());
+    ScriptedAnalysis analysis;
+    for (const std::string& skip : a.values("--skip")) {
+        const auto equals = skip.find('=');
+        const auto reason =
+            equals == std::string::npos ? std::nullopt : skipReasonNamed(skip.substr(equals + 1));
+        if (!reason) return tools::fail("--skip takes FILE=REASON, e.g. IMG_1.jpg=people");
+        analysis.byName[skip.substr(0, equals)].skip = reason;
+    }
+    desktop::FakeDesktop fake;
+    int status = 0;
+    {
+        Quorvel controller(Quorvel::Services{
+            .collection = CollectionStore{files::FileURL::fromPath(root.string())},
+            .rehearsal = false,
+            .system = fake.system(),
+            .settings = nullptr,
+            .panel = panel,
+            .dialogs = dialogs,
+            .pages = pages,
+            .stage = stage,
+            .frames = frames,
+            .timers = timers,
+            .sculptors = analysis.sculptors(),
+            .reduceMotion = [] { return true; },
+            .renderPlayback = {},
+            .drawDrop = {},
+            .today = FolderPage::Today::system(),
+            .resources = files::FileURL::fromPath(files::resourcePath("").string()),
+            .arguments = {},
+            .temporaryFolder = std::filesystem::temp_directory_path(),
+            .headless = true,
+        });
+        controller.includeFrames = a.has("--frames");
+        if (a.has("--desktop")) controller.layout(Quorvel::Mode::desktop, std::nullopt);
+        try {
+            controller.useFolder(
+                files::FileURL::fromPath(std::filesystem::absolute(a.positional[0]).string()),
+                std::nullopt);
+            while (controller.preparation.isRunning())
+                QCoreApplication::processEvents(
+                    QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+        } catch (const std::exception& error) {
+            status = tools::fail(error.what());
+        }
+        for (const std::string& text : panel.progressLog) std::printf("%s\n", text.c_str());
+        for (const auto& shown : dialogs.shown)
+            std::printf("alert: %s\n", shown.alert.message.c_str());
+        if (status == 0 && !stage.installs.empty()) {
+            for (const Photo& photo : stage.cardState.photos)
+                std::printf("%s\t%s\n", std::string(photo.url.lastComponent()).c_str(),
+                            outcome(photo, stage));
+            for (const auto& skipped :
+                 controller.collection.progress(controller.candidates, {}).skipped)
+                std::printf("%s\t%s\n", std::string(skipped.url.lastComponent()).c_str(),
+                            skipped.reason.c_str());
+        }
+    }
+    std::filesystem::remove_all(root, ignored);
+    return status;
+}
+
+const tools::Registration loadCommand{
+    {.name = "load",
+     .usage = "FOLDER [--frames] [--desktop] [--analysis scripted|real] [--skip FILE=REASON]...",
+     .positional = 1,
+     .options = {{"--frames"}, {"--desktop"}, {"--analysis", true}, {"--skip", true}},
+     .run = load}};
+
+}  // namespace
