@@ -85,8 +85,9 @@ public:
     static std::vector<Photo> demoPhotos(const std::filesystem::path& resources);
 
     // Installs an album page: one hidden figure per photo (a template clone for a built-in
-    // keepsake, the matched node of a joined photo, else a clone of its keepsake's model), the
-    // card's photos and title, the shelf's photos and plaque. Throws figure()'s error.
+    // keepsake, the matched node of a joined photo, a clone of its keepsake's model, else the
+    // photo in a wooden frame), the card's photos and title, the shelf's photos and plaque.
+    // Throws, changing nothing, figure()'s error, or the unknown file error without a scene.
     void install(const std::vector<Photo>& photos, const std::string& title, bool demo,
                  const std::map<files::FileURL, std::shared_ptr<scene::Node>>& matched = {});
 

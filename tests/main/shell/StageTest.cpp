@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <cmath>
 
 #include "main/cutout/Miniatures.h"
@@ -214,6 +215,106 @@ TEST(PhotoLift, RedrawsUnlessItStaysEmpty) {
     layer.setLift(std::nullopt);
     layer.setLift(std::nullopt);
     EXPECT_EQ(layer.redraws, 3);
+}
+
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+// Photos without keepsakes, made from small pictures of a given size.
+class Install : public ::testing::Test {
+protected:
+    Photo picture(const char* name, int width, int height, std::int64_t index) {
+        QImage image(width, height, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        image.save(QString::fromStdString((temp / name).string()));
+        return Photo(temp.url(name), index, 3);
+    }
+    static double aspect(const scene::Node& figure) {
+        const scene::Bounds box = figure.boundingBox();
+        return (box.max.x - box.min.x) / (box.max.y - box.min.y);
+    }
+
+    test::TempFolder temp;
+    Stage stage;
+};
+
+TEST_F(Install, PhotosWithoutKeepsakesStandInAFrame) {
+    const std::vector<Photo> photos{picture("wide.png", 120, 80, 0),
+                                    picture("tall.png", 80, 120, 1)};
+    stage.install(photos, "Harbour", false);
+    ASSERT_EQ(stage.figures.size(), 2u);
+    EXPECT_NEAR(aspect(*stage.figures[0]), 1.63 / 1.13, 1e-9);
+    EXPECT_NEAR(aspect(*stage.figures[1]), (80.0 / 120 + 0.13) / 1.13, 1e-9);
+    EXPECT_NEAR((80.0 / 120 + 0.13), 0.797, 0.001);
+    for (const auto& figure : stage.figures) {
+        EXPECT_TRUE(figure->isHidden());
+        EXPECT_EQ(figure->parent(), stage.models.root);
+    }
+}
+
+TEST_F(Install, EachPhotoTakesTheFirstModelThatApplies) {
+    Photo joined = picture("joined.png", 60, 60, 1);
+    Photo sculpted = picture("sculpted.png", 60, 60, 2);
+    sculpted.sculpture = Sculpture{scene::Node::make(scene::Geometry::box(3, 1, 1)),
+                                   Sculpture::Origin(SceneCharm{}),
+                                   {{0, 0}, {1, 1}}};
+    const auto pair = scene::Node::make(scene::Geometry::box(2, 1, 1));
+    // No templates prepared: the lantern falls through to its frame.
+    const std::vector<Photo> photos{test::demoPhotos()[0], joined, sculpted};
+    stage.install(photos, "Trip", false, {{joined.url, pair}});
+    EXPECT_NEAR(aspect(*stage.figures[1]), 2, 1e-9);
+    EXPECT_EQ(stage.figures[1]->childNodes()[0]->childNodes()[0], pair);  // the node itself
+    EXPECT_NEAR(aspect(*stage.figures[2]), 3, 1e-9);
+    EXPECT_NE(stage.figures[2]->childNodes()[0]->childNodes()[0], sculpted.sculpture->model);
+
+    stage.templates[Keepsake::lantern] = scene::Node::make(scene::Geometry::box(0.5, 1, 1));
+    stage.install(photos, "Trip", false, {{joined.url, pair}});
+    EXPECT_NEAR(aspect(*stage.figures[0]), 0.5, 1e-9);
+}
+
+TEST_F(Install, PlaqueShowsTheTitleInCapitals) {
+    struct Case {
+        const char* title;
+        bool demo;
+        const char* plaque;
+    };
+    const Case cases[] = {
+        {"Japan 2023", true, "JAPAN · 2023"},
+        {"Japan 2023", false, "JAPAN 2023"},
+        {"Kyoto", true, "KYOTO"},
+        {"Straße am Meer", false, "STRASSE AM MEER"},
+    };
+    for (const Case& c : cases) {
+        stage.install({}, c.title, c.demo);
+        EXPECT_EQ(stage.shelf.plaqueText, c.plaque) << c.title;
+        EXPECT_EQ(stage.album.albumName, c.title);
+        EXPECT_EQ(stage.album.isDemo, c.demo);
+        EXPECT_TRUE(stage.figures.empty());
+    }
+}
+
+TEST_F(Install, AFailureChangesNothing) {
+    const std::vector<Photo> photos{picture("a.png", 40, 30, 0)};
+    stage.install(photos, "Before", false);
+    const auto before = stage.figures;
+    Photo flat = picture("b.png", 40, 30, 1);
+    flat.sculpture =
+        Sculpture{scene::Node::make(), Sculpture::Origin(SceneCharm{}), {{0, 0}, {1, 1}}};
+    EXPECT_THROW(stage.install({photos[0], flat}, "After", false), files::FileError);
+    EXPECT_EQ(stage.figures, before);
+    EXPECT_EQ(stage.album.albumName, "Before");
+    EXPECT_EQ(before[0]->parent(), stage.models.root);
+
+    stage.models.root = nullptr;
+    try {
+        stage.install(photos, "After", false);
+        ADD_FAILURE() << "installed without a scene";
+    } catch (const files::FileError& error) {
+        EXPECT_EQ(error.code(), files::FileError::Code::unknown);
+    }
 }
 
 }  // namespace
