@@ -19,8 +19,10 @@ void drawDroppedPrint(QPainter& painter, const Lift& lift) {
     const geo::Rect& tile = lift.photo.tile;
     const geo::Rect print{
         {lift.landing.x - tile.width() / 2, lift.landing.y - 145 - tile.height() / 2}, tile.size};
+    const double alpha = 1 - smoothstep((lift.age - 0.38) / 0.35);
+    if (!(alpha > 0)) return;
     painter.save();
-    painter.setOpacity(painter.opacity() * (1 - smoothstep((lift.age - 0.38) / 0.35)));
+    painter.setOpacity(painter.opacity() * alpha);
     lift.photo.printEffect.draw(painter, print, lift.bend(), lift.blur());
     painter.restore();
 }

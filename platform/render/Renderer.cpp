@@ -17,6 +17,7 @@
 #include "platform/render/Frame.h"
 #include "platform/render/GpuCache.h"
 #include "platform/render/Pipeline.h"
+#include "platform/scene/Animator.h"
 
 namespace qv::render {
 
@@ -280,10 +281,11 @@ struct Renderer::Impl {
     bool makeCurrent() { return main.context->makeCurrent(main.surface.get()); }
 
     Frame buildFrame(const scene::Node& root, const scene::Node& cameraNode, int width, int height,
-                     int samples);
+                     int samples, const scene::Animator* animator);
     std::shared_ptr<const MaterialUniforms> uniforms(const scene::Material& material,
                                                      bool* translucentImage);
-    void collect(const scene::Node& root, const Mat4d& view, Frame& frame);
+    void collect(const scene::Node& root, const Mat4d& view, Frame& frame,
+                 const scene::Animator* animator = nullptr);
 };
 
 std::shared_ptr<const MaterialUniforms> Renderer::Impl::uniforms(const scene::Material& m,
@@ -380,7 +382,8 @@ std::shared_ptr<const MaterialUniforms> Renderer::Impl::uniforms(const scene::Ma
     return u;
 }
 
-void Renderer::Impl::collect(const scene::Node& root, const Mat4d& view, Frame& frame) {
+void Renderer::Impl::collect(const scene::Node& root, const Mat4d& view, Frame& frame,
+                             const scene::Animator* animator) {
     static const scene::Material fallbackMaterial;
     std::map<const scene::Material*, std::pair<std::shared_ptr<const MaterialUniforms>, bool>>
         materials;
@@ -404,9 +407,9 @@ void Renderer::Impl::collect(const scene::Node& root, const Mat4d& view, Frame& 
         stack.pop_back();
         const scene::Node& node = *v.node;
         if (node.isHidden()) continue;
-        Mat4d world = v.parentWorld * node.transform();
+        Mat4d world = v.parentWorld * (animator ? animator->transform(node) : node.transform());
         if (!finite(world)) continue;
-        double own = clamp01(node.opacity());
+        double own = clamp01(animator ? animator->presentation(node).opacity : node.opacity());
         double opacity = v.opacity * own;
         int group = v.group;
         if (own < 1 && group < 0) group = nextGroup++;
@@ -510,7 +513,7 @@ void Renderer::Impl::collect(const scene::Node& root, const Mat4d& view, Frame& 
 }
 
 Frame Renderer::Impl::buildFrame(const scene::Node& root, const scene::Node& cameraNode, int width,
-                                 int height, int samples) {
+                                 int height, int samples, const scene::Animator* animator) {
     Frame frame;
     frame.width = width;
     frame.height = height;
@@ -528,7 +531,7 @@ Frame Renderer::Impl::buildFrame(const scene::Node& root, const scene::Node& cam
     frame.eye = cameraWorld.transformPoint({0, 0, 0}).to<float>();
     Vec3d back = geo::normalize(cameraWorld.transformDirection({0, 0, 1}));
     if (geo::lengthSquared(back) > 0) frame.toViewer = back.to<float>();
-    collect(root, *view, frame);
+    collect(root, *view, frame, animator);
     return frame;
 }
 
@@ -573,7 +576,8 @@ std::unique_ptr<Renderer> Renderer::create(int threads) {
 }
 
 std::optional<gfx::Image> Renderer::render(const scene::Node& root, const scene::Node& cameraNode,
-                                           int width, int height, int samples) {
+                                           int width, int height, int samples,
+                                           const scene::Animator* animator) {
     Impl& d = *impl_;
     if (width <= 0 || height <= 0 || width > d.maxSize || height > d.maxSize) return std::nullopt;
     if (!d.makeCurrent()) return std::nullopt;
@@ -584,7 +588,7 @@ std::optional<gfx::Image> Renderer::render(const scene::Node& root, const scene:
     if (image.isNull() || image.bytesPerLine() != qsizetype(width) * 4) return std::nullopt;
     image.setColorSpace(QColorSpace::SRgb);
 
-    Frame frame = d.buildFrame(root, cameraNode, width, height, samples);
+    Frame frame = d.buildFrame(root, cameraNode, width, height, samples, animator);
     // Uploads made here must be complete before other contexts read them.
     if (!d.workers.empty()) d.main.gl->glFinish();
 

@@ -7,6 +7,10 @@
 #include "platform/graphics/Image.h"
 #include "platform/scene/Node.h"
 
+namespace qv::scene {
+class Animator;
+}
+
 namespace qv::render {
 
 // The specular exponent a material's shininess stands for: max(1, 128 · shininess). NaN and
@@ -62,9 +66,12 @@ public:
     // a default perspective camera when it has none; it need not be inside `root`). `samples`
     // is the multisampling count (clamped to what the driver offers; ≤ 1 turns it off).
     // Nothing for a size that is not positive or exceeds the driver's limits, or when OpenGL
-    // fails. A camera node whose transform cannot be inverted sees nothing.
+    // fails. A camera node whose transform cannot be inverted sees nothing. With an `animator`,
+    // the tree's nodes show its presented values (where running animations have carried them);
+    // without one, their model values.
     std::optional<gfx::Image> render(const scene::Node& root, const scene::Node& cameraNode,
-                                     int width, int height, int samples = 4);
+                                     int width, int height, int samples = 4,
+                                     const scene::Animator* animator = nullptr);
 
     // Uploads the geometry and images of the visible tree now, so the first frame that shows
     // them does not pay for it.
