@@ -12,12 +12,11 @@
 #include "platform/http/FakeClient.h"
 #include "platform/http/Http.h"
 #include "platform/secrets/SecretStore.h"
-#include "tests/main/shell/controller/ControllerHarness.h"
+#include "tests/main/shell/commands/CommandsHarness.h"
 
 namespace qv::test {
 namespace {
 
-using Reply = http::FakeClient::Reply;
 constexpr std::string_view kFolderID = "1AbCdEfGhIjKlMnOp";
 
 std::string bytesOf(const std::filesystem::path& path) {
@@ -69,57 +68,8 @@ void denyInBrowser(const std::string& authorization) {
     ::close(fd);
 }
 
-class ImportCommandsTest : public ControllerTest {
+class ImportCommandsTest : public CommandsTest {
 protected:
-    ImportCommands& commands() {
-        if (!commands_) {
-            Quorvel& controller = app ? *app : make();
-            commands_ = std::make_unique<ImportCommands>(
-                controller,
-                ImportCommands::Services{
-                    .dialogs = choosers,
-                    .http = http,
-                    .auth = {.environment =
-                                 [this](const std::string& name) -> std::optional<std::string> {
-                                 if (name == "QUORVEL_GOOGLE_CLIENT_ID" && configured)
-                                     return "client.id";
-                                 return std::nullopt;
-                             },
-                             .clientSettings = [](const std::string&)
-                                 -> std::optional<std::string> { return std::nullopt; },
-                             .secrets = keyring,
-                             .clock = [] { return json::Date{700'000'000}; },
-                             .openBrowser =
-                                 [this](const std::string& url) {
-                                     if (denies) denyInBrowser(url);
-                                 },
-                             .http = http,
-                             .signInTimeout = std::chrono::seconds(5)},
-                    .endpoints = {.driveWeb = "https://drive.google.com",
-                                  .driveAPI = "https://www.googleapis.com",
-                                  .accounts = "http://localhost:9",
-                                  .oauth2 = "https://oauth2.googleapis.com"}});
-        }
-        return *commands_;
-    }
-    ~ImportCommandsTest() override {
-        commands_.reset();
-        QCoreApplication::sendPostedEvents();
-    }
-
-    GoogleDriveAuth::Services authServices() {
-        return {.environment = [](const std::string&) -> std::optional<std::string> {
-                    return "client.id";
-                },
-                .clientSettings = [](const std::string&) -> std::optional<std::string> {
-                    return std::nullopt;
-                },
-                .secrets = keyring,
-                .clock = [] { return json::Date{700'000'000}; },
-                .openBrowser = [](const std::string&) {},
-                .http = http};
-    }
-
     // Runs queued calls until the import task ended and its late reports arrived.
     void finishImport() {
         QElapsedTimer clock;
@@ -139,16 +89,7 @@ protected:
         return out;
     }
 
-    ImportDialogRecorder choosers;
-    secrets::MemorySecretStore keyring;
-    bool configured = true;
-    bool denies = false;
     bool private_ = false;
-    std::function<Reply(const http::Request&)> script = [](const http::Request&) {
-        return Reply::withBody(404, "");
-    };
-    http::FakeClient http{[this](const http::Request& request) { return script(request); }};
-    std::unique_ptr<ImportCommands> commands_;
 };
 
 TEST_F(ImportCommandsTest, RefusedDrops) {
@@ -175,7 +116,7 @@ TEST_F(ImportCommandsTest, RefusedDrops) {
         panel.sheets = 0;
         pages.open = 0;
         c.before();
-        EXPECT_FALSE(commands().drop(c.urls)) << c.name;
+        EXPECT_FALSE(imports().drop(c.urls)) << c.name;
     }
     EXPECT_EQ(choosers.sheets, 0);
     EXPECT_TRUE(dialogs.shown.empty());
@@ -184,7 +125,7 @@ TEST_F(ImportCommandsTest, RefusedDrops) {
 TEST_F(ImportCommandsTest, ADroppedFolderOpensTheSheetAndConfirmingLoadsIt) {
     const files::FileURL folder = photos("Trip", {"a.png", "b.png", "c.png"});
     make();
-    ASSERT_TRUE(commands().drop({folder}));
+    ASSERT_TRUE(imports().drop({folder}));
     EXPECT_EQ(names(choosers.sheetFiles), (std::vector<std::string>{"a.png", "b.png", "c.png"}));
     EXPECT_EQ(choosers.sheetSelected.size(), 3u);
     ASSERT_TRUE(choosers.confirm(
@@ -200,13 +141,13 @@ TEST_F(ImportCommandsTest, CancellingTheSheetChangesNothing) {
     choosers.folders = {folder};
     make();
     const auto before = app->activeAlbum.id;
-    commands().chooseFolder();
+    imports().chooseFolder();
     ASSERT_TRUE(choosers.cancel());
     settle();
     EXPECT_EQ(app->activeAlbum.id, before);
     // A folder without photos never opens the sheet.
     choosers.folders = {photos("Empty", {})};
-    commands().chooseFolder();
+    imports().chooseFolder();
     EXPECT_EQ(choosers.sheets, 1);
     EXPECT_EQ(alerts(), std::vector<std::string>{"No readable local photos"});
 }
@@ -217,7 +158,7 @@ TEST_F(ImportCommandsTest, ConfirmingKeepsThePinsOfChosenPhotosThroughALinkedFol
     make();
     ShelfAlbum album = folderAlbum(folder);
     album.pins = {{0, temp.url("Linked").appending("a.png")}, {1, folder.appending("b.png")}};
-    commands().selectPhotos(album);
+    imports().selectPhotos(album);
     ASSERT_TRUE(choosers.confirm(
         std::set<files::FileURL>{folder.appending("a.png"), folder.appending("c.png")}));
     settle();
@@ -228,7 +169,7 @@ TEST_F(ImportCommandsTest, ConfirmingKeepsThePinsOfChosenPhotosThroughALinkedFol
 TEST_F(ImportCommandsTest, ThreeFilesDroppedInReadyLoadWithoutTheSheet) {
     const files::FileURL folder = photos("Trip", {"a.png", "b.png", "c.png"});
     make();
-    ASSERT_TRUE(commands().drop(
+    ASSERT_TRUE(imports().drop(
         {folder.appending("a.png"), folder.appending("b.png"), folder.appending("c.png")}));
     settle();
     EXPECT_EQ(choosers.sheets, 0);
@@ -254,7 +195,7 @@ TEST_F(ImportCommandsTest, OnePhotoDroppedOnTheDesktopShelf) {
              {"A B, 0 pinned", {"a.png", "b.png"}, {{0, "a.png"}}, {"a.png", "b.png", "d.png"}},
          }) {
         app.reset();
-        commands_.reset();
+        imports_.reset();
         make();
         std::vector<files::FileURL> shelf;
         for (const char* name : c.shelf) shelf.push_back(url(name));
@@ -264,14 +205,14 @@ TEST_F(ImportCommandsTest, OnePhotoDroppedOnTheDesktopShelf) {
         app->load(album, false, false, false, std::nullopt);
         settle();
         app->layout(Quorvel::Mode::desktop, std::nullopt);
-        ASSERT_TRUE(commands().drop({url("d.png")})) << c.name;
+        ASSERT_TRUE(imports().drop({url("d.png")})) << c.name;
         settle();
         EXPECT_EQ(cardNames(), c.after) << c.name;
         EXPECT_EQ(app->activeAlbum.pins.size(), c.pins.size()) << c.name;
     }
 
     // A photo already on the shelf opens its page.
-    ASSERT_TRUE(commands().drop({url("b.png")}));
+    ASSERT_TRUE(imports().drop({url("b.png")}));
     ASSERT_FALSE(pages.shown.empty());
     EXPECT_EQ(pages.shown.back(), "photo " + url("b.png").path() + " b");
 
@@ -281,7 +222,7 @@ TEST_F(ImportCommandsTest, OnePhotoDroppedOnTheDesktopShelf) {
     app->load(full, false, false, false, std::nullopt);
     settle();
     app->layout(Quorvel::Mode::desktop, std::nullopt);
-    EXPECT_FALSE(commands().drop({url("d.png")}));
+    EXPECT_FALSE(imports().drop({url("d.png")}));
     EXPECT_EQ(lastAlert(), "Unpin a keepsake first");
 }
 
@@ -289,8 +230,8 @@ TEST_F(ImportCommandsTest, PhotoImportReportsEachPhotoThenOpensTheSheet) {
     const files::FileURL picked = photos("Picked", {"IMG_1.png", "IMG_3.png"});
     std::ofstream(temp / "Picked" / "notes.txt") << "words";
     make();
-    commands().choosePhotoFiles();
-    EXPECT_TRUE(commands().isPicking());
+    imports().choosePhotoFiles();
+    EXPECT_TRUE(imports().isPicking());
     ASSERT_TRUE(choosers.pick({picked.appending("IMG_1.png"), picked.appending("notes.txt"),
                                picked.appending("IMG_3.png")}));
     finishImport();
@@ -302,10 +243,10 @@ TEST_F(ImportCommandsTest, PhotoImportReportsEachPhotoThenOpensTheSheet) {
               (std::vector<std::string>{"001-IMG_1.png", "003-IMG_3.png"}));
 
     // A cancelled picker starts nothing; nothing readable is an alert.
-    commands().choosePhotoFiles();
+    imports().choosePhotoFiles();
     ASSERT_TRUE(choosers.pick({}));
-    EXPECT_FALSE(commands().isPicking());
-    commands().choosePhotoFiles();
+    EXPECT_FALSE(imports().isPicking());
+    imports().choosePhotoFiles();
     ASSERT_TRUE(choosers.pick({picked.appending("notes.txt")}));
     finishImport();
     EXPECT_EQ(alerts(),
@@ -337,7 +278,7 @@ TEST_F(ImportCommandsTest, DriveImportRoads) {
         }
         panel.progressLog.clear();
         dialogs.shown.clear();
-        commands().importGoogleDrive();
+        imports().importGoogleDrive();
         ASSERT_TRUE(dialogs.answer(
             {0, "https://drive.google.com/drive/folders/" + std::string(kFolderID)}));
         finishImport();
@@ -353,7 +294,7 @@ TEST_F(ImportCommandsTest, DriveImportRoads) {
 
     // Private, signed in: straight on to the signed-in road.
     private_ = true;
-    GoogleDriveAuth::saveCredentials({"token", "refresh", json::Date{800'000'000}}, authServices());
+    GoogleDriveAuth::saveCredentials({"token", "refresh", json::Date{800'000'000}}, auth());
     run();
     EXPECT_EQ(panel.progressLog,
               (std::vector<std::string>{
@@ -371,8 +312,8 @@ TEST_F(ImportCommandsTest, DriveImportRoads) {
     listingFiles = 2;
 
     // Signed out: the question; Cancel leaves no progress text.
-    commands().signOutGoogleDrive();
-    EXPECT_FALSE(commands().isSignedIn());
+    imports().signOutGoogleDrive();
+    EXPECT_FALSE(imports().isSignedIn());
     run();
     ASSERT_EQ(lastAlert(), "Sign in to Google Drive?");
     EXPECT_NE(dialogs.shown.back().alert.informative.find("login keyring"), std::string::npos);
@@ -380,7 +321,7 @@ TEST_F(ImportCommandsTest, DriveImportRoads) {
     EXPECT_FALSE(panel.progress);
 
     // Signed out, a denial in the browser: no alert.
-    denies = true;
+    browser = denyInBrowser;
     run();
     ASSERT_TRUE(dialogs.answer({0, ""}));
     finishImport();
@@ -398,10 +339,10 @@ TEST_F(ImportCommandsTest, ASecondDriveImportCancelsTheFirst) {
         }
         return Reply::withBody(200, coffee(), "image/png");
     };
-    commands().importGoogleDrive();
+    imports().importGoogleDrive();
     ASSERT_TRUE(dialogs.answer({0, std::string(kFolderID)}));
     QCoreApplication::processEvents();
-    commands().importGoogleDrive();
+    imports().importGoogleDrive();
     ASSERT_TRUE(dialogs.answer({0, "1ZyXwVuTsRqPoNmLk"}));
     finishImport();
     EXPECT_EQ(choosers.sheets, 1);
@@ -429,13 +370,13 @@ TEST_F(ImportCommandsTest, ACancelledImportsLateReportsAreDropped) {
             return Reply::withBody(200, drivePage(), "text/html");
         return Reply::withBody(200, coffee(), "image/png");
     };
-    commands().choosePhotoFiles();
+    imports().choosePhotoFiles();
     ASSERT_TRUE(choosers.pick(
         {picked.appending("a.png"), picked.appending("b.png"), picked.appending("c.png")}));
     QCoreApplication::processEvents();
     // The copies are made (their reports queued for the main thread) before the Drive import
     // replaces the photo import.
-    const auto imports = app->collection.root.filesystemPath() / "Imports";
+    const auto importFolders = app->collection.root.filesystemPath() / "Imports";
     const auto eventually = [](const std::function<bool()>& condition) {
         QElapsedTimer clock;
         clock.start();
@@ -445,12 +386,12 @@ TEST_F(ImportCommandsTest, ACancelledImportsLateReportsAreDropped) {
     };
     ASSERT_TRUE(eventually([&] {
         std::error_code error;
-        for (const auto& folder : std::filesystem::directory_iterator(imports, error))
+        for (const auto& folder : std::filesystem::directory_iterator(importFolders, error))
             if (std::distance(std::filesystem::directory_iterator(folder.path()), {}) == 3)
                 return true;
         return false;
     }));
-    commands().importGoogleDrive();
+    imports().importGoogleDrive();
     ASSERT_TRUE(dialogs.answer({0, std::string(kFolderID)}));
     finishImport();
     EXPECT_EQ(panel.progressLog,

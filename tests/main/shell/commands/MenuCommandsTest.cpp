@@ -2,36 +2,19 @@
 
 #include <fstream>
 
-#include "main/shell/ImportCommands.h"
 #include "main/shell/MenuCommands.h"
-#include "platform/http/FakeClient.h"
-#include "platform/secrets/SecretStore.h"
-#include "tests/main/shell/controller/ControllerHarness.h"
+#include "tests/main/shell/commands/CommandsHarness.h"
 
 namespace qv::test {
 namespace {
 
-class MenuCommandsTest : public ControllerTest {
+class MenuCommandsTest : public CommandsTest {
 protected:
     MenuCommands& menu() {
         if (!menu_) {
             Quorvel& controller = app ? *app : make();
-            imports_ = std::make_unique<ImportCommands>(
-                controller,
-                ImportCommands::Services{
-                    .dialogs = choosers,
-                    .http = http,
-                    .auth = {.environment = [](const std::string&) -> std::optional<std::string> {
-                                 return std::nullopt;
-                             },
-                             .clientSettings = [](const std::string&)
-                                 -> std::optional<std::string> { return std::nullopt; },
-                             .secrets = keyring,
-                             .clock = [] { return json::Date{0}; },
-                             .openBrowser = [](const std::string&) {},
-                             .http = http}});
             menu_ = std::make_unique<MenuCommands>(
-                controller, *imports_,
+                controller, imports(),
                 desktop::LoginItem({.configHome = temp / configHome,
                                     .configDirectories = {},
                                     .executable = std::filesystem::path("/usr/bin/quorvel")}),
@@ -39,10 +22,7 @@ protected:
         }
         return *menu_;
     }
-    ~MenuCommandsTest() override {
-        menu_.reset();
-        imports_.reset();
-    }
+    ~MenuCommandsTest() override { menu_.reset(); }
 
     const MenuItem* item(const std::string& title) {
         model = menu().options();
@@ -55,14 +35,9 @@ protected:
         return i && validateMenuItem(*i, menu().state());
     }
 
-    ImportDialogRecorder choosers;
-    secrets::MemorySecretStore keyring;
-    http::FakeClient http{
-        [](const http::Request&) { return http::FakeClient::Reply::withBody(404, ""); }};
     std::string configHome = "config";
     std::vector<std::string> others;
     MenuModel model;
-    std::unique_ptr<ImportCommands> imports_;
     std::unique_ptr<MenuCommands> menu_;
 };
 

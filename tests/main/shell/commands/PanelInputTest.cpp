@@ -1,35 +1,18 @@
 #include <gtest/gtest.h>
 
-#include "main/shell/ImportCommands.h"
 #include "main/shell/PanelInput.h"
-#include "platform/http/FakeClient.h"
-#include "platform/secrets/SecretStore.h"
-#include "tests/main/shell/controller/ControllerHarness.h"
+#include "tests/main/shell/commands/CommandsHarness.h"
 
 namespace qv::test {
 namespace {
 
-class PanelInputTest : public ControllerTest {
+class PanelInputTest : public CommandsTest {
 protected:
     PanelInput& input() {
         if (!input_) {
             Quorvel& controller = app ? *app : make();
-            imports_ = std::make_unique<ImportCommands>(
-                controller,
-                ImportCommands::Services{
-                    .dialogs = choosers,
-                    .http = http,
-                    .auth = {.environment = [](const std::string&) -> std::optional<std::string> {
-                                 return std::nullopt;
-                             },
-                             .clientSettings = [](const std::string&)
-                                 -> std::optional<std::string> { return std::nullopt; },
-                             .secrets = keyring,
-                             .clock = [] { return json::Date{0}; },
-                             .openBrowser = [](const std::string&) {},
-                             .http = http}});
             input_ = std::make_unique<PanelInput>(
-                controller, *imports_,
+                controller, imports(),
                 PanelInput::Services{.popUpMenu = [this](geo::Point at) { menus.push_back(at); },
                                      .startWindowDrag = [this] { ++windowDrags; },
                                      .giftBadges = {},
@@ -37,10 +20,7 @@ protected:
         }
         return *input_;
     }
-    ~PanelInputTest() override {
-        input_.reset();
-        imports_.reset();
-    }
+    ~PanelInputTest() override { input_.reset(); }
 
     // A point of the card, or of the stage's design space, in surface points.
     geo::Point onCard(double x, double y) { return onStage(x + 56, y + 105); }
@@ -50,13 +30,8 @@ protected:
         return {frame.minX() + x * scale, frame.minY() + y * scale};
     }
 
-    ImportDialogRecorder choosers;
-    secrets::MemorySecretStore keyring;
-    http::FakeClient http{
-        [](const http::Request&) { return http::FakeClient::Reply::withBody(404, ""); }};
     std::vector<geo::Point> menus;
     int windowDrags = 0;
-    std::unique_ptr<ImportCommands> imports_;
     std::unique_ptr<PanelInput> input_;
 };
 
