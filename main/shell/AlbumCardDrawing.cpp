@@ -5,6 +5,7 @@
 
 #include "main/shell/AlbumCard.h"
 #include "main/shell/DisplayName.h"
+#include "main/shell/HitRegions.h"
 #include "main/shell/Painting.h"
 #include "main/shell/Palette.h"
 
@@ -12,6 +13,7 @@ namespace qv {
 
 namespace {
 
+using paint::qrect;
 using paint::rgb;
 using paint::Weight;
 
@@ -52,7 +54,7 @@ void drawHeader(QPainter& painter, const AlbumCard& card) {
 }
 
 void drawPill(QPainter& painter, const AlbumCard& card) {
-    paint::fillRoundedRect(painter, QRectF(535, 24, 193, 36), 10, rgb(239, 241, 246));
+    paint::fillRoundedRect(painter, qrect(HitRegions::cardNamePill), 10, rgb(239, 241, 246));
     const QFont font = paint::systemFont(15, Weight::semibold);
     const double reserve = card.playing ? 0 : 18;
     const QString name = paint::fitWidth(paint::cut(paint::qstring(card.albumName), 15, 14), font,
@@ -108,11 +110,11 @@ void drawFooter(QPainter& painter, const AlbumCard& card) {
     paint::drawText(painter, paint::qstring(card.descriptionText()),
                     paint::systemFont(13, Weight::regular), muted(), 144, 354);
     if (card.showsBook) {
-        paint::fillRoundedRect(painter, QRectF(415, 329, 136, 44), 22, rgb(231, 241, 237));
+        paint::fillRoundedRect(painter, qrect(HitRegions::cardBookButton), 22, rgb(231, 241, 237));
         paint::drawCentredText(painter, QStringLiteral("Collection book"),
                                paint::systemFont(14, Weight::semibold), rgb(33, 93, 86), 483, 342);
     }
-    paint::fillRoundedRect(painter, QRectF(561, 329, 165, 44), 22,
+    paint::fillRoundedRect(painter, qrect(HitRegions::cardMainButton), 22,
                            card.hovered ? rgb(8, 94, 159) : rgb(8, 119, 191));
     const QString title = card.preparation == AlbumCard::Preparation::playWhenReady()
                               ? QStringLiteral("Starting soon…")

@@ -8,11 +8,8 @@ namespace qv {
 
 namespace {
 
+using paint::qrect;
 using paint::rgb;
-
-QRectF qrect(const geo::Rect& r) {
-    return {r.minX(), r.minY(), r.width(), r.height()};
-}
 
 // The print of a drop, lying in its slot until the figure has grown out of it.
 void drawDroppedPrint(QPainter& painter, const Lift& lift) {

@@ -148,6 +148,10 @@ void fillWithShadow(QPainter& painter, const QPainterPath& path, const QBrush& b
                         [&](QPainter& layer) { layer.fillPath(path, brush); });
 }
 
+QRectF qrect(const geo::Rect& rect) {
+    return {rect.minX(), rect.minY(), rect.width(), rect.height()};
+}
+
 QString qstring(std::string_view utf8) {
     return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
 }

@@ -12,6 +12,7 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "platform/geometry/Rect.h"
 #include "platform/graphics/DropShadow.h"
 
 // What the custom-drawn layers of the shell (album card, shelf, lifted photo, capsule buttons)
@@ -69,5 +70,6 @@ void fillWithShadow(QPainter& painter, const QPainterPath& path, const QBrush& b
                     const gfx::DropShadow& shadow);
 
 QString qstring(std::string_view utf8);
+QRectF qrect(const geo::Rect& rect);
 
 }  // namespace qv::paint

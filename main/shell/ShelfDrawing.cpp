@@ -1,6 +1,7 @@
 #include <QRadialGradient>
 #include <cmath>
 
+#include "main/shell/HitRegions.h"
 #include "main/shell/Painting.h"
 #include "main/shell/StageDrawing.h"
 
@@ -131,8 +132,7 @@ void drawContactShadows(QPainter& painter, const Shelf& shelf, const Board& boar
 void drawBadges(QPainter& painter, const Shelf& shelf) {
     const QFont font = paint::systemFont(12, Weight::semibold);
     for (const auto& [place, gift] : shelf.giftSlots) {
-        const QRectF badge(gift.badge.minX(), gift.badge.minY(), gift.badge.width(),
-                           gift.badge.height());
+        const QRectF badge = paint::qrect(gift.badge);
         paint::fillWithShadow(painter, paint::roundedRect(badge, 6), rgb(255, 246, 223),
                               badgeShadow);
         const QString text = paint::fitWidth(QStringLiteral("From ") + paint::qstring(gift.sender),
@@ -159,8 +159,9 @@ void drawShelf(QPainter& painter, const Shelf& shelf) {
     drawBadges(painter, shelf);
     if (shelf.showReplay) {
         if (shelf.showsBook)
-            drawControl(painter, QRectF(532, 454, 95, 26), QStringLiteral("Collection"));
-        drawControl(painter, QRectF(1084, 454, 64, 26), QStringLiteral("↻ Play"));
+            drawControl(painter, paint::qrect(HitRegions::shelfCollectionPill),
+                        QStringLiteral("Collection"));
+        drawControl(painter, paint::qrect(HitRegions::shelfReplayButton), QStringLiteral("↻ Play"));
     }
     painter.restore();
 }
