@@ -63,8 +63,7 @@ void BM_Duplicates(benchmark::State& state) {
         if (groups.size() != 1 || groups[0].size() != 21) state.SkipWithError("wrong groups");
         benchmark::DoNotOptimize(groups);
     }
-    state.counters["photoMB"] =
-        double(files::targetStatus(files[0].filesystemPath())->size) / 1e6;
+    state.counters["photoMB"] = double(files::targetStatus(files[0].filesystemPath())->size) / 1e6;
 }
 BENCHMARK(BM_Duplicates)->Unit(benchmark::kMillisecond);
 

@@ -16,7 +16,9 @@ MenuItem command(std::string title, MenuAction action, std::optional<char> key =
     return item;
 }
 
-MenuItem label(std::string title) { return command(std::move(title), MenuAction::none); }
+MenuItem label(std::string title) {
+    return command(std::move(title), MenuAction::none);
+}
 
 MenuItem submenu(std::string title, std::vector<MenuItem> items) {
     MenuItem item = label(std::move(title));
