@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <span>
+#include <vector>
 
 #include "main/cutout/SubjectPixels.h"
 #include "platform/geometry/Point.h"
@@ -32,6 +35,16 @@ struct DishFit {
     // An unturned fit widened to the red lacquered side walls of a tray when both walls stand
     // just outside it; otherwise the fit itself.
     DishFit lacquerSides(const SubjectPixels& grid) const;
+
+    // The compact, warm, roughly elliptical patches (food in a dish) of an RGBA image of width ×
+    // height pixels, rows from the top, as rectangles of its unit square, largest patch first.
+    // A patch within 3 pixels of the border is never one.
+    static std::vector<geo::Rect> foodRims(std::span<const std::uint8_t> rgba, std::int64_t width,
+                                           std::int64_t height);
+    // `rim` shrunk step by step away from the `avoiding` rectangles that reach into its middle;
+    // nothing once that would take more than 36 % of its area.
+    static std::optional<geo::Rect> innerRim(const geo::Rect& rim,
+                                             std::span<const geo::Rect> avoiding);
 
     // Whether a grid point lies inside the outline.
     bool contains(geo::Point p) const;

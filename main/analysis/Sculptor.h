@@ -1,12 +1,19 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
+#include <span>
 #include <stop_token>
 #include <string>
 #include <vector>
 
+#include "main/analysis/AlbumViews.h"
+#include "main/analysis/DecisionTrace.h"
 #include "main/analysis/Sculpture.h"
 #include "main/analysis/Skippable.h"
 #include "main/cutout/Canvas.h"
@@ -21,6 +28,10 @@
 #include "platform/vision/Vision.h"
 
 namespace qv {
+
+namespace detail {
+struct Readings;
+}
 
 // The analysis actor: decides what one photo becomes. It keeps nothing of one photo for the
 // next; every analysis carries its photo and the photo's vision evidence in a PhotoScan. The
@@ -104,6 +115,51 @@ public:
     static std::optional<Sculpture> postcard(const gfx::Image& image, double horizon,
                                              std::stop_token stop = {});
 
+    // --- The keepsake decision ---
+
+    // What a photo (the caller's bitmap) becomes on the shelf for a subject choice: a cut-out
+    // model, a gate or dessert fit, a close-up dish, a measured diorama, a picture postcard or a
+    // scene charm, or the reason it stays framed. `source` gives larger and upright copies. One
+    // call at a time per sculptor (later callers wait); never throws. A failure while `stop` is
+    // set is `unavailable`. `trace`, when given, records every reading in run order.
+    Skippable<Sculpture> collectible(const gfx::Image& photo, const SubjectChoice& choice,
+                                     const imageio::ImageSource* source, std::stop_token stop = {},
+                                     DecisionTrace* trace = nullptr);
+    // The same decision through `readings` (the real ones in `collectible`), without the lock.
+    Skippable<Sculpture> decide(const detail::Readings& readings, const gfx::Image& photo,
+                                const SubjectChoice& choice, const imageio::ImageSource* source,
+                                std::stop_token stop = {}, DecisionTrace* trace = nullptr) const;
+
+    // The close-up reading of a table photo with theme `kind` whose automatic cut-out failed:
+    // crops of red patches and fixed bands (tea also food rims inside dishes and the free regions
+    // around salient objects) cut out and routed again; the first cut-out keepsake of the kind
+    // looked for, or nothing.
+    std::optional<Sculpture> closeUp(PhotoScan& scan, const imageio::ImageSource* source,
+                                     SceneCharm::Kind kind) const;
+    // The theme's full-width search bands that meet none of the faces (bottom-left origin).
+    static std::vector<geo::Rect> searchRegions(SceneCharm::Kind kind,
+                                                std::span<const geo::Rect> faces);
+    // The food inside `rim` (unit square of `photo`) as a new cut-out cleared outside its
+    // inscribed ellipse, when `cut` covers more than 80 % of the rim's middle fifth.
+    static std::optional<Cutout> insideRim(const geo::Rect& rim, const Cutout& cut,
+                                           const gfx::Image& photo);
+    // Crops of a photo of `aspect` (width / height) in the largest free parts of a 48 × 48 grid
+    // clear of `avoiding`, centred on each pick and on each `focus` rectangle, in trial order.
+    static std::vector<geo::Rect> dishRegions(double aspect, std::span<const geo::Rect> focus,
+                                              std::span<const geo::Rect> avoiding);
+
+    // --- Album views and two-sided matching ---
+
+    // The wrap-around views of the album's cans, mugs and bottles, kept across loads.
+    AlbumViews albumViews;
+
+    // For every keepsake whose view pairs uniquely and consistently with one other photo's view,
+    // a copy of its model whose texture also shows the side the other photo saw. A cancelled
+    // match returns what was joined so far.
+    static std::map<std::filesystem::path, std::shared_ptr<scene::Node>> matching(
+        const std::map<std::filesystem::path, Sculpture>& keepsakes,
+        const std::map<std::filesystem::path, RoundView>& views, std::stop_token stop = {});
+
     // --- Cut-out keepsakes ---
 
     // Label identifiers, tested by exact membership.
@@ -158,7 +214,14 @@ private:
     // rebuild its image.
     static Skippable<Screening> checkObject(Cutout& cutout, PhotoScan& scan);
 
+    // The subject half of the decision: the cut-out, its routing and the salient-region retry.
+    Skippable<Sculpture> assess(const detail::Readings& readings, PhotoScan& scan,
+                                const SubjectChoice& choice, const imageio::ImageSource* source,
+                                DecisionTrace* trace) const;
+
     vision::Service* vision_;
+    // Makes the sculptor's calls run one at a time.
+    std::mutex executor_;
 };
 
 }  // namespace qv
