@@ -6,12 +6,7 @@
 #include <QImage>
 #include <filesystem>
 
-#include "main/shell/DialogRecorder.h"
-#include "main/shell/PagesRecorder.h"
-#include "main/shell/PanelRecorder.h"
-#include "main/shell/Quorvel.h"
-#include "main/shell/StageRecorder.h"
-#include "platform/desktop/FakeDesktop.h"
+#include "main/shell/HeadlessShell.h"
 #include "platform/files/Resources.h"
 #include "platform/graphics/GuiApplication.h"
 
@@ -66,34 +61,10 @@ void BM_ControllerLoad(benchmark::State& state) {
     const files::FileURL url = folder().url();
     const std::filesystem::path root =
         folder().path.parent_path() / (folder().path.filename().string() + "-collection");
-    PanelRecorder panel;
-    DialogRecorder dialogs(&panel);
-    PagesRecorder pages;
-    StageRecorder stage;
-    tasks::ManualFrameClock frames;
-    tasks::ManualWallTimer timers(json::Date::now());
-    desktop::FakeDesktop fake;
-    Quorvel controller(Quorvel::Services{
-        .collection = CollectionStore{files::FileURL::fromPath(root.string())},
-        .rehearsal = false,
-        .system = fake.system(),
-        .settings = nullptr,
-        .panel = panel,
-        .dialogs = dialogs,
-        .pages = pages,
-        .stage = stage,
-        .frames = frames,
-        .timers = timers,
-        .sculptors = {},
-        .reduceMotion = [] { return true; },
-        .renderPlayback = {},
-        .drawDrop = {},
-        .today = FolderPage::Today::system(),
-        .resources = resources,
-        .arguments = {},
-        .temporaryFolder = std::filesystem::temp_directory_path(),
-        .headless = true,
-    });
+    HeadlessShell shell;
+    Quorvel controller(
+        shell.services(CollectionStore{files::FileURL::fromPath(root.string())}, resources));
+    const StageRecorder& stage = shell.stage;
     const ShelfAlbum album(crypto::Uuid::random(), "Bench", ShelfAlbum::Source::folder(url), 1);
     for (auto _ : state) {
         controller.load(album, false, false, false, std::nullopt);

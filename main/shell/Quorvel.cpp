@@ -12,6 +12,7 @@
 #include <set>
 
 #include "main/collection/MemoryNote.h"
+#include "main/shell/DisplayName.h"
 #include "main/shell/GiftScene.h"
 #include "main/shell/PlatformTexts.h"
 #include "platform/crypto/Crypto.h"
@@ -157,6 +158,16 @@ void Quorvel::alertNoPhotos() {
               .informative = std::string(platformTexts::noReadablePhotosInformative),
               .buttons = {},
               .field = std::nullopt});
+}
+
+bool Quorvel::loadForCommand(const ShelfAlbum& album, bool advancing) {
+    try {
+        load(album, advancing, false, false, std::nullopt);
+        return true;
+    } catch (const std::exception&) {
+        alertNoPhotos();
+        return false;
+    }
 }
 
 std::vector<Photo> Quorvel::demoPhotos() const {
@@ -687,13 +698,7 @@ void Quorvel::resumeAlbum(const std::string& id) {
     const auto saved = std::find_if(library.albums.begin(), library.albums.end(),
                                     [&](const ShelfAlbum& a) { return a.id.text() == id; });
     if (saved == library.albums.end()) return;
-    try {
-        load(*saved, false, false, false, std::nullopt);
-    } catch (const std::exception&) {
-        alertNoPhotos();
-        return;
-    }
-    if (!hasSheet()) showAlbum();
+    if (loadForCommand(*saved, false) && !hasSheet()) showAlbum();
 }
 
 void Quorvel::setOrder(const std::string& order) {
@@ -706,13 +711,7 @@ void Quorvel::setOrder(const std::string& order) {
     album.cursor.reset();
     album.seed = crypto::randomSeed();
     if (services_.pages.isOpen()) layout(mode, rootFrame.origin);
-    try {
-        load(album, true, false, false, std::nullopt);
-    } catch (const std::exception&) {
-        alertNoPhotos();
-        return;
-    }
-    updateControls();
+    if (loadForCommand(album, true)) updateControls();
 }
 
 void Quorvel::showAlbum() {
@@ -806,13 +805,7 @@ void Quorvel::excludePhoto(const std::string& id) {
     album.excluded.insert(hidden);
     std::erase(album.current, hidden);
     if (services_.pages.isOpen()) layout(mode, rootFrame.origin);
-    try {
-        load(album, false, false, false, std::nullopt);
-    } catch (const std::exception&) {
-        alertNoPhotos();
-        return;
-    }
-    showBook();
+    if (loadForCommand(album, false)) showBook();
 }
 
 void Quorvel::refreshBook(const ShelfAlbum& album, const std::optional<std::string>& selecting) {
@@ -1057,18 +1050,7 @@ void Quorvel::collectPage() {
 }
 
 std::string Quorvel::pageTitle(const Photo& photo) {
-    if (photo.localTitle) return *photo.localTitle;
-    if (photo.kind) {
-        switch (*photo.kind) {
-            case Keepsake::lantern:
-                return "Garden";
-            case Keepsake::pagoda:
-                return "Kyoto";
-            case Keepsake::gundam:
-                return "Vaveduze";
-        }
-    }
-    return withoutExtension(photo.url.lastComponent());
+    return displayName(photo);
 }
 
 }  // namespace qv

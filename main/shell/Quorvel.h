@@ -204,8 +204,7 @@ public:
 
     const Services& services() const { return services_; }
 
-    // The title of a photo's page: its own title, a built-in keepsake's place, else its file
-    // name without the extension.
+    // The title of a photo's page: its display name.
     static std::string pageTitle(const Photo& photo);
 
 private:
@@ -230,6 +229,8 @@ private:
     bool hasSheet() const { return services_.panel.hasSheet(); }
     // The "No readable local photos" alert, application-modal.
     void alertNoPhotos();
+    // A load of an album command (no drop, not quiet); the alert above when it throws.
+    bool loadForCommand(const ShelfAlbum& album, bool advancing);
     void startPlaybackClock();
     void renderFrame(double t);
     void drawDrop(double t);

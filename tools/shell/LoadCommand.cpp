@@ -7,13 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "main/shell/DialogRecorder.h"
-#include "main/shell/PagesRecorder.h"
-#include "main/shell/PanelRecorder.h"
-#include "main/shell/Quorvel.h"
-#include "main/shell/ScriptedAnalysis.h"
-#include "main/shell/StageRecorder.h"
-#include "platform/desktop/FakeDesktop.h"
+#include "main/shell/HeadlessShell.h"
 #include "platform/files/Resources.h"
 #include "platform/graphics/GuiApplication.h"
 #include "tools/common/Subcommands.h"
@@ -39,45 +33,19 @@ int load(const tools::Arguments& a) {
     std::error_code ignored;
     const std::filesystem::path root =
         std::filesystem::temp_directory_path() / ("quorvel-shell-" + crypto::Uuid::random().text());
-    PanelRecorder panel;
-    panel.visible = true;
-    DialogRecorder dialogs(&panel);
-    PagesRecorder pages;
-    StageRecorder stage;
-    tasks::ManualFrameClock frames;
-    tasks::ManualWallTimer timers(json::Date::now());
-    ScriptedAnalysis analysis;
+    HeadlessShell shell;
     for (const std::string& skip : a.values("--skip")) {
         const auto equals = skip.find('=');
         const auto reason =
             equals == std::string::npos ? std::nullopt : skipReasonNamed(skip.substr(equals + 1));
         if (!reason) return tools::fail("--skip takes FILE=REASON, e.g. IMG_1.jpg=people");
-        analysis.byName[skip.substr(0, equals)].skip = reason;
+        shell.analysis.byName[skip.substr(0, equals)].skip = reason;
     }
-    desktop::FakeDesktop fake;
     int status = 0;
     {
-        Quorvel controller(Quorvel::Services{
-            .collection = CollectionStore{files::FileURL::fromPath(root.string())},
-            .rehearsal = false,
-            .system = fake.system(),
-            .settings = nullptr,
-            .panel = panel,
-            .dialogs = dialogs,
-            .pages = pages,
-            .stage = stage,
-            .frames = frames,
-            .timers = timers,
-            .sculptors = analysis.sculptors(),
-            .reduceMotion = [] { return true; },
-            .renderPlayback = {},
-            .drawDrop = {},
-            .today = FolderPage::Today::system(),
-            .resources = files::FileURL::fromPath(files::resourcePath("").string()),
-            .arguments = {},
-            .temporaryFolder = std::filesystem::temp_directory_path(),
-            .headless = true,
-        });
+        Quorvel controller(
+            shell.services(CollectionStore{files::FileURL::fromPath(root.string())},
+                           files::FileURL::fromPath(files::resourcesDirectory().string())));
         controller.includeFrames = a.has("--frames");
         if (a.has("--desktop")) controller.layout(Quorvel::Mode::desktop, std::nullopt);
         try {
@@ -90,13 +58,13 @@ int load(const tools::Arguments& a) {
         } catch (const std::exception& error) {
             status = tools::fail(error.what());
         }
-        for (const std::string& text : panel.progressLog) std::printf("%s\n", text.c_str());
-        for (const auto& shown : dialogs.shown)
+        for (const std::string& text : shell.panel.progressLog) std::printf("%s\n", text.c_str());
+        for (const auto& shown : shell.dialogs.shown)
             std::printf("alert: %s\n", shown.alert.message.c_str());
-        if (status == 0 && !stage.installs.empty()) {
-            for (const Photo& photo : stage.cardState.photos)
+        if (status == 0 && !shell.stage.installs.empty()) {
+            for (const Photo& photo : shell.stage.cardState.photos)
                 std::printf("%s\t%s\n", std::string(photo.url.lastComponent()).c_str(),
-                            outcome(photo, stage));
+                            outcome(photo, shell.stage));
             for (const auto& skipped :
                  controller.collection.progress(controller.candidates, {}).skipped)
                 std::printf("%s\t%s\n", std::string(skipped.url.lastComponent()).c_str(),

@@ -5,12 +5,6 @@ namespace {
 
 class Commands : public ControllerTest {
 protected:
-    Quorvel& loaded(const std::vector<std::string>& files) {
-        Quorvel& q = make();
-        q.load(folderAlbum(photos("Trip", files)), false, false, false, std::nullopt);
-        settle();
-        return q;
-    }
     std::string path(const char* name) const { return (temp / "Trip" / name).string(); }
 };
 

@@ -13,18 +13,10 @@
 #include <vector>
 
 #include "main/collection/ShelfLibrary.h"
-#include "main/shell/DialogRecorder.h"
-#include "main/shell/PagesRecorder.h"
-#include "main/shell/PanelRecorder.h"
-#include "main/shell/Quorvel.h"
-#include "main/shell/ScriptedAnalysis.h"
-#include "main/shell/StageRecorder.h"
+#include "main/shell/HeadlessShell.h"
 #include "platform/calendar/Calendar.h"
-#include "platform/desktop/FakeDesktop.h"
 #include "platform/graphics/GuiApplication.h"
 #include "platform/settings/SettingsStore.h"
-#include "platform/tasks/FrameClock.h"
-#include "platform/tasks/WallTimer.h"
 #include "tests/platform/files/TempFolder.h"
 
 namespace qv::test {
@@ -41,9 +33,8 @@ inline json::Date utc(int year, int month, int day, int hour = 12, int minute = 
 // analysis, with a temporary collection folder and settings file.
 class ControllerTest : public ::testing::Test {
 protected:
-    ControllerTest() : timers(utc(2026, 3, 10, 10, 20)) {
+    ControllerTest() {
         gfx::ensureGuiApplication();
-        panel.visible = true;
         settings = std::make_shared<settings::SettingsStore>(temp / "settings.json");
     }
     ~ControllerTest() override {
@@ -52,27 +43,16 @@ protected:
     }
 
     Quorvel::Services services() {
-        return Quorvel::Services{
-            .collection = CollectionStore{temp.url("Collection")},
-            .rehearsal = rehearsal,
-            .system = fake.system(),
-            .settings = settings,
-            .panel = panel,
-            .dialogs = dialogs,
-            .pages = pages,
-            .stage = stage,
-            .frames = frames,
-            .timers = timers,
-            .sculptors = analysis.sculptors(),
-            .reduceMotion = [this] { return reduceMotion; },
-            .renderPlayback = {},
-            .drawDrop = {},
-            .today = {timers.clock(), calendar::Calendar::utc()},
-            .resources = kResources,
-            .arguments = arguments,
-            .temporaryFolder = temp.path(),
-            .headless = false,
-        };
+        Quorvel::Services made =
+            shell.services(CollectionStore{temp.url("Collection")}, kResources);
+        made.rehearsal = rehearsal;
+        made.settings = settings;
+        made.reduceMotion = [this] { return reduceMotion; };
+        made.today = {timers.clock(), calendar::Calendar::utc()};
+        made.arguments = arguments;
+        made.temporaryFolder = temp.path();
+        made.headless = false;
+        return made;
     }
 
     Quorvel& make() {
@@ -98,6 +78,14 @@ protected:
                           ShelfAlbum::Source::folder(folder), 7);
     }
 
+    // A controller with a folder of `files` loaded and prepared.
+    Quorvel& loaded(const std::vector<std::string>& files) {
+        Quorvel& q = make();
+        q.load(folderAlbum(photos("Trip", files)), false, false, false, std::nullopt);
+        settle();
+        return q;
+    }
+
     // Runs queued calls until the preparation ends.
     void settle() {
         QElapsedTimer clock;
@@ -121,14 +109,14 @@ protected:
     std::vector<std::string> cardNames() const { return names(stage.cardState.photos); }
 
     TempFolder temp;
-    PanelRecorder panel;
-    DialogRecorder dialogs{&panel};
-    PagesRecorder pages;
-    StageRecorder stage;
-    tasks::ManualFrameClock frames;
-    tasks::ManualWallTimer timers;
-    ScriptedAnalysis analysis;
-    desktop::FakeDesktop fake;
+    HeadlessShell shell{utc(2026, 3, 10, 10, 20)};
+    PanelRecorder& panel = shell.panel;
+    DialogRecorder& dialogs = shell.dialogs;
+    PagesRecorder& pages = shell.pages;
+    StageRecorder& stage = shell.stage;
+    tasks::ManualFrameClock& frames = shell.frames;
+    tasks::ManualWallTimer& timers = shell.timers;
+    ScriptedAnalysis& analysis = shell.analysis;
     std::shared_ptr<settings::SettingsStore> settings;
     std::vector<std::string> arguments{"quorvel"};
     bool rehearsal = false;

@@ -6,12 +6,6 @@ namespace {
 
 class PlaybackStart : public ControllerTest {
 protected:
-    Quorvel& loaded(const std::vector<std::string>& files) {
-        Quorvel& q = make();
-        q.load(folderAlbum(photos("Trip", files)), false, false, false, std::nullopt);
-        settle();
-        return q;
-    }
     Postcard lantern(std::string from) const {
         return Postcard{.item = GiftItem(Keepsake::lantern),
                         .to = "You",

@@ -3,15 +3,7 @@
 namespace qv::test {
 namespace {
 
-class Rotation : public ControllerTest {
-protected:
-    Quorvel& loaded(const std::vector<std::string>& files) {
-        Quorvel& q = make();
-        q.load(folderAlbum(photos("Trip", files)), false, false, false, std::nullopt);
-        settle();
-        return q;
-    }
-};
+class Rotation : public ControllerTest {};
 
 TEST_F(Rotation, HourlyRetriesEveryFifteenSecondsWhileAPageIsOpen) {
     settings->set("rotationHours", std::int64_t(1));

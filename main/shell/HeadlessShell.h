@@ -1,0 +1,59 @@
+#pragma once
+
+#include "main/shell/DialogRecorder.h"
+#include "main/shell/PagesRecorder.h"
+#include "main/shell/PanelRecorder.h"
+#include "main/shell/Quorvel.h"
+#include "main/shell/ScriptedAnalysis.h"
+#include "main/shell/StageRecorder.h"
+#include "platform/desktop/FakeDesktop.h"
+#include "platform/tasks/FrameClock.h"
+#include "platform/tasks/WallTimer.h"
+
+namespace qv {
+
+// Everything the controller reaches outside itself, without a window: the recorders, a frame
+// clock and timers moved by hand, the fake desktop and the scripted analysis. Tests, `shell load`
+// and the benchmark run the controller on it.
+struct HeadlessShell {
+    explicit HeadlessShell(json::Date now = json::Date::now()) : timers(now) {
+        panel.visible = true;
+    }
+
+    // The services on these parts, with no stored settings, Reduce Motion on, no frame links
+    // and no window activation (`headless`), and the timers' clock in the user's calendar.
+    Quorvel::Services services(CollectionStore collection, files::FileURL resources) {
+        return Quorvel::Services{
+            .collection = std::move(collection),
+            .rehearsal = false,
+            .system = desktop.system(),
+            .settings = nullptr,
+            .panel = panel,
+            .dialogs = dialogs,
+            .pages = pages,
+            .stage = stage,
+            .frames = frames,
+            .timers = timers,
+            .sculptors = analysis.sculptors(),
+            .reduceMotion = [] { return true; },
+            .renderPlayback = {},
+            .drawDrop = {},
+            .today = {timers.clock(), calendar::Calendar::current()},
+            .resources = std::move(resources),
+            .arguments = {},
+            .temporaryFolder = std::filesystem::temp_directory_path(),
+            .headless = true,
+        };
+    }
+
+    PanelRecorder panel;
+    DialogRecorder dialogs{&panel};
+    PagesRecorder pages;
+    StageRecorder stage;
+    tasks::ManualFrameClock frames;
+    tasks::ManualWallTimer timers;
+    ScriptedAnalysis analysis;
+    desktop::FakeDesktop desktop;
+};
+
+}  // namespace qv
