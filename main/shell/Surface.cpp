@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QUrl>
 
+#include "main/shell/ShelfButton.h"
+
 namespace qv {
 namespace {
 
@@ -61,9 +63,9 @@ Surface::Surface(QWidget* parent) : QWidget(parent) {
     setMouseTracking(true);
     setAcceptDrops(true);
     setFocusPolicy(Qt::StrongFocus);
-    more_ = new QPushButton(QStringLiteral("\u2022\u2022\u2022"), this);
+    more_ = new ShelfButton(QStringLiteral("\u2022\u2022\u2022"), this);
     more_->setToolTip(QStringLiteral("Shelf options"));
-    restore_ = new QPushButton(QStringLiteral("Restore Windows"), this);
+    restore_ = new ShelfButton(QStringLiteral("Restore Windows"), this);
     progress_ = new QLabel(this);
     progress_->setTextFormat(Qt::PlainText);
     for (QWidget* child : {static_cast<QWidget*>(more_), static_cast<QWidget*>(restore_),
