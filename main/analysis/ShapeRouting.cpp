@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <string_view>
+#include <variant>
 
 #include "main/analysis/Sculptor.h"
 #include "main/analysis/SculptorDetail.h"
@@ -280,42 +281,36 @@ Skippable<Sculpture> Sculptor::shape(Cutout cutout, PhotoScan& scan, const Subje
         return SkipReason::unsupported;
     }
 
-    // The form chosen by the first builder that takes the cut-out; nothing: the carved relief.
-    std::optional<Form> form;
-    const auto route = [&]() -> std::optional<Sculpture> {
-        if (has(subject, "bottle")) {
-            form = Form::bottles;
-            return std::nullopt;
-        }
+    // The first builder that takes the cut-out: a dish keepsake made on the way, or the form the
+    // model step builds (none: the carved relief, or the turned object of a profile).
+    using Decision = std::variant<std::optional<Form>, Sculpture>;
+    const auto route = [&]() -> Decision {
+        if (has(subject, "bottle")) return Form::bottles;
         if (labelDish)
-            if (auto made = dishPath(false, std::nullopt)) return made;
+            if (auto made = dishPath(false, std::nullopt)) return std::move(*made);
         const bool canLabel = has(subject, "can") || has(subject, "tin_can") ||
                               has(subject, "soda") ||
                               (has(subject, "container") && has(subject, "drink"));
-        if (canLabel && CanModel::fits(pixels)) {
-            form = Form::can;
-            return std::nullopt;
-        }
-        if ((form = EverydayModels::classify(pixels, subject))) {
-            if (*form == Form::figurine && has(subject, "statue") &&
+        if (canLabel && CanModel::fits(pixels)) return Form::can;
+        if (const auto everyday = EverydayModels::classify(pixels, subject)) {
+            if (*everyday == Form::figurine && has(subject, "statue") &&
                 StatueSculpture::Casting::fit(pixels))
-                form = Form::statue;
-            return std::nullopt;
+                return Form::statue;
+            return everyday;
         }
         if (pixels.profile()) return std::nullopt;
         Labels labels = subject;
         labels.insert(screening->scene.begin(), screening->scene.end());
-        if (has(labels, "watercraft") && Barge::fit(pixels)) {
-            form = Form::barge;
-            return std::nullopt;
-        }
-        if ((form = FoodSculpture::classify(pixels, labels))) return std::nullopt;
-        if ((form = CraftSculpture::classify(pixels, labels))) return std::nullopt;
+        if (has(labels, "watercraft") && Barge::fit(pixels)) return Form::barge;
+        if (const auto food = FoodSculpture::classify(pixels, labels)) return food;
+        if (const auto craft = CraftSculpture::classify(pixels, labels)) return craft;
         if (dishEvidence(scores, screening->photoScores))
-            if (auto made = dishPath(false, std::nullopt)) return made;
+            if (auto made = dishPath(false, std::nullopt)) return std::move(*made);
         return std::nullopt;
     };
-    if (auto made = route()) return std::move(*made);
+    Decision decision = route();
+    if (auto* made = std::get_if<Sculpture>(&decision)) return std::move(*made);
+    const std::optional<Form> form = std::get<std::optional<Form>>(decision);
 
     std::optional<gfx::Image> paint;
     if (!untextured(form)) {

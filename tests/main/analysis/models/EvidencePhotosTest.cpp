@@ -7,33 +7,14 @@
 
 #include "main/analysis/Sculptor.h"
 #include "platform/imageio/ImageSource.h"
+#include "tests/main/analysis/models/TestPhotos.h"
 
 namespace qv {
 namespace {
 
-struct Photo {
-    imageio::ImageSource source;
-    gfx::Image image;  // upright at 768 pixels, as the analysis is given it
-};
-
-Photo open(const std::string& relative) {
-    const std::string path = std::string(QUORVEL_TEST_PHOTOS_DIR) + "/" + relative;
-    auto source = imageio::ImageSource::open(path);
-    if (!source) throw std::runtime_error("missing test photo " + path);
-    auto image = Sculptor::upright(*source, 768);
-    if (!image) throw std::runtime_error("undecodable test photo " + path);
-    return {*source, *image};
-}
-
-// The real models, counting the calls made of them.
-class CountingService : public vision::Service {
-public:
-    vision::Results perform(const vision::Requests& requests, const gfx::Image& image) override {
-        ++calls;
-        return vision::modelService().perform(requests, image);
-    }
-    int calls = 0;
-};
+using test::CountingService;
+using test::open;
+using test::Photo;
 
 Sculptor::Evidence evidenceOf(const Photo& photo, CountingService& vision) {
     auto evidence = Sculptor::analyze(vision, photo.image);

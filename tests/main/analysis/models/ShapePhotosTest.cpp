@@ -7,34 +7,14 @@
 
 #include "main/analysis/Sculptor.h"
 #include "platform/imageio/ImageSource.h"
+#include "tests/main/analysis/models/TestPhotos.h"
 
 namespace qv {
 namespace {
 
-struct Photo {
-    imageio::ImageSource source;
-    gfx::Image image;  // upright at 768 pixels, as the analysis is given it
-};
-
-Photo open(const std::string& relative) {
-    const std::string path = std::string(QUORVEL_TEST_PHOTOS_DIR) + "/" + relative;
-    auto source = imageio::ImageSource::open(path);
-    if (!source) throw std::runtime_error("missing test photo " + path);
-    auto image = Sculptor::upright(*source, 768);
-    if (!image) throw std::runtime_error("undecodable test photo " + path);
-    return {*source, *image};
-}
-
-// The real models, counting the saliency requests made of them.
-class CountingService : public vision::Service {
-public:
-    vision::Results perform(const vision::Requests& requests, const gfx::Image& image) override {
-        saliency +=
-            requests.objectnessSaliency.has_value() + requests.attentionSaliency.has_value();
-        return vision::modelService().perform(requests, image);
-    }
-    int saliency = 0;
-};
+using test::CountingService;
+using test::open;
+using test::Photo;
 
 // The automatic cut-out of a photo routed by `shape`: the form's raw value, "relief" without
 // one, or the reason's name (of the cut-out or of the routing).
