@@ -1,0 +1,20 @@
+# Runs the keepsake tool and checks its exit code, that its output matches every EXPECT pattern
+# and none of the REFUSE patterns (lists joined by "@@", since patterns hold "|").
+string(REPLACE "|" ";" _args "${ARGS}")
+execute_process(COMMAND ${KEEPSAKE} ${_args} RESULT_VARIABLE _rc OUTPUT_VARIABLE _out
+                ERROR_VARIABLE _err)
+if(NOT "${_rc}" STREQUAL "${EXPECT_EXIT}")
+  message(FATAL_ERROR "exit ${_rc}, expected ${EXPECT_EXIT}\n${_out}\n${_err}")
+endif()
+string(REPLACE "@@" ";" _patterns "${EXPECT}")
+foreach(_p IN LISTS _patterns)
+  if(NOT _out MATCHES "${_p}")
+    message(FATAL_ERROR "output does not match ${_p}:\n${_out}")
+  endif()
+endforeach()
+string(REPLACE "@@" ";" _refused "${REFUSE}")
+foreach(_p IN LISTS _refused)
+  if(_out MATCHES "${_p}")
+    message(FATAL_ERROR "output matches ${_p}:\n${_out}")
+  endif()
+endforeach()
