@@ -69,6 +69,12 @@ void report(benchmark::State& state, double cpuBefore) {
         (processCpuMs() - cpuBefore) / double(std::max<std::int64_t>(state.iterations(), 1));
 }
 
+// The three moments, in tenths of a second.
+void atMoments(benchmark::internal::Benchmark* b) {
+    b->ArgName("t10")->Arg(16)->Arg(55)->Arg(117);
+    b->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+}
+
 void BM_StageFrame(benchmark::State& state) {
     Demo* d = prepared();
     if (!d) return state.SkipWithError("no OpenGL 3.3 context (run under xvfb-run)");
@@ -86,14 +92,7 @@ void BM_StageFrame(benchmark::State& state) {
     state.counters["renders_per_frame"] = double(d->compositor->modelRenders() - rendersBefore) /
                                           double(std::max<std::int64_t>(state.iterations(), 1));
 }
-BENCHMARK(BM_StageFrame)
-    ->ArgName("t10")
-    ->Arg(16)
-    ->Arg(55)
-    ->Arg(117)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MinTime(1.0);
+BENCHMARK(BM_StageFrame)->Apply(atMoments);
 
 void BM_BareRender(benchmark::State& state) {
     Demo* d = prepared();
@@ -108,14 +107,7 @@ void BM_BareRender(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(render());
     report(state, cpuBefore);
 }
-BENCHMARK(BM_BareRender)
-    ->ArgName("t10")
-    ->Arg(16)
-    ->Arg(55)
-    ->Arg(117)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MinTime(1.0);
+BENCHMARK(BM_BareRender)->Apply(atMoments);
 
 }  // namespace
 
