@@ -9,12 +9,7 @@ namespace {
 // The demo album on a stage of box templates, its clock in the test's hand.
 class Playback : public ::testing::Test {
 protected:
-    Playback() {
-        for (const Keepsake kind : {Keepsake::lantern, Keepsake::pagoda, Keepsake::gundam}) {
-            stage.templates[kind] = scene::Node::make(scene::Geometry::box(1, 2, 1));
-        }
-        stage.install(test::demoPhotos(), "Japan 2023", true);
-    }
+    Playback() { test::installDemo(stage); }
 
     const std::vector<Photo>& photos() const { return test::demoPhotos(); }
 

@@ -16,16 +16,10 @@ namespace {
 
 using geo::Vec3d;
 
-// A stage with the demo album installed on templates made of plain boxes, without reading the
-// GLB: what display and position do doesn't depend on the models.
+// A stage with the demo album installed on box templates.
 class DemoStage : public ::testing::Test {
 protected:
-    DemoStage() {
-        for (const Keepsake kind : {Keepsake::lantern, Keepsake::pagoda, Keepsake::gundam}) {
-            stage.templates[kind] = scene::Node::make(scene::Geometry::box(1, 2, 1));
-        }
-        stage.install(test::demoPhotos(), "Japan 2023", true);
-    }
+    DemoStage() { test::installDemo(stage); }
     static Reveal at(double t) { return {.time = t, .count = 3, .order = {0, 1, 2}}; }
 
     Stage stage;
