@@ -1,0 +1,9 @@
+# The decided keepsake of a photo with the vision models; a photo that stays framed fails with
+# the user's message and the reason's case name.
+set(_photos ${QUORVEL_CACHE_DIR}/test-photos)
+snapshot_test(snapshot_keepsake_rocket
+  ARGS keepsake ${_photos}/python3-skimage/rocket.jpg
+  LABELS models)
+snapshot_test(snapshot_keepsake_cat_stays_a_photo
+  ARGS keepsake ${_photos}/opencv-doc/opencv4/html/cat_det.jpg
+  EXPECT_ERROR "Pets, animals, and plants stay as photos \\(living\\)" LABELS models)
