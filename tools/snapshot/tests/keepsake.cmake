@@ -6,4 +6,4 @@ snapshot_test(snapshot_keepsake_rocket
   LABELS models)
 snapshot_test(snapshot_keepsake_cat_stays_a_photo
   ARGS keepsake ${_photos}/opencv-doc/opencv4/html/cat_det.jpg
-  EXPECT_ERROR "Pets, animals, and plants stay as photos \\(living\\)" LABELS models)
+  EXPECT_ERROR "Pets, animals, and plants stay as photos (living)" LABELS models)
