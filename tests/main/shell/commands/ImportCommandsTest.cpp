@@ -194,8 +194,9 @@ TEST_F(ImportCommandsTest, OnePhotoDroppedOnTheDesktopShelf) {
               {"a.png", "d.png", "c.png"}},
              {"A B, 0 pinned", {"a.png", "b.png"}, {{0, "a.png"}}, {"a.png", "b.png", "d.png"}},
          }) {
-        app.reset();
+        // The commands never outlive their controller.
         imports_.reset();
+        app.reset();
         make();
         std::vector<files::FileURL> shelf;
         for (const char* name : c.shelf) shelf.push_back(url(name));
