@@ -1017,8 +1017,13 @@ void Quorvel::presentShelf(bool landing) {
 }
 
 void Quorvel::landIfVisible() {
-    if (!pendingLanding || mode != Mode::desktop || services_.reduceMotion() ||
-        services_.pages.isOpen() || !services_.panel.isVisible() || services_.panel.isMinimized() ||
+    // Nothing to land, or never here: the timer would only wake to find the same.
+    if (!pendingLanding || mode != Mode::desktop || services_.reduceMotion()) {
+        revealTimer.reset();
+        return;
+    }
+    // Not yet: the timer tries again.
+    if (services_.pages.isOpen() || !services_.panel.isVisible() || services_.panel.isMinimized() ||
         grabPoint || pinch)
         return;
     const auto screen = services_.panel.screen();

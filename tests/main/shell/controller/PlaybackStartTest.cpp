@@ -96,5 +96,20 @@ TEST_F(PlaybackStart, AQuietLoadOnTheDesktopLandsOnceTheShelfIsSeen) {
     EXPECT_EQ(timers.armedCount(), 0u);
 }
 
+TEST_F(PlaybackStart, APendingLandingUnderReduceMotionNeverHopsAndStopsItsTimer) {
+    Quorvel& q = loaded({"a.png", "b.png", "c.png", "d.png"});
+    q.layout(Quorvel::Mode::desktop, std::nullopt);
+    panel.visible = false;
+    q.load(q.activeAlbum, true, true, false, std::nullopt);
+    settle();
+    ASSERT_TRUE(q.pendingLanding);
+    reduceMotion = true;
+    panel.visible = true;
+    timers.advance(3);
+    EXPECT_EQ(stage.landings, 0);
+    EXPECT_TRUE(q.pendingLanding);
+    EXPECT_EQ(timers.armedCount(), 0u);
+}
+
 }  // namespace
 }  // namespace qv::test
