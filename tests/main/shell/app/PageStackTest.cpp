@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
+#include <QToolButton>
 #include <cstdlib>
 
 #include "main/shell/PageStack.h"
@@ -194,6 +196,26 @@ TEST_F(PageStackTest, VisiblePhotosLeaveOutTheGiftPlaces) {
                                     .signOff = std::nullopt,
                                     .theme = std::nullopt}}};
     EXPECT_EQ(names(PageStack::visiblePhotos(q)), (std::vector<std::string>{"a.png"}));
+}
+
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+TEST(DetailPageHeader, ALongTitleIsCutInTheMiddle) {
+    const std::string title = "IMG_20230330_090428_a_very_long_name_from_the_camera_roll_" +
+                              std::string(80, 'x') + "_end";
+    DetailPage page(DetailPage::Book{}, title, new QWidget, {400, 300}, {});
+    EXPECT_EQ(page.preferredSize(), (geo::Size{400, 344}));
+    const QString shown = page.titleLabel()->text();
+    EXPECT_TRUE(shown.contains(QChar(0x2026)));
+    EXPECT_TRUE(shown.startsWith("IMG_"));
+    EXPECT_TRUE(shown.endsWith("_end"));
+    EXPECT_EQ(page.titleLabel()->geometry(), QRect(94, 13, 400 - 188, 18));
+    EXPECT_EQ(page.backButton()->geometry(), QRect(15, 6, 60, 32));
+    EXPECT_EQ(page.content()->geometry(), QRect(0, 44, 400, 300));
 }
 
 }  // namespace
