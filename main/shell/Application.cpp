@@ -13,6 +13,7 @@
 #include "main/shell/Playback.h"
 #include "main/shell/Quorvel.h"
 #include "main/shell/RecipeTemplates.h"
+#include "main/shell/SculptorActor.h"
 #include "main/shell/StageCompositor.h"
 #include "main/shell/StageDisplay.h"
 #include "main/shell/StageView.h"
@@ -27,22 +28,6 @@
 
 namespace qv {
 namespace {
-
-// Until the keepsake decision is built, every photo of a folder stays a framed photo: the
-// answer a decision gives when the analysis is not available.
-ActorFactory framedPhotos() {
-    return [] {
-        AnalysisActor::Calls calls;
-        calls.collectible = [](const AnalysisActor::Request&,
-                               std::stop_token) -> Skippable<Sculpture> {
-            return SkipReason::unavailable;
-        };
-        calls.pair = [](const AnalysisActor::Keepsakes&, const std::vector<files::FileURL>&,
-                        const std::vector<files::FileURL>&,
-                        std::stop_token) { return AnalysisActor::Matched{}; };
-        return std::make_shared<AnalysisActor>(std::move(calls));
-    };
-}
 
 bool onX11() {
     return QGuiApplication::platformName() == QLatin1String("xcb");
@@ -77,7 +62,7 @@ Application::Application(Options options)
         .stage = stageHost_,
         .frames = *frames_,
         .timers = *timers_,
-        .sculptors = framedPhotos(),
+        .sculptors = sculptorActors(),
         .reduceMotion = [] { return desktop::reduceMotion(); },
         .renderPlayback = [this](Quorvel& app, double t) { return playbackFrame(app, t); },
         .drawDrop =

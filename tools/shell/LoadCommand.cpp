@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "main/shell/HeadlessShell.h"
+#include "main/shell/SculptorActor.h"
 #include "platform/files/Resources.h"
 #include "platform/graphics/GuiApplication.h"
 #include "tools/common/Subcommands.h"
@@ -26,9 +27,8 @@ const char* outcome(const Photo& photo, const StageRecorder& stage) {
 int load(const tools::Arguments& a) {
     gfx::ensureGuiApplication();
     const std::string analysisName = a.value("--analysis").value_or("scripted");
-    if (analysisName == "real")
-        return tools::fail("the keepsake decision of the real analysis is not built yet");
-    if (analysisName != "scripted") return tools::fail("--analysis takes scripted or real");
+    if (analysisName != "scripted" && analysisName != "real")
+        return tools::fail("--analysis takes scripted or real");
 
     std::error_code ignored;
     const std::filesystem::path root =
@@ -43,9 +43,11 @@ int load(const tools::Arguments& a) {
     }
     int status = 0;
     {
-        Quorvel controller(
+        auto services =
             shell.services(CollectionStore{files::FileURL::fromPath(root.string())},
-                           files::FileURL::fromPath(files::resourcesDirectory().string())));
+                           files::FileURL::fromPath(files::resourcesDirectory().string()));
+        if (analysisName == "real") services.sculptors = sculptorActors();
+        Quorvel controller(std::move(services));
         controller.includeFrames = a.has("--frames");
         if (a.has("--desktop")) controller.layout(Quorvel::Mode::desktop, std::nullopt);
         try {
