@@ -1,8 +1,6 @@
 #include "main/sources/PhotoFileImport.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <QMimeDatabase>
 #include <cerrno>
@@ -46,44 +44,6 @@ bool isImage(const files::FileURL& pick) {
         .startsWith(QLatin1String("image/"));
 }
 
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
-void copyFile(const std::filesystem::path& from, const std::filesystem::path& to) {
-    const Descriptor in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
-    if (in.get() < 0) throw FileError::fromErrno(errno, FileError::Access::read, from);
-    const Descriptor out(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-    if (out.get() < 0) throw FileError::fromErrno(errno, FileError::Access::write, to);
-    char buffer[1 << 16];
-    for (;;) {
-        const ssize_t n = ::read(in.get(), buffer, sizeof buffer);
-        if (n == 0) return;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            throw FileError::fromErrno(errno, FileError::Access::read, from);
-        }
-        for (ssize_t done = 0; done < n;) {
-            const ssize_t w = ::write(out.get(), buffer + done, std::size_t(n - done));
-            if (w < 0) {
-                if (errno == EINTR) continue;
-                throw FileError::fromErrno(errno, FileError::Access::write, to);
-            }
-            done += w;
-        }
-    }
-}
-
 }  // namespace
 
 std::string suggestedName(const files::FileURL& pick) {
@@ -111,7 +71,7 @@ bool copyImage(const files::FileURL& pick, std::int64_t position,
             std::filesystem::file_type::not_found &&
         !std::filesystem::remove(destination, error) && error)
         throw FileError::fromErrno(error.value(), FileError::Access::write, destination);
-    copyFile(pick.filesystemPath(), destination);
+    files::copyToNewFile(pick.filesystemPath(), destination);
 
     if (const auto source = imageio::ImageSource::open(destination.string());
         source && source->count() > 0)

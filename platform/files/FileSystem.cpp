@@ -256,4 +256,20 @@ void removeFile(const std::filesystem::path& path) {
     if (::unlink(path.c_str()) != 0) throw FileError::fromErrno(errno, Access::write, path);
 }
 
+void copyToNewFile(const std::filesystem::path& from, const std::filesystem::path& to) {
+    const Descriptor in(retryingOpen(from.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!in.valid()) throw FileError::fromErrno(errno, FileError::Access::read, from);
+    Descriptor out(retryingOpen(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (!out.valid()) throw FileError::fromErrno(errno, FileError::Access::write, to);
+    std::array<char, 1 << 16> buffer;
+    for (;;) {
+        const ssize_t n = retryingRead(in.get(), buffer.data(), buffer.size());
+        if (n == 0) break;
+        if (n < 0) throw FileError::fromErrno(errno, FileError::Access::read, from);
+        if (!writeAll(out.get(), {buffer.data(), std::size_t(n)}))
+            throw FileError::fromErrno(errno, FileError::Access::write, to);
+    }
+    if (!out.close()) throw FileError::fromErrno(errno, FileError::Access::write, to);
+}
+
 }  // namespace qv::files

@@ -92,4 +92,9 @@ std::string readRegularFile(const std::filesystem::path& path, std::size_t maxBy
 // Removes one file (not a folder). Throws FileError.
 void removeFile(const std::filesystem::path& path);
 
+// Copies the bytes of `from` into a new file `to` (never over an existing one), which gets the
+// default mode for new files. Throws FileError, also when the copy's data did not reach it; a
+// partial copy is left for the caller to remove.
+void copyToNewFile(const std::filesystem::path& from, const std::filesystem::path& to);
+
 }  // namespace qv::files

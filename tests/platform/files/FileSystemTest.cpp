@@ -173,6 +173,20 @@ TEST(ContentsEqual, ComparesBytes) {
     EXPECT_FALSE(contentsEqual(temp / "folder", temp / "folder"));
 }
 
+TEST(CopyToNewFile, CopiesEveryByteButNeverOverAFile) {
+    TempFolder temp;
+    const std::string large(200'000, 'q');  // more than one read
+    temp.write("large", large + "end");
+    copyToNewFile(temp / "large", temp / "copy");
+    EXPECT_TRUE(contentsEqual(temp / "large", temp / "copy"));
+
+    temp.write("kept", "kept bytes");
+    EXPECT_TRUE(errorOf([&] { copyToNewFile(temp / "large", temp / "kept"); }));
+    EXPECT_EQ(readRegularFile(temp / "kept", 100), "kept bytes");
+    EXPECT_TRUE(errorOf([&] { copyToNewFile(temp / "missing", temp / "other"); }));
+    EXPECT_FALSE(fs::exists(temp / "other"));
+}
+
 TEST(Revision, NamesAReadableRegularFileBySizeAndTimes) {
     TempFolder temp;
     temp.write("photo.jpg", "12345");
