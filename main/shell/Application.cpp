@@ -19,7 +19,6 @@
 #include "main/shell/StageView.h"
 #include "main/shell/Surface.h"
 #include "main/sources/GoogleDriveAuth.h"
-#include "platform/desktop/LiveDesktop.h"
 #include "platform/desktop/LoginItem.h"
 #include "platform/desktop/Process.h"
 #include "platform/desktop/ReduceMotion.h"
@@ -27,13 +26,6 @@
 #include "platform/render/Renderer.h"
 
 namespace qv {
-namespace {
-
-bool onX11() {
-    return QGuiApplication::platformName() == QLatin1String("xcb");
-}
-
-}  // namespace
 
 Application::Application(Options options)
     : options_(std::move(options)),
@@ -208,19 +200,7 @@ void Application::watchScreens() {
 }
 
 bool Application::playbackFrame(Quorvel& app, double t) {
-    // The first frame comes from play(), after the panel covers the screen it plays on.
-    if (t == 0) revealOnPanelScreen();
     return renderPlayback(stage_, t, app.crossfade, app.settled(), app.playback);
-}
-
-void Application::revealOnPanelScreen() {
-    QScreen* screen = panel_.screen() ? QGuiApplication::screenAt(QPoint(
-                                            int(panel_.frame().midX()), int(panel_.frame().midY())))
-                                      : nullptr;
-    if (!screen) screen = QGuiApplication::primaryScreen();
-    if (!screen) return;
-    app_->desktop.reveal(desktop::screenOf(*screen, onX11()));
-    app_->updateControls();
 }
 
 void Application::screenChanged() {

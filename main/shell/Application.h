@@ -78,7 +78,6 @@ private:
     void installShortcuts();
     void watchScreens();
     bool playbackFrame(Quorvel& app, double t);
-    void revealOnPanelScreen();
 
     Options options_;
     PresentationPanel panel_;

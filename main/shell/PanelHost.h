@@ -18,6 +18,10 @@ struct PanelScreen {
     geo::Rect frame;
     // Without panels, docks and menu bars.
     geo::Rect visibleFrame;
+    // How the window system knows the screen, which hiding other windows needs: its pixel ratio
+    // and its rectangle in root coordinates (absent on an offscreen platform).
+    double devicePixelRatio = 1;
+    std::optional<geo::Rect> display;
     friend bool operator==(const PanelScreen&, const PanelScreen&) = default;
 };
 

@@ -31,7 +31,7 @@ public:
     void rebuildMenu() override { ++menuBuilds; }
 
     // Answers. The first screen is the main one.
-    std::vector<PanelScreen> screenList{{{{0, 0}, {1440, 900}}, {{0, 25}, {1440, 875}}}};
+    std::vector<PanelScreen> screenList{{{{0, 0}, {1440, 900}}, {{0, 25}, {1440, 875}}, 1, {}}};
     bool visible = false;
     bool minimized = false;
     // Sheets attached now (DialogRecorder counts its own).

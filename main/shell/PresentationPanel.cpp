@@ -11,6 +11,7 @@
 #include <QWindow>
 
 #include "main/shell/Surface.h"
+#include "platform/desktop/LiveDesktop.h"
 #include "platform/desktop/PanelStacking.h"
 
 namespace qv {
@@ -21,7 +22,10 @@ geo::Rect toRect(const QRect& r) {
 }
 
 PanelScreen panelScreen(const QScreen& screen) {
-    return {toRect(screen.geometry()), toRect(screen.availableGeometry())};
+    const desktop::Screen system =
+        desktop::screenOf(screen, QGuiApplication::platformName() == QLatin1String("xcb"));
+    return {toRect(screen.geometry()), toRect(screen.availableGeometry()), system.devicePixelRatio,
+            system.display};
 }
 
 QString text(const std::string& s) {

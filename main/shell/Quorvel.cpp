@@ -918,8 +918,9 @@ void Quorvel::play() {
     crossfade = services_.reduceMotion();
     layout(Mode::playing, std::nullopt);
     if (const auto screen = services_.panel.screen()) {
-        desktop.reveal(
-            desktop::Screen{.frame = screen->frame, .devicePixelRatio = 1, .display = {}});
+        desktop.reveal(desktop::Screen{.frame = screen->frame,
+                                       .devicePixelRatio = screen->devicePixelRatio,
+                                       .display = screen->display});
         updateControls();
     }
     renderFrame(0);
@@ -1028,9 +1029,10 @@ void Quorvel::landIfVisible() {
         return;
     const auto screen = services_.panel.screen();
     if (!screen ||
-        !desktop.isShelfVisible(
-            services_.panel.frame(),
-            desktop::Screen{.frame = screen->frame, .devicePixelRatio = 1, .display = {}}))
+        !desktop.isShelfVisible(services_.panel.frame(),
+                                desktop::Screen{.frame = screen->frame,
+                                                .devicePixelRatio = screen->devicePixelRatio,
+                                                .display = screen->display}))
         return;
     pendingLanding = false;
     revealTimer.reset();
