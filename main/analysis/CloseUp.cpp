@@ -318,7 +318,8 @@ std::vector<geo::Rect> Sculptor::dishRegions(double aspect, std::span<const geo:
     std::ranges::stable_sort(scored, std::greater{}, &std::pair<double, geo::Rect>::first);
 
     std::vector<geo::Rect> picks;
-    for (const auto& [s, r] : scored) {
+    for (const auto& entry : scored) {
+        const geo::Rect& r = entry.second;  // a lambda may not capture a structured binding
         if (std::ranges::any_of(
                 picks, [&](const geo::Rect& p) { return p.insetBy(-cell, -cell).contains(r); }))
             continue;

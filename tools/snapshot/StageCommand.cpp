@@ -54,7 +54,7 @@ int stage(const tools::Arguments& arguments) {
     const int count = int(moments->size());
     const int columns = int(std::ceil(std::sqrt(double(count))));
     const int rows = (count + columns - 1) / columns;
-    const QSize size(int(Stage::width), int(Stage::height));
+    const QSize size{int(Stage::width), int(Stage::height)};
     QImage grid(columns * size.width(), rows * size.height(), QImage::Format_ARGB32_Premultiplied);
     grid.fill(QColor(222, 226, 232));
     QPainter painter(&grid);

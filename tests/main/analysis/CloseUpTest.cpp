@@ -152,7 +152,7 @@ TEST(SearchRegions, BandsByThemeWithoutTheFaces) {
     EXPECT_EQ(Sculptor::searchRegions(Kind::skyline, {}).size(), 3u);
     const auto tea = Sculptor::searchRegions(Kind::tea, {});
     ASSERT_EQ(tea.size(), 4u);
-    EXPECT_EQ(tea[1], Rect({0, 0.48}, {1, 0.44}));
+    EXPECT_EQ(tea[1], (Rect{{0, 0.48}, {1, 0.44}}));
     // A face near the top of the photo (bottom-left origin: y near 1) meets only the top band.
     const std::vector<Rect> face{{{0.4, 0.88}, {0.1, 0.1}}};
     const auto kept = Sculptor::searchRegions(Kind::tea, face);

@@ -229,7 +229,7 @@ TEST_F(DecisionTest, ThemeGivesItsCharmWithTheCentredHalfEvenAfterPeople) {
     ASSERT_TRUE(result);
     ASSERT_EQ(result->origin.kind(), Case::charm);
     EXPECT_EQ(result->origin.get<SceneCharm>()->kind, Kind::tea);
-    EXPECT_EQ(result->bounds, geo::Rect({0.25, 0.25}, {0.5, 0.5}));
+    EXPECT_EQ(result->bounds, (geo::Rect{{0.25, 0.25}, {0.5, 0.5}}));
     ASSERT_TRUE(result->model);
     EXPECT_EQ(result->model->name(), "tea");
     EXPECT_EQ(scripted.log, (std::vector<std::string>{"select", "recognize", "closeUp", "survey"}));
@@ -400,7 +400,7 @@ TEST_F(DecisionTest, PostcardNeedsAHorizonTheGeneralSceneAndTheSource) {
     const auto result =
         sculptor.decide(scripted.readings, photo, SubjectChoice::automatic(), &*source);
     ASSERT_TRUE(result);
-    EXPECT_EQ(result->bounds, geo::Rect({0, 0}, {1, 1}));
+    EXPECT_EQ(result->bounds, (geo::Rect{{0, 0}, {1, 1}}));
     EXPECT_EQ(scripted.log,
               (std::vector<std::string>{"select", "recover", "recognize", "survey", "streetStart",
                                         "match", "allows", "upright", "postcard"}));

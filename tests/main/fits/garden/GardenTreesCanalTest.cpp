@@ -317,7 +317,7 @@ void expectFinite(const std::shared_ptr<scene::Node>& root, const char* name) {
 // Boxes keep their sizes in double; meshes and beams go through single precision, so their
 // arguments stay within its range.
 TEST(GardenScenery, FiniteForAnyFiniteArgument) {
-    constexpr double big = 1e300, far = 1e6;
+    static constexpr double big = 1e300, far = 1e6;
     constexpr auto most = std::numeric_limits<std::int64_t>::max();
     struct Case {
         const char* name;

@@ -81,7 +81,7 @@ TEST(ScreeningModels, WhoAndWhatIsInRealPhotos) {
         const gfx::PixelBuffer& m = r.personSegmentation->front().pixelBuffer;
         const auto* bytes = static_cast<const uint8_t*>(m.baseAddress());
         for (const auto& b : *r.humanRectangles) {
-            EXPECT_TRUE(geo::Rect({0, 0}, {1, 1}).contains(b.boundingBox));
+            EXPECT_TRUE((geo::Rect{{0, 0}, {1, 1}}).contains(b.boundingBox));
             EXPECT_GE(b.confidence, 0.3f);
             // Each body is on the person mask (row 0 at the top).
             const int64_t col = int64_t(b.boundingBox.midX() * m.width());
