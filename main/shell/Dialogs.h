@@ -18,6 +18,8 @@ struct Alert {
         std::string text;
         std::string accessibilityLabel;
         geo::Size size{272, 24};
+        // Grey example text shown while the field is empty.
+        std::string placeholder;
         friend bool operator==(const TextField&, const TextField&) = default;
     };
 

@@ -75,13 +75,6 @@ bool ImportCommands::busy() const {
     return app_.services().panel.hasSheet();
 }
 
-void ImportCommands::alertNoPhotos() {
-    Alert alert;
-    alert.message = "No readable local photos";
-    alert.informative = std::string(platformTexts::noReadablePhotosInformative);
-    app_.services().dialogs.runModal(alert);
-}
-
 void ImportCommands::selectPhotos(const ShelfAlbum& album) {
     if (app_.mode == Quorvel::Mode::playing) return;
     std::vector<files::FileURL> files;
@@ -96,7 +89,7 @@ void ImportCommands::selectPhotos(const ShelfAlbum& album) {
     } catch (const std::exception&) {
         files.clear();
     }
-    if (files.empty()) return alertNoPhotos();
+    if (files.empty()) return app_.alertNoPhotos();
 
     std::set<files::FileURL> selected =
         album.approved.value_or(std::set<files::FileURL>(files.begin(), files.end()));
@@ -118,7 +111,7 @@ void ImportCommands::selectPhotos(const ShelfAlbum& album) {
             try {
                 self->app_.load(copy, false, false, false, std::nullopt);
             } catch (const std::exception&) {
-                return self->alertNoPhotos();
+                return self->app_.alertNoPhotos();
             }
             self->app_.showAlbum();
         });
@@ -250,7 +243,7 @@ bool ImportCommands::drop(const std::vector<files::FileURL>& urls) {
         app_.load(album, false, true, false, u);
         return true;
     } catch (const std::exception&) {
-        alertNoPhotos();
+        app_.alertNoPhotos();
         return false;
     }
 }
@@ -263,8 +256,10 @@ void ImportCommands::importGoogleDrive() {
         "Paste any Google Drive folder link. Public folders import directly without sign-in; "
         "private folders prompt you to sign in with Google.";
     prompt.buttons = {"Import Folder", "Cancel"};
-    prompt.field = Alert::TextField{
-        .text = "", .accessibilityLabel = "Google Drive folder link", .size = {320, 24}};
+    prompt.field = Alert::TextField{.text = "",
+                                    .accessibilityLabel = "Google Drive folder link",
+                                    .size = {320, 24},
+                                    .placeholder = "https://drive.google.com/drive/folders/..."};
     QPointer<ImportCommands> self(this);
     app_.services().dialogs.sheet(prompt, [self](const AlertResponse& response) {
         if (!self || response.button != 0) return;

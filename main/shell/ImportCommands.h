@@ -55,7 +55,6 @@ private:
     void promptGoogleSignIn(const std::string& folderID);
     tasks::MainTask photoImport(std::vector<files::FileURL> picks);
     tasks::MainTask driveImport(std::string folderID, bool useAuth);
-    void alertNoPhotos();
     bool busy() const;
 
     Quorvel& app_;

@@ -54,6 +54,7 @@ QDialog* LiveDialogs::make(const Alert& alert, QWidget* parent) {
         auto* field = new QLineEdit(text(alert.field->text), dialog);
         field->setObjectName(QStringLiteral("alertField"));
         field->setAccessibleName(text(alert.field->accessibilityLabel));
+        field->setPlaceholderText(text(alert.field->placeholder));
         field->setMinimumSize(int(alert.field->size.width), int(alert.field->size.height));
         column->addWidget(field);
     }

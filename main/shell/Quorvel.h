@@ -127,6 +127,9 @@ public:
     // "Next Memories": moves on without touching the due time.
     void nextMemories();
 
+    // The "No readable local photos" alert, application-modal.
+    void alertNoPhotos();
+
     // The album commands.
     void saveAlbum();
     // A typed shelf name as kept: trimmed, at most 50 characters.
@@ -227,8 +230,6 @@ private:
 
     void setPreparation(AlbumCard::Preparation state);
     bool hasSheet() const { return services_.panel.hasSheet(); }
-    // The "No readable local photos" alert, application-modal.
-    void alertNoPhotos();
     // A load of an album command (no drop, not quiet); the alert above when it throws.
     bool loadForCommand(const ShelfAlbum& album, bool advancing);
     void startPlaybackClock();

@@ -77,6 +77,16 @@ TEST_F(GiftSceneTest, MadeMiniaturesAreCappedInHeightAndWidth) {
     }
 }
 
+TEST_F(GiftSceneTest, APicturePostcardStandsNearlyUprightAndFacingFront) {
+    const GiftScene s(GiftItem(grid(60, 40, SubjectPixels::Form::postcard)), templates, nullptr);
+    EXPECT_DOUBLE_EQ(s.figure->eulerAngles().x, 0.08);
+    EXPECT_DOUBLE_EQ(s.figure->eulerAngles().y, -0.07);
+    EXPECT_DOUBLE_EQ(s.yaw, -0.07);
+    // Sized by the built card's box, not by the grid.
+    const auto box = s.figure->boundingBox().size();
+    EXPECT_NEAR(s.width / s.height, box.x / box.y, 1e-9);
+}
+
 TEST_F(GiftSceneTest, ItemsThatMakeNoFigureThrow) {
     // Bounds partly outside the photo.
     const MeasuredObject invalid(TrailFit({{0.8, 0.2}, {0.5, 0.5}}, 0.1));

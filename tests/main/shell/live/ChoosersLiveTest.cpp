@@ -50,7 +50,8 @@ TEST(ChoosersLiveTest, PickerSheetAndAlertsHoldThePanelsSheetSlot) {
     Alert prompt;
     prompt.message = "Import a <b>folder</b>";
     prompt.buttons = {"Import Folder", "Cancel"};
-    prompt.field = Alert::TextField{.text = "", .accessibilityLabel = "link", .size = {320, 24}};
+    prompt.field = Alert::TextField{
+        .text = "", .accessibilityLabel = "link", .size = {320, 24}, .placeholder = "https://…"};
     std::optional<AlertResponse> answer;
     dialogs.sheet(prompt, [&](const AlertResponse& r) { answer = r; });
     ASSERT_TRUE(panel.hasSheet());
@@ -58,6 +59,7 @@ TEST(ChoosersLiveTest, PickerSheetAndAlertsHoldThePanelsSheetSlot) {
     const auto labels = alert->findChildren<QLabel*>();
     ASSERT_FALSE(labels.empty());
     EXPECT_EQ(labels.front()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(alert->findChild<QLineEdit*>()->placeholderText(), QStringLiteral("https://…"));
     alert->findChild<QLineEdit*>()->setText("https://drive.google.com/drive/folders/abc");
     alert->reject();
     ASSERT_TRUE(answer);
