@@ -150,6 +150,16 @@ public:
     void refreshBook(const ShelfAlbum& album, const std::optional<std::string>& selecting);
     void showBook();
 
+    // The gift commands.
+    // Shows a postcard in the gift viewer: the user's own preview, or a received gift. A card
+    // whose item makes no miniature shows the gift-failure alert instead.
+    void present(const Postcard& card, bool preview);
+    // Deletes a kept gift (its id and postcard) after the user confirms it in a sheet; an entry
+    // without a postcard is no gift and does nothing.
+    void removeGift(const std::string& id, const std::optional<Postcard>& received);
+    // "This gift could not be opened", application-modal.
+    void alertGiftFailure();
+
     // Switches the mode and puts panel, stage and card in place for it.
     void layout(Mode mode, const std::optional<geo::Point>& restoring);
     void showProgress(const std::optional<std::string>& text);

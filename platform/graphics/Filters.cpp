@@ -57,4 +57,26 @@ Image gaussianBlurred(const Image& image, double sigma) {
     return imageOf(blurred, image).value_or(image);
 }
 
+Image saturated(const Image& image, double factor) {
+    if (!std::isfinite(factor) || factor == 1) return image;
+    cv::Mat rgba;
+    pixels(image).convertTo(rgba, CV_32FC4);
+    cv::Mat out(rgba.size(), CV_8UC4);
+    const auto f = float(factor);
+    for (int y = 0; y < rgba.rows; ++y) {
+        const auto* p = rgba.ptr<cv::Vec4f>(y);
+        auto* q = out.ptr<cv::Vec4b>(y);
+        for (int x = 0; x < rgba.cols; ++x) {
+            const cv::Vec4f c = p[x];
+            // Premultiplied colour scales with alpha, so the grey is taken the same way.
+            const float grey = 0.2125f * c[0] + 0.7154f * c[1] + 0.0721f * c[2];
+            for (int k = 0; k < 3; ++k)
+                q[x][k] = cv::saturate_cast<uint8_t>(
+                    std::clamp(grey + f * (c[k] - grey), 0.0f, c[3]));
+            q[x][3] = uint8_t(c[3]);
+        }
+    }
+    return imageOf(out, image).value_or(image);
+}
+
 }  // namespace qv::gfx

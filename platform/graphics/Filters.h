@@ -18,4 +18,9 @@ std::optional<Image> lanczosScaled(const Image& image, int64_t width, int64_t he
 // gives the image itself.
 Image gaussianBlurred(const Image& image, double sigma);
 
+// The image with its colour saturation multiplied by `factor`: each colour moves away from (or
+// towards) its grey, the Rec. 709 weighted sum of red, green and blue, by that factor, kept
+// within 0 and the pixel's alpha. Alpha stays; 1 or a factor that is not finite gives the image.
+Image saturated(const Image& image, double factor);
+
 }  // namespace qv::gfx

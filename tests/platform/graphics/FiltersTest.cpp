@@ -157,3 +157,33 @@ TEST(DropShadow, BlursByHalfTheRadius) {
 
 }  // namespace
 }  // namespace qv::gfx
+
+namespace qv::gfx {
+namespace {
+
+// Saturation moves colours away from their grey, never out of 0 … alpha; grey stays grey.
+TEST(Saturated, ScalesTheDistanceFromGreyWithinAlpha) {
+    struct Case {
+        std::vector<uint8_t> in;
+        double factor;
+        std::vector<uint8_t> out;
+    };
+    const Case cases[] = {
+        {{128, 128, 128, 255}, 1.2, {128, 128, 128, 255}},
+        {{200, 100, 100, 255}, 1.2, {216, 96, 96, 255}},
+        {{100, 50, 50, 128}, 1.2, {108, 48, 48, 128}},
+        {{250, 10, 10, 255}, 2.0, {255, 0, 0, 255}},
+        {{120, 60, 60, 120}, 3.0, {120, 34, 34, 120}},
+        {{200, 100, 100, 255}, 0.0, {121, 121, 121, 255}},
+    };
+    for (const Case& c : cases) {
+        const Image out = saturated(*Image::fromRGBA(c.in, 1, 1), c.factor);
+        const auto p = out.pixel(0, 0);
+        for (int k = 0; k < 4; ++k)
+            EXPECT_NEAR(int(p[size_t(k)]), int(c.out[size_t(k)]), 1)
+                << "factor " << c.factor << " component " << k;
+    }
+}
+
+}  // namespace
+}  // namespace qv::gfx
