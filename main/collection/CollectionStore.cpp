@@ -1,6 +1,8 @@
 #include "main/collection/CollectionStore.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <limits>
 
 #include "main/collection/OwnFiles.h"
@@ -145,6 +147,26 @@ void CollectionStore::saveDrafts(const SavedDrafts& drafts) const {
 
 std::optional<SavedDrafts> CollectionStore::drafts() const {
     return collection::readOwnFile<SavedDrafts>(root.appending("Drafts.json"));
+}
+
+CollectionStore::DraftsFile CollectionStore::readDrafts() const {
+    const FileURL url = root.appending("Drafts.json");
+    try {
+        return {json::decode<SavedDrafts>(
+                    files::readRegularFile(url.path(), collection::kOwnFileLimit)),
+                false};
+    } catch (const FileError& error) {
+        return {std::nullopt, error.code() != FileError::Code::noSuchFile};
+    } catch (const json::Error&) {
+        return {std::nullopt, true};
+    }
+}
+
+void CollectionStore::setDraftsAside() const {
+    const std::string from = root.appending("Drafts.json").path();
+    const std::string to = from + ".unreadable";
+    if (std::rename(from.c_str(), to.c_str()) != 0 && errno != ENOENT)
+        throw FileError::fromErrno(errno, FileError::Access::write, from);
 }
 
 std::string CollectionStore::recordKey(const FileURL& photo) {

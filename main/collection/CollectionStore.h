@@ -92,6 +92,16 @@ struct CollectionStore {
     void saveDrafts(const SavedDrafts& drafts) const;
     // The saved drafts, or nothing when "Drafts.json" is missing, unreadable or doesn't decode.
     std::optional<SavedDrafts> drafts() const;
+    // The same, telling a missing file from one that is there but gives no drafts.
+    struct DraftsFile {
+        std::optional<SavedDrafts> drafts;
+        bool unreadable = false;
+    };
+    DraftsFile readDrafts() const;
+    // Renames "Drafts.json" to "Drafts.json.unreadable" (replacing an older one), so that a
+    // file that didn't read is kept rather than overwritten. Throws files::FileError; a file
+    // that is gone already is no error.
+    void setDraftsAside() const;
 
     // The name of a photo's record: the digest of its standardized path, "|", its size and "|"
     // and its modification time in seconds since 1970 (shortest form, always with a fraction),

@@ -12,8 +12,12 @@ std::string displayName(const Photo& photo) {
             case Keepsake::gundam:
                 return "Vaveduze";
         }
-    const std::string_view name = photo.url.lastComponent();
-    const std::string_view extension = photo.url.pathExtension();
+    return fileTitle(photo.url);
+}
+
+std::string fileTitle(const files::FileURL& url) {
+    const std::string_view name = url.lastComponent();
+    const std::string_view extension = url.pathExtension();
     return std::string(extension.empty() ? name
                                          : name.substr(0, name.size() - extension.size() - 1));
 }

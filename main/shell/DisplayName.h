@@ -10,5 +10,7 @@ namespace qv {
 // built-in keepsake's place ("Garden", "Kyoto", "Vaveduze"), else the file name without its
 // extension.
 std::string displayName(const Photo& photo);
+// A photo file's name without its extension.
+std::string fileTitle(const files::FileURL& url);
 
 }  // namespace qv

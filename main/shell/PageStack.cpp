@@ -1,5 +1,6 @@
 #include "main/shell/PageStack.h"
 
+#include "main/pages/BookSpread.h"
 #include "main/shell/PanelHost.h"
 #include "main/shell/Quorvel.h"
 
@@ -85,8 +86,29 @@ void PageStack::closeToShelf() {
     app_->layout(app_->mode, app_->rootFrame.origin);
 }
 
-void PageStack::openBook(const std::optional<std::string>& selecting) {
-    if (services_.book) push(services_.book(*this, selecting));
+std::optional<std::size_t> PageStack::bookIndex() const {
+    for (std::size_t i = 0; i < pages_.size(); ++i)
+        if (pages_[i] && pages_[i]->isBook()) return i;
+    return std::nullopt;
+}
+
+void PageStack::returnTo(std::size_t index) {
+    if (index >= pages_.size()) return;
+    while (pages_.size() > index + 1) remove(top());
+    if (DetailPage* shown = top()) displayPage(*shown, true);
+}
+
+void PageStack::removeFrom(std::size_t index) {
+    while (pages_.size() > index) remove(top());
+}
+
+void PageStack::pushBook(std::shared_ptr<BookView> book) {
+    if (services_.book) {
+        push(services_.book(*this, std::move(book)));
+        return;
+    }
+    push(new DetailPage(DetailPage::Book{}, "Collection book", new BookSpread(std::move(book)),
+                        BookSpread::size, [this] { previousPage(); }));
 }
 
 void PageStack::showPhoto(const files::FileURL& photo, const std::string& title) {

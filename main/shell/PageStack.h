@@ -30,9 +30,9 @@ public:
         std::function<void()> rebuildMenu = [] {};
         // Whether the application may take the focus (not when it runs headless).
         bool mayActivate = true;
-        // The builders of the pages of the book, a photo and a gift (the page issues' own); none
-        // opens nothing.
-        std::function<DetailPage*(PageStack&, const std::optional<std::string>& selecting)> book;
+        // The builders of the pages of the book, a photo and a gift; none opens nothing.
+        // None: the book's own spread.
+        std::function<DetailPage*(PageStack&, std::shared_ptr<BookView>)> book;
         std::function<DetailPage*(PageStack&, const files::FileURL&, const std::string& title)>
             photo;
         std::function<DetailPage*(PageStack&, const Postcard&, bool preview)> gift;
@@ -60,7 +60,11 @@ public:
     bool isOpen() const override { return !pages_.empty(); }
     void closeAll() override;
     void closeToShelf() override;
-    void openBook(const std::optional<std::string>& selecting) override;
+    std::size_t depth() const override { return pages_.size(); }
+    std::optional<std::size_t> bookIndex() const override;
+    void returnTo(std::size_t index) override;
+    void removeFrom(std::size_t index) override;
+    void pushBook(std::shared_ptr<BookView> book) override;
     void showPhoto(const files::FileURL& photo, const std::string& title) override;
     void presentGift(const Postcard& postcard, bool preview) override;
 

@@ -1,10 +1,36 @@
 #include "main/shell/PagesRecorder.h"
 
+#include <algorithm>
+
 namespace qv {
 
-void PagesRecorder::openBook(const std::optional<std::string>& selecting) {
+void PagesRecorder::closeAll() {
+    open = 0;
+    removeFrom(0);
+}
+
+void PagesRecorder::returnTo(std::size_t index) {
+    open = int(index) + 1;
+    shown.push_back("back to book");
+}
+
+void PagesRecorder::removeFrom(std::size_t index) {
+    open = std::min(open, int(index));
+    if (bookAt && *bookAt >= index) {
+        if (book) book->close();
+        book.reset();
+        bookAt.reset();
+    }
+}
+
+void PagesRecorder::pushBook(std::shared_ptr<BookView> opened) {
+    const auto& gift = opened->state().giftID;
+    shown.push_back(gift ? "book " + *gift : "book");
+    if (!bookIndex()) {
+        bookAt = std::size_t(open);
+        book = std::move(opened);
+    }
     ++open;
-    shown.push_back(selecting ? "book " + *selecting : "book");
 }
 
 void PagesRecorder::showPhoto(const files::FileURL& photo, const std::string& title) {

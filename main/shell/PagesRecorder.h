@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,15 +13,26 @@ namespace qv {
 class PagesRecorder : public ShellPages {
 public:
     bool isOpen() const override { return open > 0; }
-    void closeAll() override { open = 0; }
-    void closeToShelf() override { open = 0; }
-    void openBook(const std::optional<std::string>& selecting) override;
+    void closeAll() override;
+    void closeToShelf() override { closeAll(); }
+    std::size_t depth() const override { return std::size_t(open); }
+    // Tests close pages by setting `open`: a book above it is gone.
+    std::optional<std::size_t> bookIndex() const override {
+        return bookAt && *bookAt < std::size_t(open) ? bookAt : std::nullopt;
+    }
+    void returnTo(std::size_t index) override;
+    void removeFrom(std::size_t index) override;
+    void pushBook(std::shared_ptr<BookView> book) override;
     void showPhoto(const files::FileURL& photo, const std::string& title) override;
     void presentGift(const Postcard& postcard, bool preview) override;
 
     int open = 0;
-    // "book", "book <entry>", "photo <path> <title>", "gift <from>" / "preview <from>".
+    // "book", "book <gift id>" (opened on a gift), "back to book", "photo <path> <title>",
+    // "gift <from>" / "preview <from>".
     std::vector<std::string> shown;
+    // The book on the pages, and where (from the bottom).
+    std::shared_ptr<BookView> book;
+    std::optional<std::size_t> bookAt;
 };
 
 }  // namespace qv

@@ -46,12 +46,6 @@ std::optional<Keepsake> demoKindOf(const FileURL& url, const FileURL& resources)
     return std::nullopt;
 }
 
-std::string withoutExtension(std::string_view name) {
-    const auto dot = name.rfind('.');
-    if (dot == std::string_view::npos || dot == 0) return std::string(name);
-    return std::string(name.substr(0, dot));
-}
-
 std::set<FileURL> asSet(const std::vector<FileURL>& urls) {
     return {urls.begin(), urls.end()};
 }
@@ -346,14 +340,14 @@ void Quorvel::finishLoading(ShelfAlbum album, const std::vector<FileURL>& files,
             play();
             break;
         case AlbumCard::Preparation::Case::bookWhenReady:
-            services_.pages.openBook(std::nullopt);
+            openBook(std::nullopt);
             break;
         case AlbumCard::Preparation::Case::inspectWhenReady: {
             const FileURL& url = *pending.photo();
             const auto photo = std::find_if(photos.begin(), photos.end(),
                                             [&](const Photo& p) { return p.url == url; });
             if (photo == photos.end()) {
-                services_.pages.showPhoto(url, withoutExtension(url.lastComponent()));
+                services_.pages.showPhoto(url, fileTitle(url));
             } else if (services_.reduceMotion() || mode != Mode::desktop) {
                 services_.pages.showPhoto(url, pageTitle(*photo));
             } else {
@@ -417,7 +411,7 @@ tasks::MainTask Quorvel::prepare(Preparation inputs) {
         if (!photo) {
             try {
                 photo.emplace(url, 0, 1, demoKindOf(url, resources));
-                photo->localTitle = withoutExtension(url.lastComponent());
+                photo->localTitle = fileTitle(url);
             } catch (const std::exception&) {
                 skips[url] = couldNotRun;
                 continue;
@@ -806,25 +800,6 @@ void Quorvel::excludePhoto(const std::string& id) {
     std::erase(album.current, hidden);
     if (services_.pages.isOpen()) layout(mode, rootFrame.origin);
     if (loadForCommand(album, false)) showBook();
-}
-
-void Quorvel::refreshBook(const ShelfAlbum& album, const std::optional<std::string>& selecting) {
-    try {
-        load(album, false, false, false, std::nullopt);
-    } catch (...) {
-        services_.dialogs.sheet(Alert::of(std::current_exception()));
-        return;
-    }
-    presentShelf(false);
-    if (services_.pages.isOpen()) services_.pages.openBook(selecting);
-}
-
-void Quorvel::showBook() {
-    if (services_.stage.card().preparation.kind() != AlbumCard::Preparation::Case::ready) {
-        setPreparation(AlbumCard::Preparation::bookWhenReady());
-        return;
-    }
-    services_.pages.openBook(std::nullopt);
 }
 
 // ---- Layout

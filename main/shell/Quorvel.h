@@ -18,6 +18,7 @@
 #include "main/collection/Postcard.h"
 #include "main/collection/ShelfAlbum.h"
 #include "main/collection/ShelfLibrary.h"
+#include "main/pages/Book.h"
 #include "main/shell/AnalysisActor.h"
 #include "main/shell/DesktopReveal.h"
 #include "main/shell/Dialogs.h"
@@ -30,6 +31,7 @@
 #include "platform/files/FileURL.h"
 #include "platform/geometry/Point.h"
 #include "platform/geometry/Rect.h"
+#include "platform/render/Renderer.h"
 #include "platform/settings/SettingsStore.h"
 #include "platform/tasks/FrameClock.h"
 #include "platform/tasks/MainTask.h"
@@ -146,9 +148,13 @@ public:
     // Pins or unpins a book entry (a photo's path, or a received gift's id with its postcard).
     void togglePin(const std::string& id, const std::optional<Postcard>& received);
     void excludePhoto(const std::string& id);
-    // The book after a change of the album: loads it and presents the shelf again.
-    void refreshBook(const ShelfAlbum& album, const std::optional<std::string>& selecting);
+    // The collection book (QuorvelBook.cpp). `showBook` opens it, or has the load under way
+    // open it; `openBook` brings an open book back unchanged, or builds a new one (after a
+    // photo edit, or to show the received gift `selecting`); `refreshBook` adopts a changed
+    // album, reloading only when its photos changed, and reopens a book that was on top.
     void showBook();
+    void openBook(const std::optional<std::string>& selecting);
+    void refreshBook(const ShelfAlbum& album, const std::optional<std::string>& selecting);
 
     // The gift commands.
     // Shows a postcard in the gift viewer: the user's own preview, or a received gift. A card
@@ -246,9 +252,15 @@ private:
     void renderFrame(double t);
     void drawDrop(double t);
     std::vector<Photo> demoPhotos() const;
+    // The book's data and callbacks (QuorvelBook.cpp).
+    std::shared_ptr<BookView> makeBook(const std::optional<std::string>& selecting);
+    // A keepsake's 320 × 320 picture for the book; a null image when it can't be drawn.
+    QImage keepsakePicture(const GiftItem& item);
     FolderPage::Today today() const { return services_.today; }
 
     Services services_;
+    // Draws the book's keepsake pictures; made with the first one.
+    std::unique_ptr<render::Renderer> pictures_;
 };
 
 }  // namespace qv

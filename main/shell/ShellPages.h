@@ -1,9 +1,12 @@
 #pragma once
 
+#include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "main/collection/Postcard.h"
+#include "main/pages/Book.h"
 #include "platform/files/FileURL.h"
 
 namespace qv {
@@ -22,8 +25,15 @@ public:
     // Goes back to where the pages were opened from, restoring the panel origin they began at.
     virtual void closeToShelf() = 0;
 
-    // The collection book, with an entry selected (a photo's path or a received gift's id).
-    virtual void openBook(const std::optional<std::string>& selecting) = 0;
+    // The pages from the bottom: how many, and where the first book page lies.
+    virtual std::size_t depth() const = 0;
+    virtual std::optional<std::size_t> bookIndex() const = 0;
+    // Takes every page above `index` off and shows that page again.
+    virtual void returnTo(std::size_t index) = 0;
+    // Takes the page at `index` and every page above it off.
+    virtual void removeFrom(std::size_t index) = 0;
+    // The collection book on top.
+    virtual void pushBook(std::shared_ptr<BookView> book) = 0;
     // A photo's page, the inspector.
     virtual void showPhoto(const files::FileURL& photo, const std::string& title) = 0;
     // The gift viewer: a preview of the user's own gift, or a received one.

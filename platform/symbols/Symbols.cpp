@@ -12,8 +12,34 @@
 namespace qv {
 namespace {
 
-// A pictogram's outline in a unit box (y down), stroked.
+// A pictogram's outline in a unit box (y down), stroked; a ".fill" name is filled too.
 using Outline = std::function<QPainterPath()>;
+
+// A push pin, head up, leaning on its needle.
+QPainterPath pin() {
+    QPainterPath path;
+    path.moveTo(0.34, 0.12);
+    path.lineTo(0.66, 0.12);
+    path.lineTo(0.60, 0.20);
+    path.lineTo(0.62, 0.44);
+    path.lineTo(0.74, 0.58);
+    path.lineTo(0.26, 0.58);
+    path.lineTo(0.38, 0.44);
+    path.lineTo(0.40, 0.20);
+    path.closeSubpath();
+    path.moveTo(0.50, 0.58);
+    path.lineTo(0.50, 0.90);
+    return path;
+}
+
+QPainterPath eye() {
+    QPainterPath path;
+    path.moveTo(0.08, 0.50);
+    path.cubicTo(0.30, 0.18, 0.70, 0.18, 0.92, 0.50);
+    path.cubicTo(0.70, 0.82, 0.30, 0.82, 0.08, 0.50);
+    path.addEllipse(QPointF(0.5, 0.5), 0.13, 0.13);
+    return path;
+}
 
 const std::map<std::string_view, Outline>& outlines() {
     static const std::map<std::string_view, Outline> table{
@@ -23,6 +49,159 @@ const std::map<std::string_view, Outline>& outlines() {
              path.moveTo(0.62, 0.14);
              path.lineTo(0.30, 0.50);
              path.lineTo(0.62, 0.86);
+             return path;
+         }},
+        {"chevron.right",
+         [] {
+             QPainterPath path;
+             path.moveTo(0.38, 0.14);
+             path.lineTo(0.70, 0.50);
+             path.lineTo(0.38, 0.86);
+             return path;
+         }},
+        {"pin", [] { return pin(); }},
+        {"pin.fill", [] { return pin(); }},
+        {"pin.slash",
+         [] {
+             QPainterPath path = pin();
+             path.moveTo(0.16, 0.12);
+             path.lineTo(0.84, 0.88);
+             return path;
+         }},
+        {"checkmark",
+         [] {
+             QPainterPath path;
+             path.moveTo(0.18, 0.54);
+             path.lineTo(0.40, 0.76);
+             path.lineTo(0.82, 0.26);
+             return path;
+         }},
+        {"moon.stars",
+         [] {
+             QPainterPath path;
+             // A crescent: the outer arc and an inner one cut from a shifted circle.
+             path.arcMoveTo(0.12, 0.22, 0.66, 0.66, 110);
+             path.arcTo(0.12, 0.22, 0.66, 0.66, 110, 250);
+             path.arcTo(0.30, 0.14, 0.52, 0.52, -30, -190);
+             path.moveTo(0.80, 0.08);
+             path.lineTo(0.80, 0.28);
+             path.moveTo(0.70, 0.18);
+             path.lineTo(0.90, 0.18);
+             return path;
+         }},
+        {"trash",
+         [] {
+             QPainterPath path;
+             path.moveTo(0.16, 0.24);
+             path.lineTo(0.84, 0.24);
+             path.moveTo(0.38, 0.24);
+             path.lineTo(0.40, 0.12);
+             path.lineTo(0.60, 0.12);
+             path.lineTo(0.62, 0.24);
+             path.moveTo(0.24, 0.24);
+             path.lineTo(0.30, 0.88);
+             path.lineTo(0.70, 0.88);
+             path.lineTo(0.76, 0.24);
+             path.moveTo(0.42, 0.40);
+             path.lineTo(0.43, 0.74);
+             path.moveTo(0.58, 0.40);
+             path.lineTo(0.57, 0.74);
+             return path;
+         }},
+        {"eye", [] { return eye(); }},
+        {"eye.slash",
+         [] {
+             QPainterPath path = eye();
+             path.moveTo(0.18, 0.16);
+             path.lineTo(0.82, 0.84);
+             return path;
+         }},
+        {"photo",
+         [] {
+             QPainterPath path;
+             path.addRoundedRect(QRectF(0.10, 0.20, 0.80, 0.62), 0.08, 0.08);
+             path.moveTo(0.18, 0.74);
+             path.lineTo(0.40, 0.48);
+             path.lineTo(0.56, 0.64);
+             path.lineTo(0.66, 0.54);
+             path.lineTo(0.82, 0.74);
+             path.addEllipse(QPointF(0.66, 0.36), 0.06, 0.06);
+             return path;
+         }},
+        {"photo.stack",
+         [] {
+             QPainterPath path;
+             path.addRoundedRect(QRectF(0.10, 0.30, 0.68, 0.56), 0.07, 0.07);
+             path.moveTo(0.22, 0.20);
+             path.lineTo(0.86, 0.20);
+             path.lineTo(0.86, 0.72);
+             path.moveTo(0.18, 0.78);
+             path.lineTo(0.36, 0.56);
+             path.lineTo(0.50, 0.70);
+             path.lineTo(0.70, 0.78);
+             return path;
+         }},
+        {"book",
+         [] {
+             QPainterPath path;
+             path.moveTo(0.50, 0.26);
+             path.cubicTo(0.38, 0.18, 0.22, 0.18, 0.10, 0.22);
+             path.lineTo(0.10, 0.82);
+             path.cubicTo(0.22, 0.78, 0.38, 0.78, 0.50, 0.86);
+             path.cubicTo(0.62, 0.78, 0.78, 0.78, 0.90, 0.82);
+             path.lineTo(0.90, 0.22);
+             path.cubicTo(0.78, 0.18, 0.62, 0.18, 0.50, 0.26);
+             path.lineTo(0.50, 0.86);
+             return path;
+         }},
+        {"gift",
+         [] {
+             QPainterPath path;
+             path.addRect(QRectF(0.12, 0.34, 0.76, 0.18));
+             path.addRect(QRectF(0.18, 0.52, 0.64, 0.36));
+             path.moveTo(0.50, 0.34);
+             path.lineTo(0.50, 0.88);
+             path.moveTo(0.50, 0.34);
+             path.cubicTo(0.30, 0.06, 0.14, 0.28, 0.50, 0.34);
+             path.cubicTo(0.86, 0.28, 0.70, 0.06, 0.50, 0.34);
+             return path;
+         }},
+        {"lock",
+         [] {
+             QPainterPath path;
+             path.addRoundedRect(QRectF(0.20, 0.44, 0.60, 0.44), 0.08, 0.08);
+             path.moveTo(0.32, 0.44);
+             path.lineTo(0.32, 0.32);
+             path.arcTo(QRectF(0.32, 0.12, 0.36, 0.40), 180, -180);
+             path.lineTo(0.68, 0.44);
+             return path;
+         }},
+        {"exclamationmark.circle",
+         [] {
+             QPainterPath path;
+             path.addEllipse(QPointF(0.5, 0.5), 0.40, 0.40);
+             path.moveTo(0.50, 0.28);
+             path.lineTo(0.50, 0.56);
+             path.moveTo(0.50, 0.70);
+             path.lineTo(0.50, 0.71);
+             return path;
+         }},
+        {"checkmark.seal",
+         [] {
+             QPainterPath path;
+             // A rosette of twelve points around the check.
+             for (int i = 0; i <= 24; ++i) {
+                 const double angle = M_PI * i / 12;
+                 const double r = i % 2 == 0 ? 0.42 : 0.35;
+                 const QPointF p(0.5 + r * std::cos(angle), 0.5 + r * std::sin(angle));
+                 if (i == 0)
+                     path.moveTo(p);
+                 else
+                     path.lineTo(p);
+             }
+             path.moveTo(0.34, 0.52);
+             path.lineTo(0.46, 0.63);
+             path.lineTo(0.67, 0.39);
              return path;
          }},
     };
@@ -36,8 +215,12 @@ double strokeFor(QFont::Weight weight) {
 
 class SymbolEngine : public QIconEngine {
 public:
-    SymbolEngine(Outline outline, double points, QFont::Weight weight, QColor colour)
-        : outline_(std::move(outline)), points_(points), weight_(weight), colour_(colour) {}
+    SymbolEngine(Outline outline, bool filled, double points, QFont::Weight weight, QColor colour)
+        : outline_(std::move(outline)),
+          filled_(filled),
+          points_(points),
+          weight_(weight),
+          colour_(colour) {}
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
         const double side = std::min(rect.width(), rect.height());
@@ -50,7 +233,7 @@ public:
         if (mode == QIcon::Disabled) c.setAlphaF(c.alphaF() * 0.4);
         QPen pen(c, strokeFor(weight_), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
         painter->setPen(pen);
-        painter->setBrush(Qt::NoBrush);
+        painter->setBrush(filled_ ? QBrush(c) : QBrush(Qt::NoBrush));
         painter->drawPath(outline_());
         painter->restore();
     }
@@ -78,6 +261,7 @@ public:
 
 private:
     Outline outline_;
+    bool filled_;
     double points_;
     QFont::Weight weight_;
     QColor colour_;
@@ -88,7 +272,7 @@ private:
 QIcon symbolIcon(std::string_view name, double points, QFont::Weight weight, const QColor& colour) {
     const auto found = outlines().find(name);
     if (found == outlines().end()) return {};
-    return QIcon(new SymbolEngine(found->second, points, weight, colour));
+    return QIcon(new SymbolEngine(found->second, name.ends_with(".fill"), points, weight, colour));
 }
 
 bool hasSymbol(std::string_view name) {

@@ -76,7 +76,7 @@ protected:
                                .rebuildMenu = {},
                                .mayActivate = true,
                                .book =
-                                   [this](PageStack&, const std::optional<std::string>&) {
+                                   [this](PageStack&, std::shared_ptr<BookView>) {
                                        ++books;
                                        return page(DetailPage::Book{});
                                    },
@@ -158,7 +158,7 @@ class PageStackEdit : public PageStackTest, public ::testing::WithParamInterface
 
 TEST_P(PageStackEdit, AnEditedPhotoReopensTheBook) {
     app->layout(Quorvel::Mode::ready, std::nullopt);
-    stack.openBook(std::nullopt);
+    app->openBook(std::nullopt);
     stack.push(page(DetailPage::Photo{temp.url("a.png")}));
     app->photoWasEdited = GetParam().edited;
     stack.previousPage();

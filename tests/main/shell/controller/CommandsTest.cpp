@@ -87,7 +87,7 @@ TEST_F(Commands, AGiftGoesToTheMiddleFreePlaceOrItsTransientOne) {
                         .title = std::nullopt,
                         .signOff = std::nullopt,
                         .theme = std::nullopt};
-    const std::string id = std::string(64, 'c') + ".quorvel";
+    const std::string id = CollectionStore::giftID(card.encoded());
     struct Case {
         std::map<std::int64_t, std::string> pins;
         std::optional<std::int64_t> transient;
@@ -98,7 +98,8 @@ TEST_F(Commands, AGiftGoesToTheMiddleFreePlaceOrItsTransientOne) {
         for (const auto& [slot, name] : c.pins)
             q.activeAlbum.pins.insert_or_assign(slot, temp.url("Trip").appending(name));
         if (c.transient) q.transientGift = {{*c.transient, card}};
-        pages.open = 1;  // the book, which is rebuilt on the gift
+        q.collection.keep(card);
+        q.openBook(std::nullopt);  // the book, which is rebuilt on the gift
         q.togglePin(id, card);
         settle();
         ASSERT_EQ(q.activeAlbum.gifts.size(), 1u);

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QPainterPath>
+#include <QRectF>
+#include <string>
+#include <string_view>
+
+class QPainter;
+
+// What the book's views draw with: fonts, colours, continuous-cornered shapes and pictograms.
+namespace qv::bookDrawing {
+
+// The interface font (DejaVu Sans here: its digits are of equal width) and the serif of the
+// postcards ("Georgia", else the serif the system has), sized in design points.
+QFont systemFont(double points, QFont::Weight weight = QFont::Normal);
+QFont georgia(double points, bool italic = false, QFont::Weight weight = QFont::Normal);
+
+QColor withAlpha(QColor colour, double alpha);
+
+// A rectangle whose corners ease into its edges: radius `left` at both left corners, `right`
+// at both right ones.
+QPainterPath continuousRect(const QRectF& rect, double left, double right);
+inline QPainterPath continuousRect(const QRectF& rect, double radius) {
+    return continuousRect(rect, radius, radius);
+}
+
+// Fills `path` in `colour`, with a shadow of black at `alpha` offset by (dx, dy) beneath and
+// softened over `blur` points.
+void fillWithShadow(QPainter& painter, const QPainterPath& path, const QColor& colour, double alpha,
+                    double blur, double dx, double dy);
+
+// A pictogram `points` high centred in `rect`.
+void drawSymbol(QPainter& painter, std::string_view name, const QRectF& rect, double points,
+                QFont::Weight weight, const QColor& colour);
+
+// Draws a text in capitals with letter spacing: the book's eyebrow captions.
+QFont eyebrowFont();
+
+QString qs(std::string_view text);
+
+}  // namespace qv::bookDrawing
