@@ -1,6 +1,5 @@
 #include "main/pages/BookDrawing.h"
 
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QPainter>
 
@@ -8,55 +7,22 @@
 
 namespace qv::bookDrawing {
 
-QFont systemFont(double points, QFont::Weight weight) {
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(int(points + 0.5));
-    font.setWeight(weight);
-    return font;
-}
-
-QFont georgia(double points, bool italic, QFont::Weight weight) {
-    static const QString family = [] {
-        for (const QString& name :
-             {QStringLiteral("Georgia"), QStringLiteral("Gelasio"), QStringLiteral("DejaVu Serif")})
-            if (QFontDatabase::hasFamily(name)) return name;
-        return QStringLiteral("serif");
-    }();
-    QFont font(family);
-    font.setStyleHint(QFont::Serif);
-    font.setPixelSize(int(points + 0.5));
-    font.setItalic(italic);
-    font.setWeight(weight);
-    return font;
-}
-
 QColor withAlpha(QColor colour, double alpha) {
     colour.setAlphaF(float(colour.alphaF() * alpha));
     return colour;
 }
 
 QPainterPath continuousRect(const QRectF& r, double left, double right) {
-    // Each corner starts 1.28 radii from its vertex and bends on one cubic whose handles sit
-    // close to the vertex, so its curvature grows from the straight edge instead of jumping.
-    constexpr double reach = 1.28;
-    constexpr double handle = 0.36;
-    const auto clampRadius = [&](double radius) {
-        return std::min(radius * reach, std::min(r.width(), r.height()) / 2);
-    };
-    const double a = clampRadius(left), b = clampRadius(right);
-    const double x0 = r.left(), x1 = r.right(), y0 = r.top(), y1 = r.bottom();
-    QPainterPath path;
-    path.moveTo(x0 + a, y0);
-    path.lineTo(x1 - b, y0);
-    path.cubicTo(x1 - b * handle, y0, x1, y0 + b * handle, x1, y0 + b);
-    path.lineTo(x1, y1 - b);
-    path.cubicTo(x1, y1 - b * handle, x1 - b * handle, y1, x1 - b, y1);
-    path.lineTo(x0 + a, y1);
-    path.cubicTo(x0 + a * handle, y1, x0, y1 - a * handle, x0, y1 - a);
-    path.lineTo(x0, y0 + a);
-    path.cubicTo(x0, y0 + a * handle, x0 + a * handle, y0, x0 + a, y0);
-    path.closeSubpath();
-    return path;
+    if (left == right) return gfx::continuousRoundedRect(r, left);
+    // Each half of the outline from a rounded rectangle of its own radius, overlapping by
+    // more than either corner's run so that the straight edges join.
+    const double overlap = 2 * std::max(left, right);
+    const double middle = r.center().x();
+    const QRectF leftPart(r.left(), r.top(), middle - r.left() + overlap, r.height());
+    const QRectF rightPart(middle - overlap, r.top(), r.right() - middle + overlap, r.height());
+    return gfx::continuousRoundedRect(leftPart, left)
+        .united(gfx::continuousRoundedRect(rightPart, right))
+        .simplified();
 }
 
 void fillWithShadow(QPainter& painter, const QPainterPath& path, const QColor& colour, double alpha,

@@ -7,15 +7,20 @@
 #include <string>
 #include <string_view>
 
+#include "main/pages/PageFonts.h"
+#include "platform/graphics/ContinuousCorners.h"
+
 class QPainter;
 
 // What the book's views draw with: fonts, colours, continuous-cornered shapes and pictograms.
 namespace qv::bookDrawing {
 
-// The interface font (DejaVu Sans here: its digits are of equal width) and the serif of the
-// postcards ("Georgia", else the serif the system has), sized in design points.
-QFont systemFont(double points, QFont::Weight weight = QFont::Normal);
-QFont georgia(double points, bool italic = false, QFont::Weight weight = QFont::Normal);
+// The pages' interface font (DejaVu Sans: its digits are of equal width) and the postcards'
+// serif, in design points.
+using pages::systemFont;
+inline QFont georgia(double points, bool italic = false) {
+    return pages::serifFont(points, italic ? pages::Face::italic : pages::Face::regular);
+}
 
 QColor withAlpha(QColor colour, double alpha);
 
@@ -23,7 +28,7 @@ QColor withAlpha(QColor colour, double alpha);
 // at both right ones.
 QPainterPath continuousRect(const QRectF& rect, double left, double right);
 inline QPainterPath continuousRect(const QRectF& rect, double radius) {
-    return continuousRect(rect, radius, radius);
+    return gfx::continuousRoundedRect(rect, radius);
 }
 
 // Fills `path` in `colour`, with a shadow of black at `alpha` offset by (dx, dy) beneath and

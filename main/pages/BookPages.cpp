@@ -16,6 +16,7 @@
 #include "main/pages/BookPostcard.h"
 #include "main/pages/BookSpread.h"
 #include "main/pages/CardDraft.h"
+#include "main/pages/PostcardArt.h"
 #include "platform/text/Text.h"
 
 namespace qv {
@@ -100,7 +101,8 @@ ComposePage::ComposePage(BookView& book, std::shared_ptr<BookEntry> entry, QWidg
     auto* card = new QVBoxLayout(paper);
     card->setContentsMargins(0, 0, 0, 0);
     card->setSpacing(0);
-    picture_ = new PostcardPicture(entry_, shownTheme(item, book_.itemDraft(*entry_).theme), true);
+    picture_ =
+        new PostcardPicture(entry_, effectiveTheme(item, book_.itemDraft(*entry_).theme), true);
     card->addWidget(bookParts::photoButton(entry_, picture_));
     auto* form = new QWidget;
     form->setFont(georgia(16, true));
@@ -200,7 +202,7 @@ void ComposePage::refresh() {
     for (NameField* field : {to_, from_, signOff_, title_})
         if (field) field->refresh();
     if (note_->toPlainText().toStdString() != item.note) note_->setPlainText(qs(item.note));
-    const CardTheme theme = shownTheme(entry_->item, item.theme);
+    const CardTheme theme = effectiveTheme(entry_->item, item.theme);
     theme_->setCurrentIndex(theme_->findData(int(theme)));
     static_cast<PostcardPicture*>(picture_)->setTheme(theme);
     counter_->setText(counterText(item.note));
@@ -331,7 +333,7 @@ QWidget* receivedPage(BookView& book, const std::shared_ptr<BookEntry>& entry) {
                                         QStringLiteral("Yours to keep"),
                                         bookParts::actions(book, entry, true)));
     auto* card =
-        new ReceivedCard(entry, shownTheme(postcard.item, postcard.theme), message(postcard));
+        new ReceivedCard(entry, effectiveTheme(postcard.item, postcard.theme), message(postcard));
     card->setAccessibleName(QStringLiteral("Note from ") + qs(postcard.from) +
                             QStringLiteral(": ") + qs(postcard.note));
     column->addWidget(card);

@@ -1,11 +1,11 @@
 #include "main/pages/BookPostcard.h"
 
-#include <QLinearGradient>
 #include <QPainter>
 #include <QTextLayout>
 
 #include "main/pages/BookControls.h"
 #include "main/pages/BookDrawing.h"
+#include "main/pages/PostcardArt.h"
 
 namespace qv {
 
@@ -16,39 +16,17 @@ namespace {
 constexpr int kMessageLines = 6;
 const QRectF kPostmark(0, 0, 56, 56);
 
-// The picture behind the keepsake by theme: two colours of a soft diagonal.
-std::pair<QColor, QColor> themeColours(CardTheme theme) {
-    switch (theme) {
-        case CardTheme::travel:
-            return {QColor(173, 205, 214), QColor(236, 214, 176)};
-        case CardTheme::linen:
-            return {QColor(238, 230, 214), QColor(219, 207, 186)};
-        case CardTheme::desk:
-            return {QColor(150, 112, 80), QColor(196, 160, 120)};
-        case CardTheme::photo:
-            break;
-    }
-    return {QColor(214, 220, 226), QColor(176, 186, 196)};
-}
-
 void drawPaper(QPainter& painter, const QRectF& rect) {
-    fillWithShadow(painter, continuousRect(rect, 6), QColor(255, 253, 247), 0.12, 2, 0, 2);
-    painter.setPen(QPen(QColor(226, 214, 192), 1));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(continuousRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), 5.5));
+    PostcardPaper::draw(painter, rect);
 }
 
+// The postmark 56 × 56, turned 12° clockwise about its centre.
 void drawPostmark(QPainter& painter, const QPointF& centre) {
     painter.save();
     painter.translate(centre);
     painter.rotate(12);
-    const QColor ink(156, 68, 49, 170);
-    painter.setPen(QPen(ink, 1.4));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawEllipse(QPointF(0, 0), 24, 24);
-    painter.drawEllipse(QPointF(0, 0), 19, 19);
-    painter.setFont(systemFont(8, QFont::Bold));
-    painter.drawText(QRectF(-19, -8, 38, 16), Qt::AlignCenter, QStringLiteral("QUORVEL"));
+    Postmark::draw(painter, QRectF(-kPostmark.width() / 2, -kPostmark.height() / 2,
+                                   kPostmark.width(), kPostmark.height()));
     painter.restore();
 }
 
@@ -73,36 +51,18 @@ void PostcardPicture::setTheme(CardTheme theme) {
 }
 
 void PostcardPicture::draw(QPainter& painter, const QRectF& rect, BookEntry& entry, CardTheme theme,
-                           bool showsFigure) {
-    painter.save();
-    const QPainterPath shape = continuousRect(rect, 5);
-    painter.setClipPath(shape);
-    const auto [from, to] = themeColours(theme);
-    QLinearGradient picture(rect.topLeft(), rect.bottomRight());
-    picture.setColorAt(0, from);
-    picture.setColorAt(1, to);
-    painter.fillRect(rect, picture);
-    if (showsFigure) {
-        const QImage& image = entry.image();
-        if (!image.isNull()) {
-            painter.setRenderHint(QPainter::SmoothPixmapTransform);
-            const double side = rect.height() - 8;
-            const QSizeF fitted =
-                QSizeF(image.size()).scaled(QSizeF(side, side), Qt::KeepAspectRatio);
-            painter.drawImage(
-                QRectF(rect.center().x() - fitted.width() / 2, rect.bottom() - 4 - fitted.height(),
-                       fitted.width(), fitted.height()),
-                image);
-        }
-    }
-    painter.restore();
-    drawPostmark(painter, QPointF(rect.right() - 7 - 28, rect.top() + 7 + 28));
+                           bool showsFigure, PhotoWashCache* cache) {
+    const PostcardFront front{.image = entry.image(), .theme = theme, .showsFigure = showsFigure};
+    front.draw(painter, rect, cache);
+    const QRectF fitted = PostcardFront::fitted(rect);
+    drawPostmark(painter, QPointF(fitted.right() - 7 - kPostmark.width() / 2,
+                                  fitted.top() + 7 + kPostmark.height() / 2));
 }
 
 void PostcardPicture::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    draw(painter, QRectF(rect()).adjusted(6, 6, -6, 0), *entry_, theme_, showsFigure_);
+    draw(painter, QRectF(rect()).adjusted(6, 6, -6, 0), *entry_, theme_, showsFigure_, &wash_);
 }
 
 ReceivedCard::ReceivedCard(std::shared_ptr<BookEntry> entry, CardTheme theme, QString message,
@@ -155,7 +115,7 @@ void ReceivedCard::paintEvent(QPaintEvent*) {
     PostcardPicture::draw(
         painter,
         QRectF(card.left() + 6, card.top() + 6, card.width() - 12, PostcardPicture::height - 6),
-        *entry_, theme_, true);
+        *entry_, theme_, true, &wash_);
     painter.setFont(georgia(16, true));
     painter.setPen(BookStyle::ink);
     const QRectF box = messageRect();

@@ -6,6 +6,7 @@
 
 #include "main/collection/Postcard.h"
 #include "main/pages/Book.h"
+#include "main/pages/PostcardArt.h"
 
 namespace qv {
 
@@ -25,7 +26,8 @@ protected:
 // 12° at its top-right corner.
 class PostcardPicture : public QWidget {
 public:
-    static constexpr int height = 168;
+    // A 2.2 : 1 front across the page, 6 points inside its paper.
+    static constexpr int height = 157;
 
     PostcardPicture(std::shared_ptr<BookEntry> entry, CardTheme theme, bool showsFigure,
                     QWidget* parent = nullptr);
@@ -34,7 +36,7 @@ public:
 
     // The whole picture side, postmark included, into `rect`.
     static void draw(QPainter& painter, const QRectF& rect, BookEntry& entry, CardTheme theme,
-                     bool showsFigure);
+                     bool showsFigure, PhotoWashCache* cache);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -43,6 +45,7 @@ private:
     std::shared_ptr<BookEntry> entry_;
     CardTheme theme_;
     bool showsFigure_;
+    PhotoWashCache wash_;
 };
 
 // A received postcard, turned 1.6° clockwise: its picture over the message (at most six lines,
@@ -63,6 +66,7 @@ private:
     std::shared_ptr<BookEntry> entry_;
     CardTheme theme_;
     QString message_;
+    PhotoWashCache wash_;
 };
 
 // The picture made a button that opens the entry's photo, with its "View photo" badge.

@@ -57,9 +57,4 @@ Postcard CardDraft::card(const GiftItem& item) const {
     };
 }
 
-CardTheme shownTheme(const GiftItem& item, std::optional<CardTheme> picked) {
-    if (picked) return *picked;
-    return item.kind() == GiftItem::Case::prepared ? CardTheme::travel : CardTheme::photo;
-}
-
 }  // namespace qv

@@ -33,7 +33,4 @@ struct CardDraft {
     Postcard card(const GiftItem& item) const;
 };
 
-// The theme a page shows: the picked one, else travel for a built-in keepsake, photo otherwise.
-CardTheme shownTheme(const GiftItem& item, std::optional<CardTheme> picked);
-
 }  // namespace qv

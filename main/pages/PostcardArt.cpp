@@ -53,8 +53,12 @@ void fill(QPainter& painter, const QPainterPath& path, const QColor& colour) {
 }  // namespace
 
 CardTheme effectiveTheme(const Postcard& card) {
-    if (card.theme) return *card.theme;
-    return card.item.kind() == GiftItem::Case::prepared ? CardTheme::travel : CardTheme::photo;
+    return effectiveTheme(card.item, card.theme);
+}
+
+CardTheme effectiveTheme(const GiftItem& item, std::optional<CardTheme> theme) {
+    if (theme) return *theme;
+    return item.kind() == GiftItem::Case::prepared ? CardTheme::travel : CardTheme::photo;
 }
 
 namespace art {

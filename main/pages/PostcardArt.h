@@ -23,6 +23,8 @@ inline QColor srgb(int r, int g, int b, double alpha = 1) {
 // The theme a postcard shows: its own, else travel for a built-in keepsake and photo for any
 // other item.
 CardTheme effectiveTheme(const Postcard& card);
+// The same for an item and the theme picked for it, if any (the compose page's drafts).
+CardTheme effectiveTheme(const GiftItem& item, std::optional<CardTheme> theme);
 
 // The painted backgrounds of the travel, linen and desk themes on a canvas of `size` at the
 // painter's origin. The vista covers the canvas and is centred, its overflow left to the caller's

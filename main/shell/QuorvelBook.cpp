@@ -118,15 +118,17 @@ std::shared_ptr<BookView> Quorvel::makeBook(const std::optional<std::string>& se
         if (self) self->services_.pages.showPhoto(url, fileTitle(url));
     };
     inputs.preview = [self](const Postcard& postcard) {
-        if (self) self->services_.pages.presentGift(postcard, true);
+        if (self) self->present(postcard, true);
     };
     inputs.openGift = [self](const Postcard& postcard) {
-        if (self) self->services_.pages.presentGift(postcard, false);
+        if (self) self->present(postcard, false);
     };
     inputs.togglePin = [self](const BookEntry& entry) {
         if (self) self->togglePin(entry.id, entry.received);
     };
-    inputs.removeGift = [](const BookEntry&) {};
+    inputs.removeGift = [self](const BookEntry& entry) {
+        if (self) self->removeGift(entry.id, entry.received);
+    };
     inputs.exclude = [self](const BookEntry& entry) {
         if (self) self->excludePhoto(entry.id);
     };

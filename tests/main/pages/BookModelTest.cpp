@@ -4,6 +4,7 @@
 
 #include "main/pages/Book.h"
 #include "main/pages/CardDraft.h"
+#include "main/pages/PostcardArt.h"
 #include "tests/main/pages/BookTestSupport.h"
 #include "tests/platform/files/TempFolder.h"
 
@@ -295,7 +296,7 @@ TEST(CardDraftCard, TitleSignOffAndTheme) {
         EXPECT_EQ(card.title, c.cardTitle) << c.name;
         EXPECT_EQ(card.signOff, c.cardSignOff) << c.name;
         EXPECT_EQ(card.theme, c.theme) << c.name;  // never the shown default
-        EXPECT_EQ(shownTheme(c.item, c.theme), c.shown) << c.name;
+        EXPECT_EQ(effectiveTheme(c.item, c.theme), c.shown) << c.name;
         EXPECT_EQ(draft.problem(c.item), std::nullopt) << c.name;
     }
 }

@@ -18,30 +18,11 @@
 #include "main/pages/BookPostcard.h"
 #include "main/pages/BookSpread.h"
 #include "tests/main/pages/BookTestSupport.h"
+#include "tests/main/pages/PagesTesting.h"
 #include "tests/platform/files/TempFolder.h"
 
 namespace qv::test {
 namespace {
-
-// The views are widgets: one QApplication on the offscreen platform for the whole run.
-class WidgetApplication : public ::testing::Environment {
-public:
-    void SetUp() override {
-        if (QCoreApplication::instance()) return;
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        application_ = std::make_unique<QApplication>(argc_, argv_);
-    }
-    void TearDown() override { application_.reset(); }
-
-private:
-    int argc_ = 1;
-    char name_[12] = "pages_tests";
-    char* argv_[2] = {name_, nullptr};
-    std::unique_ptr<QApplication> application_;
-};
-
-[[maybe_unused]] const auto* const environment =
-    ::testing::AddGlobalTestEnvironment(new WidgetApplication);
 
 template <class W>
 std::vector<W*> find(QWidget* root) {
@@ -63,6 +44,8 @@ void settle() {
 
 class BookViewTest : public ::testing::Test {
 protected:
+    BookViewTest() { application(); }
+
     std::unique_ptr<BookSpread> spread(BookView::Inputs inputs, BookView::State state = {}) {
         if (state.drafts.signOff.empty()) state.drafts = SavedDrafts::empty();
         auto made = std::make_unique<BookSpread>(
