@@ -9,6 +9,7 @@
 #include "main/collection/GiftSharer.h"
 #include "main/shell/ImportCommands.h"
 #include "main/shell/MenuCommands.h"
+#include "main/shell/Overlay.h"
 #include "main/shell/PanelInput.h"
 #include "main/shell/Playback.h"
 #include "main/shell/Quorvel.h"
@@ -149,6 +150,10 @@ void Application::configureSurface() {
     view_ = new StageView(*compositor_, surface);
     view_->setGeometry(surface->rect());
     view_->lower();
+    // The keepsakes' accessibility and focus ring, over the stage's drawing.
+    auto* overlay = new Overlay(surface, [this] { return stage_.frame; });
+    overlay->hide();
+    app_->handling.overlay = overlay;
     display_ = std::make_unique<StageDisplay>(stage_, *view_, *frames_);
     surface->setAcceptDrops(true);
     QPushButton* more = surface->more();

@@ -15,7 +15,10 @@ PageStack::~PageStack() {
 
 void PageStack::push(DetailPage* page) {
     if (!page) return;
-    if (app_) app_->endDrop();
+    if (app_) {
+        app_->endDrop();
+        app_->handling.clear();
+    }
     if (DetailPage* shown = top()) {
         shown->returnFrame = panel_.frame();
     } else if (app_) {

@@ -29,6 +29,12 @@ bool PanelInput::fullSize() const {
 }
 
 void PanelInput::hover(std::optional<geo::Point> location) {
+    if (app_.mode == Quorvel::Mode::desktop) {
+        app_.services().stage.setShowReplay(location && fullSize());
+        app_.handling.hover(location ? std::optional<geo::Point>(stagePoint(*location))
+                                     : std::nullopt);
+        return;
+    }
     if (app_.mode != Quorvel::Mode::ready) return;
     AlbumCard& card = app_.services().stage.card();
     bool hovered = false;
@@ -95,16 +101,21 @@ void PanelInput::click(geo::Point location) {
             app_.grabPoint = location;
             return;
         case Kind::keepsakes:
-            // The keepsakes' own presses belong to the shelf interaction.
+            // A keepsake pressed takes the keyboard, so its keys reach the shelf.
+            if (app_.handling.down(p) && !app_.services().headless) app_.services().panel.focus();
             return;
     }
 }
 
-void PanelInput::drag(geo::Point, geo::Point screen) {
+void PanelInput::drag(geo::Point location, geo::Point screen) {
     if (app_.mode != Quorvel::Mode::desktop || app_.services().pages.isOpen()) return;
+    if (!app_.grabPoint) {
+        app_.handling.drag(stagePoint(location));
+        return;
+    }
     PanelHost& panel = app_.services().panel;
     const auto onScreen = panel.screen();
-    if (!app_.grabPoint || !onScreen) return;
+    if (!onScreen) return;
     const geo::Rect v = onScreen->visibleFrame;
     const geo::Rect frame = panel.frame();
     // Kept inside the visible frame: the far edges first, then the near ones.
@@ -116,19 +127,23 @@ void PanelInput::drag(geo::Point, geo::Point screen) {
     app_.shelfOrigin = panel.frame().origin;
 }
 
-void PanelInput::endDrag(geo::Point) {
-    if (!app_.grabPoint) return;
-    app_.grabPoint.reset();
-    app_.saveShelf();
+void PanelInput::endDrag(geo::Point location) {
+    if (app_.grabPoint) {
+        app_.grabPoint.reset();
+        app_.saveShelf();
+        return;
+    }
+    if (app_.mode == Quorvel::Mode::desktop && !app_.services().pages.isOpen())
+        app_.handling.up(stagePoint(location));
 }
 
 void PanelInput::contextMenu(geo::Point location) {
     if (services_.popUpMenu) services_.popUpMenu(location);
 }
 
-bool PanelInput::handleShelfKey(const ShelfKey&) {
-    // The shelf interaction's keys (focus, open, move) are the shelf's own; none is taken here.
-    return false;
+bool PanelInput::handleShelfKey(const ShelfKey& key) {
+    if (app_.mode != Quorvel::Mode::desktop || app_.services().pages.isOpen()) return false;
+    return app_.handling.key(key);
 }
 
 void PanelInput::play() {

@@ -809,6 +809,7 @@ void Quorvel::layout(Mode next, const std::optional<geo::Point>& restoring) {
     const auto screen = services_.panel.screen();
     if (!screen) return;
     const geo::Rect& v = screen->visibleFrame;
+    handling.clear();
     pinch.reset();
 
     const ShelfLayout sizing = shelfLayout(v, restoring ? restoring : shelfOrigin);
@@ -860,6 +861,7 @@ void Quorvel::layout(Mode next, const std::optional<geo::Point>& restoring) {
     updateControls();
     stage.showLayers(next);
     if (!services_.headless) services_.panel.orderFront(next != Mode::desktop);
+    installInteractions();
 }
 
 ShelfLayout Quorvel::shelfLayout(const geo::Rect& v,
@@ -979,6 +981,7 @@ void Quorvel::presentShelf(bool landing) {
                                        if (self) self->services_.pages.presentGift(postcard, false);
                                    }});
     }
+    installInteractions();
     saveShelf();
     if (landing && !services_.reduceMotion()) {
         pendingLanding = true;
@@ -1029,6 +1032,64 @@ void Quorvel::collectPage() {
     } catch (...) {
         collectionError = std::current_exception();
     }
+}
+
+// ---- Handling the keepsakes
+
+void Quorvel::installInteractions() {
+    if (mode != Mode::desktop || services_.pages.isOpen()) return;
+    ShelfStage& stage = services_.stage;
+    const Reveal rest = settled();
+    const double floor = rest.floor();
+    std::vector<ShelfInteraction::Item> items;
+    for (const Photo& photo : orderedPhotos()) {
+        auto node = stage.shelfFigure(photo.index);
+        const Shelf::GiftSlot* slot = stage.giftSlot(photo.index);
+        const double h = node ? node->scale().y : 0;
+        // One shelf place wide, from just above the figure's top down to the floor line.
+        items.push_back({.title = slot ? "Gift from " + slot->sender : pageTitle(photo),
+                         .rect = {{rest.x(photo) - 94, floor - h - 3}, {188, h + 3}},
+                         .node = std::move(node)});
+    }
+    const QPointer<Quorvel> self(this);
+    handling.install(
+        stage.figureScene(), std::move(items), services_.reduceMotion(),
+        [self](std::size_t i) {
+            if (self) self->openItem(i);
+        },
+        [self](std::size_t i, std::size_t j) {
+            if (self) self->moveItem(i, j);
+        });
+}
+
+void Quorvel::openItem(std::size_t place) {
+    const std::vector<Photo> ordered = orderedPhotos();
+    if (place >= ordered.size()) return;
+    const Photo& photo = ordered[place];
+    if (const Shelf::GiftSlot* slot = services_.stage.giftSlot(photo.index)) {
+        // A copy: opening the gift pushes a page, which clears the shelf's slots.
+        const auto open = slot->open;
+        if (open) open();
+        return;
+    }
+    services_.pages.showPhoto(photo.url, pageTitle(photo));
+}
+
+void Quorvel::moveItem(std::size_t from, std::size_t to) {
+    if (mode != Mode::desktop ||
+        services_.stage.card().preparation.kind() != AlbumCard::Preparation::Case::ready)
+        return;
+    const auto n = std::int64_t(activeAlbum.current.size());
+    activeAlbum.move(std::int64_t(from), std::int64_t(to));
+    if (transientGift && std::int64_t(from) < n && std::int64_t(to) < n) {
+        std::vector<std::int64_t> places(static_cast<std::size_t>(n));
+        for (std::int64_t p = 0; p < n; ++p) places[std::size_t(p)] = p;
+        places.erase(places.begin() + std::ptrdiff_t(from));
+        places.insert(places.begin() + std::ptrdiff_t(to), std::int64_t(from));
+        const auto at = std::find(places.begin(), places.end(), transientGift->first);
+        if (at != places.end()) transientGift->first = at - places.begin();
+    }
+    presentShelf(false);
 }
 
 std::string Quorvel::pageTitle(const Photo& photo) {

@@ -24,6 +24,7 @@
 #include "main/shell/Dialogs.h"
 #include "main/shell/PanelHost.h"
 #include "main/shell/Reveal.h"
+#include "main/shell/ShelfInteraction.h"
 #include "main/shell/ShelfLayout.h"
 #include "main/shell/ShelfStage.h"
 #include "main/shell/ShellPages.h"
@@ -178,6 +179,14 @@ public:
     void presentShelf(bool landing);
     // Records the visible photos as collected, outside the demo album.
     void collectPage();
+    // The keepsake interaction of the desktop shelf (only there, with no page open): one item
+    // per shelf place, named by its photo or its gift's sender.
+    void installInteractions();
+    // Opens the keepsake at shelf place i: its gift's viewer, else its photo's page.
+    void openItem(std::size_t place);
+    // Moves the photo at shelf place i to place j (desktop shelf, card ready); a transient
+    // gift follows its place. The shelf is presented again in the new order.
+    void moveItem(std::size_t from, std::size_t to);
     void landIfVisible();
 
     // State, in the order of its meaning; read freely, written by the members above.
@@ -194,6 +203,7 @@ public:
     ShelfLayout shelfLayout(const geo::Rect& v, const std::optional<geo::Point>& origin) const;
     double shelfZoom = 1;
     std::optional<Pinch> pinch;
+    ShelfInteraction handling;
     CollectionStore collection;
     bool rehearsal = false;
     geo::Rect rootFrame;

@@ -11,11 +11,14 @@
 #include "main/shell/AlbumCard.h"
 #include "main/shell/PanelHost.h"
 #include "main/shell/Reveal.h"
+#include "main/shell/Shelf.h"
 #include "platform/files/FileURL.h"
 #include "platform/geometry/Rect.h"
 #include "platform/scene/Node.h"
 
 namespace qv {
+
+struct SceneView;
 
 // A received gift's miniature standing in a photo's place on the shelf.
 struct GiftStand {
@@ -73,6 +76,16 @@ public:
     virtual void showLayers(PanelMode mode) = 0;
     // Ends the drop of `photo`: no lifted photo, its figure at rest at `settled`.
     virtual void endDrop(const Photo& photo, const Reveal& settled) = 0;
+
+    // Whether the shelf's book and replay controls show; the shelf redraws only on a change.
+    virtual void setShowReplay(bool show) = 0;
+    // The 3D view whose animations the keepsake handles run in.
+    virtual SceneView& figureScene() = 0;
+    // What stands in the place of the photo with card index `index`: the gift's miniature when
+    // a gift stands there, else the photo's own figure; none when neither exists.
+    virtual std::shared_ptr<scene::Node> shelfFigure(std::int64_t index) const = 0;
+    // The gift standing in that place, if any.
+    virtual const Shelf::GiftSlot* giftSlot(std::int64_t index) const = 0;
 };
 
 }  // namespace qv

@@ -53,4 +53,22 @@ void StageHost::endDrop(const Photo& photo, const Reveal& settled) {
         Stage::position(*stage_.figures[i], settled.pose(photo));
 }
 
+void StageHost::setShowReplay(bool show) {
+    if (stage_.shelf.showReplay == show) return;
+    stage_.shelf.showReplay = show;
+    stage_.shelf.setNeedsDisplay();
+}
+
+std::shared_ptr<scene::Node> StageHost::shelfFigure(std::int64_t index) const {
+    if (const auto gift = stage_.giftFigures.find(index); gift != stage_.giftFigures.end())
+        return gift->second;
+    if (index < 0 || std::size_t(index) >= stage_.figures.size()) return nullptr;
+    return stage_.figures[std::size_t(index)];
+}
+
+const Shelf::GiftSlot* StageHost::giftSlot(std::int64_t index) const {
+    const auto slot = stage_.shelf.giftSlots.find(index);
+    return slot == stage_.shelf.giftSlots.end() ? nullptr : &slot->second;
+}
+
 }  // namespace qv

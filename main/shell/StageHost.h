@@ -30,6 +30,10 @@ public:
     void setFrame(const geo::Rect& frame) override { stage_.frame = frame; }
     void showLayers(PanelMode mode) override;
     void endDrop(const Photo& photo, const Reveal& settled) override;
+    void setShowReplay(bool show) override;
+    SceneView& figureScene() override { return stage_.models; }
+    std::shared_ptr<scene::Node> shelfFigure(std::int64_t index) const override;
+    const Shelf::GiftSlot* giftSlot(std::int64_t index) const override;
 
     Stage& stage() { return stage_; }
 

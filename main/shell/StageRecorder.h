@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "main/shell/ShelfStage.h"
+#include "main/shell/Stage.h"
+#include "platform/scene/Clock.h"
 
 namespace qv {
 
@@ -20,7 +22,7 @@ public:
     void install(const std::vector<Photo>& photos, const std::string& title, bool demo,
                  const Matched& matched) override;
     void display(const Reveal& reveal) override;
-    void standGift(std::int64_t index, GiftStand gift) override { gifts[index] = std::move(gift); }
+    void standGift(std::int64_t index, GiftStand gift) override;
     void land(const std::vector<Photo>&, const std::function<bool(std::int64_t)>&) override {
         ++landings;
     }
@@ -32,6 +34,10 @@ public:
     void setFrame(const geo::Rect& frame) override { frameValue = frame; }
     void showLayers(PanelMode mode) override { layers = mode; }
     void endDrop(const Photo& photo, const Reveal& settled) override;
+    void setShowReplay(bool show) override { showReplay = show; }
+    SceneView& figureScene() override { return sceneView; }
+    std::shared_ptr<scene::Node> shelfFigure(std::int64_t index) const override;
+    const Shelf::GiftSlot* giftSlot(std::int64_t index) const override;
 
     struct Install {
         std::vector<files::FileURL> photos;
@@ -45,6 +51,14 @@ public:
     geo::Rect frameValue{{0, 0}, {1240, 640}};
     std::map<Keepsake, std::shared_ptr<scene::Node>> templateModels;
     std::shared_ptr<scene::Node> root = scene::Node::make();
+
+    // The figure scene on a clock moved by hand, with one plain figure node per installed photo
+    // (1 point high) and the gift slots as standGift made them.
+    std::shared_ptr<scene::ManualClock> clock = std::make_shared<scene::ManualClock>();
+    SceneView sceneView{clock};
+    std::vector<std::shared_ptr<scene::Node>> figures;
+    std::map<std::int64_t, Shelf::GiftSlot> standing;
+    bool showReplay = false;
 
     std::vector<Install> installs;
     std::vector<Reveal> displays;

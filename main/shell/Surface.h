@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "main/shell/ShelfKey.h"
 #include "platform/files/FileURL.h"
 #include "platform/geometry/Point.h"
 
@@ -13,17 +14,6 @@ class QLabel;
 class QPushButton;
 
 namespace qv {
-
-// A key as the shelf reads it: the code of the original keyboard layout (36 Return, 49 Space,
-// 76 keypad Enter, 53 Escape, 123 Left, 124 Right) and the modifiers, Option as Alt and Command
-// as Ctrl.
-struct ShelfKey {
-    int code = -1;
-    bool alt = false;
-    bool ctrl = false;
-    bool shift = false;
-    friend bool operator==(const ShelfKey&, const ShelfKey&) = default;
-};
 
 // The shelf's key for a toolkit key event; nothing for a key the shelf never reads.
 std::optional<ShelfKey> shelfKey(const QKeyEvent& event);
