@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "main/collection/Postcard.h"
 #include "main/collection/ShelfLibrary.h"
 #include "main/shell/HeadlessShell.h"
 #include "platform/calendar/Calendar.h"
@@ -27,6 +28,17 @@ inline const files::FileURL kResources = files::FileURL::fromPath(QUORVEL_SOURCE
 inline json::Date utc(int year, int month, int day, int hour = 12, int minute = 0) {
     const QDateTime t(QDate(year, month, day), QTime(hour, minute), QTimeZone::utc());
     return json::Date::fromUnixSeconds(double(t.toSecsSinceEpoch()));
+}
+
+// A received lantern postcard from `from`.
+inline Postcard lanternGift(std::string from) {
+    return Postcard{.item = GiftItem(Keepsake::lantern),
+                    .to = "You",
+                    .from = std::move(from),
+                    .note = "Hello",
+                    .title = std::nullopt,
+                    .signOff = std::nullopt,
+                    .theme = std::nullopt};
 }
 
 // The controller on recorders, the fake desktop, a manual clock and frame clock and the scripted

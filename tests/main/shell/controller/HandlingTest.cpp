@@ -6,15 +6,6 @@ namespace {
 
 class ShelfHandling : public ControllerTest {
 protected:
-    static Postcard lantern(std::string from) {
-        return Postcard{.item = GiftItem(Keepsake::lantern),
-                        .to = "You",
-                        .from = std::move(from),
-                        .note = "Hello",
-                        .title = std::nullopt,
-                        .signOff = std::nullopt,
-                        .theme = std::nullopt};
-    }
     std::vector<std::string> titles() const {
         std::vector<std::string> out;
         for (const auto& item : app->handling.items) out.push_back(item.title);
@@ -48,7 +39,7 @@ TEST_F(ShelfHandling, AGiftFromAnaOpensTheSlotsOwnAction) {
     stage.templateModels[Keepsake::lantern] =
         scene::Node::make(scene::Geometry::box(0.4, 1.2, 0.4, 0));
     Quorvel& q = loaded({"a.png", "b.png", "c.png"});
-    q.transientGift = {{1, lantern("Ana")}};
+    q.transientGift = {{1, lanternGift("Ana")}};
     q.layout(Quorvel::Mode::desktop, std::nullopt);
     q.presentShelf(false);
     EXPECT_EQ(titles(), (std::vector<std::string>{"a", "Gift from Ana", "c"}));
@@ -74,7 +65,7 @@ TEST_F(ShelfHandling, AMoveReordersTheAlbumAndTheTransientGiftFollowsItsPlace) {
         SCOPED_TRACE(testing::Message() << c.from << " to " << c.to << ", gift on " << c.gift);
         Quorvel& q = loaded({"a.png", "b.png", "c.png"});
         q.layout(Quorvel::Mode::desktop, std::nullopt);
-        q.transientGift = {{c.gift, lantern("Ana")}};
+        q.transientGift = {{c.gift, lanternGift("Ana")}};
         ASSERT_EQ(q.handling.elements.size(), 3u);
         q.moveItem(c.from, c.to);
         EXPECT_EQ(order(), c.order);

@@ -4,18 +4,7 @@
 namespace qv::test {
 namespace {
 
-class PlaybackStart : public ControllerTest {
-protected:
-    Postcard lantern(std::string from) const {
-        return Postcard{.item = GiftItem(Keepsake::lantern),
-                        .to = "You",
-                        .from = std::move(from),
-                        .note = "Hello",
-                        .title = std::nullopt,
-                        .signOff = std::nullopt,
-                        .theme = std::nullopt};
-    }
-};
+using PlaybackStart = ControllerTest;
 
 TEST_F(PlaybackStart, UnderReduceMotionItCrossFadesWithTheCardOnTheSurface) {
     reduceMotion = true;
@@ -54,11 +43,11 @@ TEST_F(PlaybackStart, AGiftStandsInItsSlotWithItsBadge) {
     stage.templateModels[Keepsake::lantern] =
         scene::Node::make(scene::Geometry::box(0.4, 1.2, 0.4, 0));
     Quorvel& q = loaded({"a.png", "b.png", "c.png"});
-    q.collection.keep(lantern("Mia"));
+    q.collection.keep(lanternGift("Mia"));
     const auto kept = q.collection.gifts();
     ASSERT_EQ(kept.size(), 1u);
     q.activeAlbum.gifts = {{2, kept[0].first}};
-    q.transientGift = {{1, lantern("Noa")}};
+    q.transientGift = {{1, lanternGift("Noa")}};
     q.layout(Quorvel::Mode::desktop, std::nullopt);
     q.presentShelf(false);
     ASSERT_EQ(stage.gifts.size(), 2u);
@@ -75,7 +64,7 @@ TEST_F(PlaybackStart, AGiftStandsInItsSlotWithItsBadge) {
     EXPECT_EQ(pages.shown.back(), "gift Mia");
 
     // A kept gift wins over a transient one on the same slot.
-    q.transientGift = {{2, lantern("Noa")}};
+    q.transientGift = {{2, lanternGift("Noa")}};
     q.presentShelf(false);
     EXPECT_EQ(stage.gifts.size(), 1u);
     EXPECT_EQ(stage.gifts.at(2).sender, "Mia");
