@@ -1,6 +1,7 @@
 #include "main/pages/BookDrawing.h"
 
 #include <QGuiApplication>
+#include <QLabel>
 #include <QPainter>
 
 #include "platform/symbols/Symbols.h"
@@ -59,6 +60,16 @@ QFont eyebrowFont() {
     font.setCapitalization(QFont::AllUppercase);
     font.setLetterSpacing(QFont::AbsoluteSpacing, 1.45);
     return font;
+}
+
+QLabel* label(const QString& text, const QFont& font, const QColor& colour) {
+    auto* made = new QLabel(text);
+    made->setTextFormat(Qt::PlainText);
+    made->setFont(font);
+    QPalette palette = made->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    made->setPalette(palette);
+    return made;
 }
 
 QString qs(std::string_view text) {

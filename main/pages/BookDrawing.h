@@ -10,6 +10,7 @@
 #include "main/pages/PageFonts.h"
 #include "platform/graphics/ContinuousCorners.h"
 
+class QLabel;
 class QPainter;
 
 // What the book's views draw with: fonts, colours, continuous-cornered shapes and pictograms.
@@ -44,5 +45,8 @@ void drawSymbol(QPainter& painter, std::string_view name, const QRectF& rect, do
 QFont eyebrowFont();
 
 QString qs(std::string_view text);
+
+// A label of plain text (user and gift texts are never read as markup) in a font and colour.
+QLabel* label(const QString& text, const QFont& font, const QColor& colour);
 
 }  // namespace qv::bookDrawing

@@ -27,16 +27,6 @@ namespace {
 
 const QColor kQuiet(108, 94, 76);
 
-QLabel* label(const QString& text, const QFont& font, const QColor& colour) {
-    auto* made = new QLabel(text);
-    made->setTextFormat(Qt::PlainText);
-    made->setFont(font);
-    QPalette palette = made->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    made->setPalette(palette);
-    return made;
-}
-
 QString counterText(const std::string& note) {
     return QStringLiteral("%1/%2")
         .arg(text::graphemeCount(text::trimmed(note)))
@@ -414,7 +404,9 @@ QWidget* emptyPage() {
     column->addSpacing(5);
     QLabel* hint = label(QStringLiteral("Choose an inanimate object in a photo to make a gift."),
                          systemFont(13), kQuiet);
-    column->addWidget(hint, 0, Qt::AlignHCenter);
+    hint->setWordWrap(true);
+    hint->setAlignment(Qt::AlignHCenter);
+    column->addWidget(hint);
     column->addStretch(1);
     return page;
 }

@@ -2,7 +2,6 @@
 
 #include <QBoxLayout>
 #include <QContextMenuEvent>
-#include <QGridLayout>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QMenu>
@@ -39,16 +38,6 @@ protected:
 private:
     std::function<void(QPainter&, const QRectF&)> paint_;
 };
-
-QLabel* label(const QString& text, const QFont& font, const QColor& colour) {
-    auto* made = new QLabel(text);
-    made->setTextFormat(Qt::PlainText);
-    made->setFont(font);
-    QPalette palette = made->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    made->setPalette(palette);
-    return made;
-}
 
 // A plain text button (the Skipped button, the picker's segments, "Done").
 class TextButton : public QAbstractButton {
@@ -105,6 +94,28 @@ protected:
         shown->setAttribute(Qt::WA_DeleteOnClose);
         shown->popup(event->globalPos());
     }
+};
+
+// The grid of one page: two rows of two cells, 12 between the columns and 10 between the rows.
+class GridArea : public QWidget {
+public:
+    void add(QWidget* cell) {
+        cell->setParent(this);
+        cells_.push_back(cell);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent*) override {
+        const double width = (this->width() - 12) / 2.0;
+        const double height = (this->height() - 10) / 2.0;
+        for (std::size_t i = 0; i < cells_.size(); ++i)
+            cells_[i]->setGeometry(
+                QRectF(double(i % 2) * (width + 12), double(i / 2) * (height + 10), width, height)
+                    .toRect());
+    }
+
+private:
+    std::vector<QWidget*> cells_;
 };
 
 }  // namespace
@@ -418,19 +429,10 @@ QWidget* BookSpread::cell(const BookView::Cell& c) {
 }
 
 QWidget* BookSpread::grid() {
-    auto* area = new QWidget;
-    auto* cells = new QGridLayout(area);
-    cells->setContentsMargins(0, 0, 0, 0);
-    cells->setHorizontalSpacing(12);
-    cells->setVerticalSpacing(10);
+    auto* area = new GridArea;
     const std::vector<BookView::Cell> all = book_->cells();
     const std::size_t first = std::size_t(book_->page()) * 4;
-    for (std::size_t i = 0; i < 4; ++i)
-        cells->addWidget(cell(all[first + i]), int(i / 2), int(i % 2));
-    for (int i = 0; i < 2; ++i) {
-        cells->setRowStretch(i, 1);
-        cells->setColumnStretch(i, 1);
-    }
+    for (std::size_t i = 0; i < 4; ++i) area->add(cell(all[first + i]));
     return area;
 }
 

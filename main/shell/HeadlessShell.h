@@ -23,6 +23,11 @@ struct HeadlessShell {
     // The services on these parts, with no stored settings, Reduce Motion on, no frame links
     // and no window activation (`headless`), and the timers' clock in the user's calendar.
     Quorvel::Services services(CollectionStore collection, files::FileURL resources) {
+        return services(std::move(collection), std::move(resources), stage);
+    }
+    // The same on another stage (the real one, for its templates and lights).
+    Quorvel::Services services(CollectionStore collection, files::FileURL resources,
+                               ShelfStage& onStage) {
         return Quorvel::Services{
             .collection = std::move(collection),
             .rehearsal = false,
@@ -31,7 +36,7 @@ struct HeadlessShell {
             .panel = panel,
             .dialogs = dialogs,
             .pages = pages,
-            .stage = stage,
+            .stage = onStage,
             .frames = frames,
             .timers = timers,
             .sculptors = analysis.sculptors(),

@@ -75,7 +75,9 @@ int runSubcommands(const char* tool, int argc, char** argv) {
             arguments.options[word].push_back("");
         }
     }
-    if (arguments.positional.size() != command->positional) return usage();
+    if (arguments.positional.size() < command->positional ||
+        arguments.positional.size() > command->positional + command->optionalPositional)
+        return usage();
     return command->run(arguments);
 }
 

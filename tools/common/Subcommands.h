@@ -38,6 +38,8 @@ struct Subcommand {
     std::string usage;  // the arguments after the name, for the usage text
     std::size_t positional = 0;
     std::vector<Option> options = {};
+    // How many more positional arguments may be given (the command tells them apart).
+    std::size_t optionalPositional = 0;
     // The exit status; a failure prints its own reason to standard error.
     std::function<int(const Arguments&)> run = nullptr;
 };

@@ -33,5 +33,7 @@ struct ModelRegistration {
 
 // Writes a picture as PNG; false with the reason printed when it can't.
 bool writePNG(const QImage& image, const std::string& path);
+// The widget application, made unless one runs; false when another kind of application runs.
+bool ensureWidgetApplication();
 
 }  // namespace qv::snapshot

@@ -36,16 +36,11 @@ ModelOrError fitModel(const json::EnumCase& c) {
 
 // The families whose models are built; a family adds its line here.
 constexpr Family families[] = {
-    {"gate", &fitModel<GateFit>},
-    {"street", &fitModel<StreetscapeFit>},
-    {"prop", &fitModel<PropFit>},
-    {"vista", &fitModel<VistaFit>},
-    {"meal", &fitModel<MealFit>},
-    {"platter", &fitModel<PlatterFit>},
-    {"takeout", &fitModel<TakeoutFit>},
-    {"dessert", &fitModel<DessertFit>},
-    {"garden", &fitModel<GardenFit>},
-    {"memento", &fitModel<MementoFit>},
+    {"gate", &fitModel<GateFit>},       {"street", &fitModel<StreetscapeFit>},
+    {"prop", &fitModel<PropFit>},       {"vista", &fitModel<VistaFit>},
+    {"meal", &fitModel<MealFit>},       {"platter", &fitModel<PlatterFit>},
+    {"takeout", &fitModel<TakeoutFit>}, {"dessert", &fitModel<DessertFit>},
+    {"garden", &fitModel<GardenFit>},   {"memento", &fitModel<MementoFit>},
     {"trail", &fitModel<TrailFit>},
 };
 

@@ -18,13 +18,8 @@ namespace {
 // checked, grabbed once the thumbnails it shows are made. Standard output has a line per
 // section, its heading ("-" for none), ":" and its file names, then the count line.
 int sheet(const tools::Arguments& arguments) {
-    // The sheet is a widget: this command needs the widget application, not the GUI one.
-    static int argc = 1;
-    static char name[] = "snapshot";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance()) new QApplication(argc, argv);
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
-        return tools::fail("no widget application could be started");
+    // Widgets: this command needs the widget application, not the GUI one.
+    if (!ensureWidgetApplication()) return tools::fail("no widget application could be started");
 
     const auto folder = files::FileURL::fromPath(arguments.positional[0]);
     std::vector<files::FileURL> photos;

@@ -1,5 +1,6 @@
 // snapshot: renders what a builder makes to a PNG (a contact sheet of four views for a model),
 // so that anyone can look at it. Each subcommand lives in a file of its own.
+#include <QApplication>
 #include <QImageWriter>
 
 #include "platform/graphics/GuiApplication.h"
@@ -15,6 +16,14 @@ bool writePNG(const QImage& image, const std::string& path) {
     if (writer.write(image)) return true;
     tools::fail(path + ": " + writer.errorString().toStdString());
     return false;
+}
+
+bool ensureWidgetApplication() {
+    static int argc = 1;
+    static char name[] = "snapshot";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance()) new QApplication(argc, argv);
+    return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
 }
 
 ModelRegistration::ModelRegistration(ModelCommand command) {
@@ -41,7 +50,8 @@ ModelRegistration::ModelRegistration(ModelCommand command) {
                 const auto& node = std::get<std::shared_ptr<scene::Node>>(result);
                 auto renderer = render::Renderer::create(0);
                 if (!renderer) {
-                    return tools::fail("no OpenGL 3.3 context (is a display reachable? try xvfb-run -a)");
+                    return tools::fail(
+                        "no OpenGL 3.3 context (is a display reachable? try xvfb-run -a)");
                 }
                 auto sheet = contactSheet(node, *renderer, 512);
                 if (!sheet) return tools::fail("the model could not be rendered");
@@ -52,4 +62,6 @@ ModelRegistration::ModelRegistration(ModelCommand command) {
 
 }  // namespace qv::snapshot
 
-int main(int argc, char** argv) { return qv::tools::runSubcommands("snapshot", argc, argv); }
+int main(int argc, char** argv) {
+    return qv::tools::runSubcommands("snapshot", argc, argv);
+}

@@ -1,0 +1,96 @@
+// Opening the collection book over the demo album and painting it once, which draws its three
+// 320 × 320 keepsake pictures, beside three bare renders of the same gift scenes: what the book
+// adds to its pictures.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <cstdlib>
+
+#include "main/pages/BookSpread.h"
+#include "main/shell/GiftScene.h"
+#include "main/shell/HeadlessShell.h"
+#include "main/shell/RecipeTemplates.h"
+#include "main/shell/Stage.h"
+#include "main/shell/StageHost.h"
+#include "platform/files/Resources.h"
+#include "platform/render/Renderer.h"
+
+namespace {
+
+using namespace qv;
+
+QApplication& application() {
+    static int argc = 1;
+    static char name[] = "pages_bench";
+    static char* argv[] = {name, nullptr};
+    if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static QApplication* made = new QApplication(argc, argv);
+    return *made;
+}
+
+// The demo album loaded once on the real stage, in a throwaway collection.
+struct Demo {
+    std::filesystem::path resources = files::resourcePath("Vaveduze.glb").parent_path();
+    std::filesystem::path root = std::filesystem::temp_directory_path() /
+                                 ("quorvel-book-bench-" + crypto::Uuid::random().text());
+    Stage stage;
+    StageHost host{stage};
+    HeadlessShell shell;
+    std::unique_ptr<Quorvel> app;
+
+    Demo() {
+        stage.prepare(resources, recipeTemplates(resources));
+        Quorvel::Services services =
+            shell.services(CollectionStore{files::FileURL::fromPath(root.string())},
+                           files::FileURL::fromPath(resources.string()), host);
+        app = std::make_unique<Quorvel>(std::move(services));
+        app->loadDemo();
+        while (app->preparation.isRunning()) QCoreApplication::processEvents();
+    }
+    ~Demo() {
+        std::error_code ignored;
+        std::filesystem::remove_all(root, ignored);
+    }
+};
+
+Demo& demo() {
+    application();
+    static Demo* made = new Demo;
+    return *made;
+}
+
+void BM_BookOpen(benchmark::State& state) {
+    Demo& d = demo();
+    QImage canvas(820, 508, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        d.app->photoWasEdited = true;  // a new book, with new entries, every time
+        d.app->openBook(std::nullopt);
+        BookSpread spread(d.shell.pages.book);
+        QCoreApplication::processEvents();
+        spread.render(&canvas);
+        benchmark::DoNotOptimize(canvas.constBits());
+    }
+    d.shell.pages.closeAll();
+}
+BENCHMARK(BM_BookOpen)->Unit(benchmark::kMillisecond);
+
+void BM_ThreeGiftSceneRenders(benchmark::State& state) {
+    Demo& d = demo();
+    auto renderer = render::Renderer::create(1);
+    if (!renderer) {
+        state.SkipWithError("no OpenGL 3.3 context");
+        return;
+    }
+    for (auto _ : state) {
+        for (const Keepsake keepsake : {Keepsake::lantern, Keepsake::pagoda, Keepsake::gundam}) {
+            const GiftScene scene(GiftItem(keepsake), d.host.templates(), d.host.sceneRoot().get());
+            auto image = renderer->render(*scene.root, *scene.camera, 320, 320, 4);
+            benchmark::DoNotOptimize(image);
+        }
+    }
+}
+BENCHMARK(BM_ThreeGiftSceneRenders)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QThreadPool>
+#include <QWindow>
+#include <algorithm>
+#include <filesystem>
+#include <set>
+
+#include "main/pages/BookControls.h"
+#include "main/pages/BookPages.h"
+#include "main/pages/BookSpread.h"
+#include "main/shell/HeadlessShell.h"
+#include "main/shell/RecipeTemplates.h"
+#include "main/shell/SculptorActor.h"
+#include "main/shell/Stage.h"
+#include "main/shell/StageHost.h"
+#include "platform/files/Resources.h"
+#include "tests/main/shell/live/LiveApplication.h"
+#include "tests/platform/files/TempFolder.h"
+
+namespace qv {
+namespace {
+
+[[maybe_unused]] const auto* const environment = ::testing::AddGlobalTestEnvironment(
+    test::LiveApplication::instance = new test::LiveApplication);
+
+template <class F>
+bool waitFor(F done, int seconds = 2) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > seconds * 1000) return false;
+        QThreadPool::globalInstance()->waitForDone(10);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+// The controller on the headless services but the real stage (its keepsake templates and
+// lights) and the analysis on the vision models, with a collection of its own.
+class BookWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!test::LiveApplication::ready()) GTEST_SKIP() << "no X server and window manager";
+        const auto resources = files::resourcePath("Vaveduze.glb").parent_path();
+        stage.prepare(resources, recipeTemplates(resources));
+        Quorvel::Services services =
+            shell.services(CollectionStore{temp.url("Collection")},
+                           files::FileURL::fromPath(resources.string()), host);
+        services.sculptors = sculptorActors();
+        app = std::make_unique<Quorvel>(std::move(services));
+    }
+    void TearDown() override {
+        shown.reset();
+        shell.pages.closeAll();
+        app.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void settle() {
+        waitFor([&] { return !app->preparation.isRunning(); }, 120);
+    }
+
+    // The open book in a window of its own, grabbed from the screen once drawn.
+    QImage shoot(const char* name) {
+        if (!shown) {
+            shown = std::make_unique<BookSpread>(shell.pages.book);
+            shown->setWindowTitle("Collection book");
+            shown->show();
+            EXPECT_TRUE(waitFor(
+                [&] { return shown->windowHandle() && shown->windowHandle()->isExposed(); }));
+        }
+        waitFor([] { return false; }, 0);  // deferred rebuilds and thumbnails
+        QThreadPool::globalInstance()->waitForDone(2000);
+        QCoreApplication::processEvents();
+        shown->repaint();
+        QCoreApplication::processEvents();
+        QDir().mkpath(QUORVEL_SCREENSHOTS_DIR);
+        const QImage picture = shown->screen()
+                                   ->grabWindow(shown->winId())
+                                   .toImage()
+                                   .convertToFormat(QImage::Format_RGB32);
+        picture.save(QString(QUORVEL_SCREENSHOTS_DIR) + "/book-" + name + ".png");
+        return picture;
+    }
+
+    Stage stage;
+    StageHost host{stage};
+    test::TempFolder temp;
+    HeadlessShell shell;
+    std::unique_ptr<Quorvel> app;
+    std::unique_ptr<BookSpread> shown;
+};
+
+TEST_F(BookWindow, TheDemoBookComposesThePagodasPostcard) {
+    app->loadDemo();
+    settle();
+    app->showBook();
+    ASSERT_TRUE(shell.pages.book);
+    const QImage picture = shoot("demo");
+    ASSERT_EQ(picture.size(), QSize(820, 508));
+    ComposePage* compose = shown->composePage();
+    ASSERT_TRUE(compose);
+    EXPECT_EQ(shell.pages.book->picked()->title, "Kyoto pagoda");
+    EXPECT_EQ(compose->recipient()->text(), QStringLiteral("Elsin"));
+    EXPECT_EQ(compose->sender()->text(), QStringLiteral("Tavin"));
+    EXPECT_EQ(compose->note()->toPlainText(),
+              QStringLiteral("Remember walking under all those cherry blossoms?"));
+    EXPECT_TRUE(compose->previewButton()->isEnabled());
+    // The green cover's face shows beside the pages.
+    EXPECT_EQ(picture.pixelColor(14, 250), QColor(50, 92, 89));
+}
+
+TEST_F(BookWindow, AFolderOfTestPhotosShowsTheCupAndTheSkippedPhotos) {
+    std::filesystem::create_directories(temp / "Photos");
+    for (const char* name : {"coffee.png", "astronaut.png", "chelsea.png"})
+        std::filesystem::copy_file(
+            std::filesystem::path(QUORVEL_TEST_PHOTOS_DIR) / "python3-skimage" / name,
+            temp / "Photos" / name);
+    app->useFolder(temp.url("Photos"), std::nullopt);
+    settle();
+    app->showBook();
+    ASSERT_TRUE(shell.pages.book);
+    // What the vision models decide: the cup may be collected or skipped, the person and the
+    // cat stay photos.
+    const BookView& book = *shell.pages.book;
+    std::set<std::string> skippedNames;
+    for (const auto& photo : book.inputs().skipped)
+        skippedNames.insert(std::string(photo.url.lastComponent()));
+    EXPECT_TRUE(skippedNames.contains("astronaut.png"));
+    EXPECT_TRUE(skippedNames.contains("chelsea.png"));
+    ASSERT_EQ(book.inputs().entries.size() + skippedNames.size(), 3u);
+    if (!book.inputs().entries.empty()) EXPECT_EQ(book.inputs().entries[0]->title, "coffee");
+    shoot("folder");
+    auto* skipped = shown->findChild<QAbstractButton*>(QStringLiteral("skipped"));
+    ASSERT_TRUE(skipped);
+    EXPECT_EQ(skipped->text(), QStringLiteral("Skipped (%1)").arg(skippedNames.size()));
+    // Nothing collected: the book opens on the skipped photos already.
+    EXPECT_EQ(book.state().reviewingSkipped, book.inputs().entries.empty());
+    if (!book.state().reviewingSkipped) skipped->click();
+    waitFor([&] { return shell.pages.book->detail() == BookView::Detail::skipped; });
+    // The thumbnails come from other threads: the page once they are in.
+    const auto squares = [&] {
+        std::vector<SkippedThumbnail*> found;
+        for (QWidget* child : shown->findChildren<QWidget*>())
+            if (auto* square = dynamic_cast<SkippedThumbnail*>(child)) found.push_back(square);
+        return found;
+    };
+    ASSERT_TRUE(waitFor(
+        [&] {
+            const auto all = squares();
+            return all.size() == skippedNames.size() &&
+                   std::all_of(all.begin(), all.end(), [](auto* a) { return a->image(); });
+        },
+        5));
+    const QImage page = shoot("skipped");
+    EXPECT_FALSE(page.isNull());
+}
+
+TEST_F(BookWindow, AReceivedGiftAndTheEmptyPage) {
+    const Postcard card{.item = GiftItem(Keepsake::lantern),
+                        .to = "Elsin",
+                        .from = "Ana",
+                        .note = "For your shelf, from the garden by the pond.",
+                        .title = std::nullopt,
+                        .signOff = std::string("Warmly"),
+                        .theme = CardTheme::linen};
+    app->collection.keep(card);
+    app->openBook(CollectionStore::giftID(card.encoded()));
+    ASSERT_TRUE(shell.pages.book);
+    EXPECT_EQ(shell.pages.book->detail(), BookView::Detail::received);
+    shoot("received");
+    EXPECT_EQ(shown->countText(), QStringLiteral("1 received"));
+
+    shown.reset();
+    shell.pages.closeAll();
+    shell.pages.pushBook(std::make_shared<BookView>(BookView::Inputs{}, BookView::State{}));
+    EXPECT_EQ(shell.pages.book->detail(), BookView::Detail::empty);
+    shoot("empty");
+}
+
+}  // namespace
+}  // namespace qv
