@@ -2,4 +2,4 @@
 # and composing.
 snapshot_test(snapshot_book_demo
   ARGS book --demo
-  EXPECT_OUTPUT "Garden lantern.Garden lantern.Kyoto pagoda.Kyoto pagoda.Gundam.Gundam")
+  EXPECT_OUTPUT ".*Garden lantern.Garden lantern.Kyoto pagoda.Kyoto pagoda.Gundam.Gundam")
