@@ -227,6 +227,8 @@ void Application::reopen() {
 }
 
 void Application::resignActive() {
+    // The toolkit's pinch has no cancelled phase: leaving the application cancels it.
+    if (app_->pinch) app_->resizeShelf(0, GesturePhase::cancelled, app_->pinch->anchor);
     app_->endDrop();
     app_->pendingGift.reset();
     if (stage_.album.preparation.kind() != AlbumCard::Preparation::Case::ready) {

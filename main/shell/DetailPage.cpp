@@ -75,6 +75,10 @@ DetailPage::DetailPage(Destination destination, std::string title, QWidget* cont
                          : geo::Size{0, 0},
                  std::move(back)) {}
 
+QSize DetailPage::sizeHint() const {
+    return QSizeF(preferredSize_.width, preferredSize_.height).toSize();
+}
+
 void DetailPage::placeTitle() {
     const int w = std::max(0, width() - 188);
     titleLabel_->setGeometry(94, 13, w, 18);

@@ -43,6 +43,8 @@ public:
     QToolButton* backButton() const { return back_; }
     QLabel* titleLabel() const { return titleLabel_; }
     geo::Size preferredSize() const { return preferredSize_; }
+    // The preferred size, at which the panel lays the page out.
+    QSize sizeHint() const override;
     bool isGift() const { return std::holds_alternative<Gift>(destination_); }
     bool isBook() const { return std::holds_alternative<Book>(destination_); }
 

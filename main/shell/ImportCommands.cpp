@@ -218,9 +218,10 @@ bool ImportCommands::drop(const std::vector<files::FileURL>& urls) {
             app_.services().pages.showPhoto(*at, Quorvel::pageTitle(shelf[std::size_t(k)]));
             return true;
         }
+        // The first unpinned place takes the photo; a gift standing there leaves the shelf.
         std::optional<std::int64_t> free;
         for (std::int64_t slot = 0; slot < 3 && !free; ++slot)
-            if (!active.pins.count(slot) && !active.gifts.count(slot)) free = slot;
+            if (!active.pins.count(slot)) free = slot;
         if (!free) {
             app_.explainFullShelf();
             return false;

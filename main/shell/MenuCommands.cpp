@@ -65,6 +65,8 @@ void MenuCommands::perform(const MenuItem& item) {
             return changeFrequency(item.tag.value_or(-2));
         case MenuAction::showBook:
             return app_.showBook();
+        case MenuAction::chooseSize:
+            return app_.chooseSize(item.tag.value_or(100));
         default:
             if (others_) others_(item);
     }

@@ -61,6 +61,8 @@ public:
     // The "Restore Windows" button and the small options button ("Shelf options").
     virtual void setRestoreButtonVisible(bool visible) = 0;
     virtual void setOptionsButtonVisible(bool visible) = 0;
+    // Moves the two buttons' top-left corners to these surface points (y down).
+    virtual void placeButtons(geo::Point more, geo::Point restore) = 0;
     // The album card drawn on the surface above the stage at `frame` (the cross-fade of a
     // playback under Reduce Motion), or back inside the stage.
     virtual void setCardOnSurface(const std::optional<geo::Rect>& frame) = 0;

@@ -31,8 +31,10 @@ bool PanelInput::fullSize() const {
 void PanelInput::hover(std::optional<geo::Point> location) {
     if (app_.mode == Quorvel::Mode::desktop) {
         app_.services().stage.setShowReplay(location && fullSize());
+        const std::optional<std::size_t> before = app_.handling.hovered;
         app_.handling.hover(location ? std::optional<geo::Point>(stagePoint(*location))
                                      : std::nullopt);
+        if (app_.handling.hovered != before) app_.updateCaption(app_.handling.hovered);
         return;
     }
     if (app_.mode != Quorvel::Mode::ready) return;
@@ -139,6 +141,10 @@ void PanelInput::endDrag(geo::Point location) {
 
 void PanelInput::contextMenu(geo::Point location) {
     if (services_.popUpMenu) services_.popUpMenu(location);
+}
+
+void PanelInput::magnify(double magnification, GesturePhase phase, geo::Point location) {
+    app_.resizeShelf(magnification, phase, location);
 }
 
 bool PanelInput::handleShelfKey(const ShelfKey& key) {

@@ -32,6 +32,7 @@ public:
     void drag(geo::Point location, geo::Point screen) override;
     void endDrag(geo::Point location) override;
     void contextMenu(geo::Point location) override;
+    void magnify(double magnification, GesturePhase phase, geo::Point location) override;
     bool handleShelfKey(const ShelfKey& key) override;
     void play() override;
     void escape() override;

@@ -27,6 +27,10 @@ public:
     void setProgress(const std::optional<std::string>& text) override;
     void setRestoreButtonVisible(bool shown) override { restoreVisible = shown; }
     void setOptionsButtonVisible(bool shown) override { optionsVisible = shown; }
+    void placeButtons(geo::Point more, geo::Point restore) override {
+        moreOrigin = more;
+        restoreOrigin = restore;
+    }
     void setCardOnSurface(const std::optional<geo::Rect>& frame) override { cardFrame = frame; }
     void rebuildMenu() override { ++menuBuilds; }
 
@@ -47,6 +51,7 @@ public:
     std::vector<std::string> progressLog;
     bool restoreVisible = false;
     bool optionsVisible = false;
+    std::optional<geo::Point> moreOrigin, restoreOrigin;
     std::optional<geo::Rect> cardFrame;
     int menuBuilds = 0;
     int focusCount = 0;

@@ -10,6 +10,7 @@
 #include <QStackedLayout>
 #include <QWindow>
 
+#include "main/shell/PageHolder.h"
 #include "main/shell/Surface.h"
 #include "platform/desktop/LiveDesktop.h"
 #include "platform/desktop/PanelStacking.h"
@@ -67,6 +68,8 @@ PresentationPanel::PresentationPanel() : QWidget(nullptr, Qt::Tool | Qt::Framele
     stack_->setContentsMargins(0, 0, 0, 0);
     surface_ = new Surface;
     stack_->addWidget(surface_);
+    pageHolder_ = new PageHolder;
+    stack_->addWidget(pageHolder_);
     qApp->installEventFilter(this);
 }
 
@@ -75,15 +78,14 @@ PresentationPanel::~PresentationPanel() {
 }
 
 void PresentationPanel::showPage(QWidget* page, std::function<void()> back) {
-    if (page_ && page_ != page) stack_->removeWidget(page_);
     page_ = page;
     back_ = std::move(back);
-    if (stack_->indexOf(page) < 0) stack_->addWidget(page);
-    stack_->setCurrentWidget(page);
+    pageHolder_->setPage(page);
+    stack_->setCurrentWidget(pageHolder_);
 }
 
 void PresentationPanel::showSurface() {
-    if (page_) stack_->removeWidget(page_);
+    pageHolder_->setPage(nullptr);
     page_ = nullptr;
     back_ = nullptr;
     stack_->setCurrentWidget(surface_);
@@ -229,6 +231,11 @@ void PresentationPanel::setOptionsButtonVisible(bool visible) {
     surface_->more()->setVisible(visible);
 }
 
+void PresentationPanel::placeButtons(geo::Point more, geo::Point restore) {
+    surface_->more()->move(QPointF(more.x, more.y).toPoint());
+    surface_->restore()->move(QPointF(restore.x, restore.y).toPoint());
+}
+
 void PresentationPanel::setCardOnSurface(const std::optional<geo::Rect>& frame) {
     cardFrame_ = frame;
     surface_->update();
@@ -239,7 +246,8 @@ bool PresentationPanel::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Expose && watched == windowHandle()) applyStacking();
     if (event->type() != QEvent::KeyPress || !page_ || sheet_ || !back_) return false;
     auto* widget = qobject_cast<QWidget*>(watched);
-    if (!widget || widget->window() != this) return false;
+    // A scaled page's widgets live in a window of their own inside the holder's view.
+    if (!widget || (widget->window() != this && !pageHolder_->holds(widget))) return false;
     // The page shortcuts come before the page's own widgets see the key.
     const auto* key = static_cast<QKeyEvent*>(event);
     const bool ctrl = key->modifiers() & Qt::ControlModifier;

@@ -13,6 +13,7 @@ class QStackedLayout;
 
 namespace qv {
 
+class PageHolder;
 class Surface;
 
 // The one floating panel: a frameless, translucent tool window that never takes the focus by
@@ -26,9 +27,11 @@ public:
     ~PresentationPanel() override;
 
     Surface* surface() const { return surface_; }
+    PageHolder* pageHolder() const { return pageHolder_; }
 
     // A page over the surface, with what its back button does; none shows the surface again.
-    // While a page shows, Escape, Ctrl+[ and Ctrl+W go back unless a sheet is attached.
+    // The page is laid out at its size hint and scaled down in a smaller panel. While a page
+    // shows, Escape, Ctrl+[ and Ctrl+W go back unless a sheet is attached.
     void showPage(QWidget* page, std::function<void()> back);
     void showSurface();
 
@@ -62,6 +65,7 @@ public:
     void setProgress(const std::optional<std::string>& text) override;
     void setRestoreButtonVisible(bool visible) override;
     void setOptionsButtonVisible(bool visible) override;
+    void placeButtons(geo::Point more, geo::Point restore) override;
     void setCardOnSurface(const std::optional<geo::Rect>& frame) override;
     void rebuildMenu() override;
 
@@ -75,6 +79,7 @@ private:
     void applyStacking();
 
     Surface* surface_ = nullptr;
+    PageHolder* pageHolder_ = nullptr;
     QStackedLayout* stack_ = nullptr;
     QPointer<QWidget> page_;
     std::function<void()> back_;

@@ -143,6 +143,7 @@ void Quorvel::showProgress(const std::optional<std::string>& text) {
 
 void Quorvel::updateControls() {
     services_.panel.setRestoreButtonVisible(!desktop.hidden().empty());
+    positionRestoreButton();
     services_.panel.rebuildMenu();
 }
 
@@ -811,6 +812,7 @@ void Quorvel::layout(Mode next, const std::optional<geo::Point>& restoring) {
     const geo::Rect& v = screen->visibleFrame;
     handling.clear();
     pinch.reset();
+    services_.stage.setHoveredCaption(std::nullopt);
 
     const ShelfLayout sizing = shelfLayout(v, restoring ? restoring : shelfOrigin);
     const double f = sizing.base;
@@ -847,17 +849,10 @@ void Quorvel::layout(Mode next, const std::optional<geo::Point>& restoring) {
                 services_.panel.setCardOnSurface(geo::Rect{
                     {(v.width() - 756 * f) / 2, (v.height() - 400 * f) / 2}, {756 * f, 400 * f}});
             break;
-        case Mode::desktop: {
-            services_.panel.setFrame(sizing.frame);
-            shelfOrigin = sizing.frame.origin;
-            setStage(desktopStageFrame(sizing.scale));
-            const auto tip = shelfTooltip(sizing.frame.width());
-            services_.panel.setToolTip(tip ? std::optional<std::string>(*tip) : std::nullopt);
-            services_.panel.setOptionsButtonVisible(isNarrowShelf(sizing.frame.width()));
+        case Mode::desktop:
+            positionShelf(sizing);
             break;
-        }
     }
-    if (next != Mode::desktop) services_.panel.setOptionsButtonVisible(false);
     updateControls();
     stage.showLayers(next);
     if (!services_.headless) services_.panel.orderFront(next != Mode::desktop);
@@ -1060,6 +1055,7 @@ void Quorvel::installInteractions() {
         [self](std::size_t i, std::size_t j) {
             if (self) self->moveItem(i, j);
         });
+    updateCaption(handling.hovered);
 }
 
 void Quorvel::openItem(std::size_t place) {

@@ -172,6 +172,24 @@ public:
     void showProgress(const std::optional<std::string>& text);
     void updateControls();
 
+    // The shelf's size and place on the desktop. A magnification gesture: `magnification` is
+    // its total since it began (0.1 is ten percent larger), `location` in the panel's window
+    // points (y down); the size follows the gesture and only its end stores it, a cancelled or
+    // failed one goes back to the stored size. Nothing happens over a page or off the desktop.
+    void resizeShelf(double magnification, GesturePhase phase, geo::Point location);
+    // "Shelf Size": a size in percent, the panel's centre kept.
+    void chooseSize(std::int64_t percent);
+    // Keeps a size factor (clamped to 0.25 ... 1.5) with the shelves and, outside a
+    // demonstration run, as the setting "shelfZoom".
+    void saveSize(double zoom);
+    // Puts the panel and the stage where `layout` says, with the tooltip and buttons of its width.
+    void positionShelf(const ShelfLayout& layout);
+    void positionRestoreButton();
+    // The plaque and tooltip for the keepsake under the pointer: `hovered` indexes
+    // orderedPhotos() (the shelf interaction's hovered item); its private caption and the date
+    // it was taken, or the narrow shelf's tooltip when there is nothing to tell.
+    void updateCaption(std::optional<std::size_t> hovered);
+
     // Plays the album, or waits for the load under way.
     void play();
     void endDrop();

@@ -48,6 +48,13 @@ bool isNarrowShelf(double panelWidth);
 // The root view's tooltip for a panel this wide: none for a wide shelf.
 std::optional<std::string_view> shelfTooltip(double panelWidth);
 
+// The phase of a magnification gesture on the shelf.
+enum class GesturePhase { began, changed, ended, cancelled, failed };
+
+// The sizes of the root view's options button "•••" and its "Restore Windows" button.
+inline constexpr geo::Size moreButtonSize{34, 22};
+inline constexpr geo::Size restoreButtonSize{126, 22};
+
 // Where the root view's two small buttons go (flipped coordinates).
 struct ShelfButtons {
     bool moreVisible = false;

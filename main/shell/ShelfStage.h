@@ -86,6 +86,9 @@ public:
     virtual std::shared_ptr<scene::Node> shelfFigure(std::int64_t index) const = 0;
     // The gift standing in that place, if any.
     virtual const Shelf::GiftSlot* giftSlot(std::int64_t index) const = 0;
+    // The plaque shows this caption instead of the album's name (none: the name again); the
+    // shelf draws again only on a change.
+    virtual void setHoveredCaption(const std::optional<std::string>& caption) = 0;
 };
 
 }  // namespace qv

@@ -30,15 +30,18 @@ void StageHost::land(const std::vector<Photo>& ordered,
     hop(stage_, ordered, stays);
 }
 
+void StageHost::setHoveredCaption(const std::optional<std::string>& caption) {
+    if (stage_.shelf.hoveredCaption == caption) return;
+    stage_.shelf.hoveredCaption = caption;
+    stage_.shelf.setNeedsDisplay();
+}
+
 void StageHost::showLayers(PanelMode mode) {
     stage_.models.alpha = 1;
     stage_.shelf.alpha = 1;
     stage_.models.hidden = mode == PanelMode::ready;
     stage_.photoLift.hidden = mode != PanelMode::playing;
-    if (stage_.shelf.showReplay) {
-        stage_.shelf.showReplay = false;
-        stage_.shelf.setNeedsDisplay();
-    }
+    setShowReplay(false);
     if (stage_.album.hovered) {
         stage_.album.hovered = false;
         stage_.album.setNeedsDisplay();

@@ -34,6 +34,7 @@ public:
     SceneView& figureScene() override { return stage_.models; }
     std::shared_ptr<scene::Node> shelfFigure(std::int64_t index) const override;
     const Shelf::GiftSlot* giftSlot(std::int64_t index) const override;
+    void setHoveredCaption(const std::optional<std::string>& caption) override;
 
     Stage& stage() { return stage_; }
 

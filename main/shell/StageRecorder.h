@@ -38,6 +38,7 @@ public:
     SceneView& figureScene() override { return sceneView; }
     std::shared_ptr<scene::Node> shelfFigure(std::int64_t index) const override;
     const Shelf::GiftSlot* giftSlot(std::int64_t index) const override;
+    void setHoveredCaption(const std::optional<std::string>& text) override { caption = text; }
 
     struct Install {
         std::vector<files::FileURL> photos;
@@ -67,6 +68,8 @@ public:
     std::vector<files::FileURL> drops;
     std::string plaque;
     int cardRedraws = 0;
+    // The shelf's hovered caption.
+    std::optional<std::string> caption;
     int landings = 0;
 };
 

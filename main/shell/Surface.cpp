@@ -4,8 +4,10 @@
 #include <QDragEnterEvent>
 #include <QLabel>
 #include <QMimeData>
+#include <QNativeGestureEvent>
 #include <QPushButton>
 #include <QUrl>
+#include <QWheelEvent>
 
 #include "main/shell/ShelfButton.h"
 
@@ -96,6 +98,47 @@ void Surface::resizeEvent(QResizeEvent* event) {
     placeProgress();
 }
 
+bool Surface::event(QEvent* event) {
+    if (event->type() != QEvent::NativeGesture) return QWidget::event(event);
+    const auto* gesture = static_cast<QNativeGestureEvent*>(event);
+    const geo::Point at = point(gesture->position());
+    // The toolkit sends the zoom as steps between Begin and End, and has no cancelled phase.
+    switch (gesture->gestureType()) {
+        case Qt::BeginNativeGesture:
+            pinchStart_ = at;
+            pinching_ = false;
+            pinchTotal_ = 0;
+            return true;
+        case Qt::ZoomNativeGesture:
+            if (!pinching_) {
+                pinching_ = true;
+                pinchTotal_ = 0;
+                if (input_) input_->magnify(0, GesturePhase::began, pinchStart_.value_or(at));
+            }
+            pinchTotal_ += gesture->value();
+            if (input_) input_->magnify(pinchTotal_, GesturePhase::changed, at);
+            return true;
+        case Qt::EndNativeGesture:
+            if (pinching_ && input_) input_->magnify(pinchTotal_, GesturePhase::ended, at);
+            pinchStart_.reset();
+            pinching_ = false;
+            return true;
+        default:
+            return QWidget::event(event);
+    }
+}
+
+void Surface::wheelEvent(QWheelEvent* event) {
+    if (!(event->modifiers() & Qt::ControlModifier) || !input_) return QWidget::wheelEvent(event);
+    // Ctrl and the wheel: each notch a whole pinch of ten percent.
+    const double notches = event->angleDelta().y() / 120.0;
+    if (notches == 0) return;
+    const geo::Point at = point(event->position());
+    input_->magnify(0, GesturePhase::began, at);
+    input_->magnify(notches / 10, GesturePhase::ended, at);
+    event->accept();
+}
+
 void Surface::mouseMoveEvent(QMouseEvent* event) {
     if (!input_) return;
     if (event->buttons() & Qt::LeftButton)
@@ -130,16 +173,27 @@ void Surface::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
+namespace {
+
+// Dropped files are always copied in, never moved away from where they came from.
+void acceptCopy(QDropEvent& event) {
+    if (!(event.possibleActions() & Qt::CopyAction)) return event.ignore();
+    event.setDropAction(Qt::CopyAction);
+    event.accept();
+}
+
+}  // namespace
+
 void Surface::dragEnterEvent(QDragEnterEvent* event) {
     if (input_ && input_->acceptsDrop() && droppedFiles(*event->mimeData()))
-        event->acceptProposedAction();
+        acceptCopy(*event);
     else
         event->ignore();
 }
 
 void Surface::dragMoveEvent(QDragMoveEvent* event) {
     if (input_ && input_->acceptsDrop())
-        event->acceptProposedAction();
+        acceptCopy(*event);
     else
         event->ignore();
 }
@@ -147,7 +201,7 @@ void Surface::dragMoveEvent(QDragMoveEvent* event) {
 void Surface::dropEvent(QDropEvent* event) {
     const auto urls = droppedFiles(*event->mimeData());
     if (input_ && urls && input_->drop(*urls))
-        event->acceptProposedAction();
+        acceptCopy(*event);
     else
         event->ignore();
 }

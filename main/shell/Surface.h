@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "main/shell/ShelfKey.h"
+#include "main/shell/ShelfLayout.h"
 #include "platform/files/FileURL.h"
 #include "platform/geometry/Point.h"
 
@@ -31,6 +32,9 @@ public:
     virtual void endDrag(geo::Point location) = 0;
     // The right click's options menu, at the pointer.
     virtual void contextMenu(geo::Point location) = 0;
+    // A pinch on the touchpad (or Ctrl and the wheel): its total magnification since it began.
+    virtual void magnify(double /*magnification*/, GesturePhase /*phase*/,
+                         geo::Point /*location*/) {}
     // The shelf's own keys first; true when it took the key.
     virtual bool handleShelfKey(const ShelfKey& key) = 0;
     virtual void play() = 0;
@@ -57,6 +61,8 @@ public:
     void showProgress(const std::optional<std::string>& text);
 
 protected:
+    bool event(QEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -72,6 +78,11 @@ private:
     void placeProgress();
 
     SurfaceInput* input_ = nullptr;
+    // The pinch under way: where it began, and its zoom steps summed once one has come (a
+    // gesture sequence that never zooms is no pinch).
+    std::optional<geo::Point> pinchStart_;
+    bool pinching_ = false;
+    double pinchTotal_ = 0;
     QPushButton* more_ = nullptr;
     QPushButton* restore_ = nullptr;
     QLabel* progress_ = nullptr;

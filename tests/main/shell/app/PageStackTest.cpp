@@ -5,6 +5,7 @@
 #include <QToolButton>
 #include <cstdlib>
 
+#include "main/shell/PageHolder.h"
 #include "main/shell/PageStack.h"
 #include "tests/main/shell/controller/ControllerHarness.h"
 
@@ -216,6 +217,55 @@ TEST(DetailPageHeader, ALongTitleIsCutInTheMiddle) {
     EXPECT_EQ(page.titleLabel()->geometry(), QRect(94, 13, 400 - 188, 18));
     EXPECT_EQ(page.backButton()->geometry(), QRect(15, 6, 60, 32));
     EXPECT_EQ(page.content()->geometry(), QRect(0, 44, 400, 300));
+}
+
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+// A page keeps its preferred layout in a smaller panel: it is drawn scaled, never squeezed.
+TEST(PageHolder, APageLargerThanThePanelIsScaledAsAWhole) {
+    PageHolder holder;
+    auto* page = new DetailPage(DetailPage::Book{}, "Book", new QWidget, {1000, 756}, {});
+    holder.resize(1000, 800);
+    holder.show();
+    holder.setPage(page);
+    EXPECT_FALSE(holder.scaled());
+    EXPECT_EQ(holder.scale(), 1);
+    EXPECT_EQ(page->parentWidget(), &holder);
+    EXPECT_EQ(page->geometry(), QRect(0, 0, 1000, 800));
+
+    struct Case {
+        QSize panel;
+        double scale;
+    };
+    for (const Case& c : {Case{{500, 400}, 0.5}, Case{{800, 400}, 0.5}, Case{{600, 780}, 0.6}}) {
+        holder.resize(c.panel);
+        EXPECT_TRUE(holder.scaled()) << c.panel.width();
+        EXPECT_DOUBLE_EQ(holder.scale(), c.scale);
+        EXPECT_EQ(page->size(), QSize(1000, 800));
+        EXPECT_TRUE(holder.holds(page->backButton()));
+    }
+
+    // Back at full size it is an ordinary child again.
+    holder.resize(1000, 800);
+    EXPECT_FALSE(holder.scaled());
+    EXPECT_EQ(page->parentWidget(), &holder);
+    EXPECT_EQ(page->size(), QSize(1000, 800));
+
+    // A page replaced by another stays, hidden, until its owner deletes it.
+    holder.resize(500, 400);
+    auto* next = new DetailPage(DetailPage::Book{}, "Next", new QWidget, {400, 300}, {});
+    holder.setPage(next);
+    EXPECT_FALSE(holder.scaled());
+    EXPECT_EQ(page->parentWidget(), &holder);
+    EXPECT_FALSE(page->isVisibleTo(&holder));
+    EXPECT_FALSE(holder.holds(page->backButton()));
+    delete page;
+    holder.setPage(nullptr);
+    EXPECT_FALSE(holder.holds(next));
 }
 
 }  // namespace

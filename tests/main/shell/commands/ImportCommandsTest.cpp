@@ -227,6 +227,25 @@ TEST_F(ImportCommandsTest, OnePhotoDroppedOnTheDesktopShelf) {
     EXPECT_EQ(lastAlert(), "Unpin a keepsake first");
 }
 
+// The dropped photo takes the first unpinned place, and only that place's gift goes.
+TEST_F(ImportCommandsTest, ADropRemovesTheGiftOfThePlaceItTakes) {
+    const files::FileURL folder = photos("Trip", {"a.png", "b.png", "c.png", "d.png"});
+    const auto url = [&](const char* name) { return folder.appending(name); };
+    make();
+    ShelfAlbum album("Shelf",
+                     ShelfAlbum::Source::files({url("a.png"), url("b.png"), url("c.png")}));
+    album.pins = {{0, url("a.png")}, {1, url("b.png")}};
+    album.gifts = {{0, "gift-on-0"}, {2, "gift-on-2"}};
+    app->load(album, false, false, false, std::nullopt);
+    settle();
+    app->layout(Quorvel::Mode::desktop, std::nullopt);
+    ASSERT_TRUE(imports().drop({url("d.png")}));
+    settle();
+    EXPECT_EQ(cardNames(), (std::vector<std::string>{"a.png", "b.png", "d.png"}));
+    EXPECT_EQ(app->activeAlbum.gifts, (std::map<std::int64_t, std::string>{{0, "gift-on-0"}}));
+    EXPECT_EQ(app->activeAlbum.pins.size(), 2u);
+}
+
 TEST_F(ImportCommandsTest, PhotoImportReportsEachPhotoThenOpensTheSheet) {
     const files::FileURL picked = photos("Picked", {"IMG_1.png", "IMG_3.png"});
     std::ofstream(temp / "Picked" / "notes.txt") << "words";

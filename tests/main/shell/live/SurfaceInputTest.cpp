@@ -4,7 +4,10 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QNativeGestureEvent>
+#include <QPointingDevice>
 #include <QUrl>
+#include <QWheelEvent>
 #include <string>
 #include <vector>
 
@@ -26,6 +29,13 @@ public:
     void drag(geo::Point, geo::Point) override { calls.push_back("drag"); }
     void endDrag(geo::Point) override { calls.push_back("endDrag"); }
     void contextMenu(geo::Point) override { calls.push_back("menu"); }
+    void magnify(double magnification, GesturePhase phase, geo::Point at) override {
+        static const char* const names[] = {"began", "changed", "ended", "cancelled", "failed"};
+        calls.push_back(std::string("pinch ") + names[int(phase)] + " " +
+                        QString::number(magnification).toStdString() + " at " +
+                        QString::number(at.x).toStdString() + "," +
+                        QString::number(at.y).toStdString());
+    }
     bool handleShelfKey(const ShelfKey& key) override {
         calls.push_back("shelf " + std::to_string(key.code) + (key.alt ? " alt" : ""));
         return takesShelfKeys;
@@ -103,6 +113,43 @@ TEST(SurfaceInputTest, PageShortcutsGoBackUnlessASheetIsAttached) {
     panel.showSurface();
     press(*panel.surface(), Qt::Key_Escape);
     EXPECT_EQ(backs, 3);
+}
+
+void gesture(QWidget& target, Qt::NativeGestureType type, double value, QPointF at) {
+    QNativeGestureEvent event(type, QPointingDevice::primaryPointingDevice(), 2, at, at,
+                              target.mapToGlobal(at), value, QPointF());
+    QApplication::sendEvent(&target, &event);
+}
+
+// The toolkit's zoom steps become the pinch's running total; Ctrl and the wheel a whole pinch
+// per event.
+TEST(SurfaceInputTest, PinchStepsAreSummedBetweenBeginAndEnd) {
+    application();
+    Surface surface;
+    InputLog log;
+    surface.setInput(&log);
+    gesture(surface, Qt::BeginNativeGesture, 0, {40, 30});
+    gesture(surface, Qt::ZoomNativeGesture, 0.25, {41, 30});
+    gesture(surface, Qt::ZoomNativeGesture, -0.125, {42, 31});
+    gesture(surface, Qt::EndNativeGesture, 0, {42, 31});
+    // A gesture sequence that never zooms (a swipe) is no pinch.
+    gesture(surface, Qt::BeginNativeGesture, 0, {1, 1});
+    gesture(surface, Qt::EndNativeGesture, 0, {1, 1});
+    EXPECT_EQ(log.calls, (std::vector<std::string>{
+                             "pinch began 0 at 40,30", "pinch changed 0.25 at 41,30",
+                             "pinch changed 0.125 at 42,31", "pinch ended 0.125 at 42,31"}));
+
+    log.calls.clear();
+    for (const auto& [delta, modifiers] :
+         {std::pair{240, Qt::ControlModifier}, std::pair{-120, Qt::ControlModifier},
+          std::pair{120, Qt::NoModifier}}) {
+        QWheelEvent wheel(QPointF(5, 6), surface.mapToGlobal(QPointF(5, 6)), QPoint(),
+                          QPoint(0, delta), Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&surface, &wheel);
+    }
+    EXPECT_EQ(log.calls,
+              (std::vector<std::string>{"pinch began 0 at 5,6", "pinch ended 0.2 at 5,6",
+                                        "pinch began 0 at 5,6", "pinch ended -0.1 at 5,6"}));
 }
 
 TEST(SurfaceInputTest, DropsOnlyLocalFiles) {

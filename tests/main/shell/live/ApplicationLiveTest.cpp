@@ -1,0 +1,239 @@
+// The whole application on the tests' own X server: its launch, reopen, resign-active and quit
+// events and drags over its surface.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QLabel>
+#include <QMimeData>
+#include <QTimer>
+#include <QUrl>
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+
+#include "main/shell/Application.h"
+#include "main/shell/Quorvel.h"
+#include "main/shell/Surface.h"
+#include "platform/desktop/FakeDesktop.h"
+#include "tests/main/shell/live/LiveApplication.h"
+#include "tests/platform/files/TempFolder.h"
+
+namespace qv {
+namespace {
+
+const std::filesystem::path kResources = QUORVEL_SOURCE_DIR "/resources";
+
+// An environment variable set for one test.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedVariable() {
+        if (old_)
+            ::setenv(name_, old_->c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+class ApplicationLiveTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(test::LiveApplication::ready())
+            << "Xvfb and openbox are needed (scripts/setup installs them)";
+        std::filesystem::create_directories(temp / "runtime");
+        std::filesystem::permissions(temp / "runtime", std::filesystem::perms::owner_all);
+    }
+
+    // The resources without the files whose names end in one of `left out`. Without the recipes
+    // the lantern and the pagoda are the built-in models, which is quicker to prepare.
+    std::filesystem::path resourcesWithout(std::initializer_list<std::string_view> leftOut) {
+        const std::filesystem::path folder = temp / "Resources";
+        std::filesystem::create_directories(folder);
+        for (const auto& entry : std::filesystem::directory_iterator(kResources)) {
+            const std::string name = entry.path().filename().string();
+            if (std::none_of(leftOut.begin(), leftOut.end(),
+                             [&](std::string_view end) { return name.ends_with(end); }))
+                std::filesystem::create_symlink(entry.path(), folder / name);
+        }
+        return folder;
+    }
+
+    // The application on the fake desktop, a collection, settings and temporary folder of the
+    // test's own; `demo` makes it a demonstration run.
+    Application& make(bool demo, std::optional<std::filesystem::path> resources = std::nullopt) {
+        if (!resources) resources = resourcesWithout({".qvl"});
+        Application::Options options{
+            .launch = {.demo = demo, .gifts = {}, .remaining = {"quorvel"}},
+            .resources = *resources,
+            .collection = temp / "Collection",
+            .settings = settings,
+            .system = desktop.system(),
+            .quit = [this] { ++quits; },
+        };
+        app = std::make_unique<Application>(std::move(options));
+        return *app;
+    }
+
+    Application& launched(bool demo) {
+        Application& a = make(demo);
+        a.finishLaunching();
+        QCoreApplication::processEvents();
+        return a;
+    }
+
+    std::vector<std::filesystem::path> shelfFiles() const {
+        std::vector<std::filesystem::path> found;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(temp.path()))
+            if (entry.path().filename() == "Shelf.json") found.push_back(entry.path());
+        return found;
+    }
+
+    test::TempFolder temp;
+    // The demo folder, the share root and the settings stay inside the test's folder.
+    ScopedVariable tmp{"TMPDIR", temp.path().string()};
+    ScopedVariable runtime{"XDG_RUNTIME_DIR", (temp / "runtime").string()};
+    std::shared_ptr<settings::SettingsStore> settings =
+        std::make_shared<settings::SettingsStore>(temp / "settings.json");
+    desktop::FakeDesktop desktop;
+    int quits = 0;
+    std::unique_ptr<Application> app;
+};
+
+TEST_F(ApplicationLiveTest, AStageThatCannotBePreparedAlertsAndQuitsBeforeAnythingElseRuns) {
+    // Without the third keepsake's model.
+    Application& a = make(false, resourcesWithout({".qvl", ".glb"}));
+
+    // The alert is application-modal: answered from inside its own event loop.
+    QString alert;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        for (const QLabel* label : dialog->findChildren<QLabel*>()) alert += label->text() + "\n";
+        answer.stop();
+        dialog->done(0);
+    });
+    answer.start(10);
+    a.finishLaunching();
+    answer.stop();
+    EXPECT_FALSE(alert.isEmpty());
+    EXPECT_EQ(quits, 1);
+    // No session restored (the card never showed), no rotation scheduled, nothing saved.
+    EXPECT_FALSE(a.panel().isVisible());
+    EXPECT_EQ(a.controller().timer, nullptr);
+    EXPECT_TRUE(a.controller().candidates.empty());
+    a.terminate();
+    app.reset();
+    EXPECT_TRUE(shelfFiles().empty());
+}
+
+TEST_F(ApplicationLiveTest, ReopenByState) {
+    Application& a = launched(false);
+    Quorvel& q = a.controller();
+    ASSERT_EQ(q.mode, Quorvel::Mode::ready);
+    struct Case {
+        const char* name;
+        std::function<void()> into;
+        bool sheet;
+        Quorvel::Mode after;
+    };
+    const std::vector<Case> cases = {
+        {"desktop under a sheet", [&] { q.layout(Quorvel::Mode::desktop, std::nullopt); }, true,
+         Quorvel::Mode::desktop},
+        {"playing", [&] { q.play(); }, false, Quorvel::Mode::playing},
+        {"desktop", [&] { q.layout(Quorvel::Mode::desktop, std::nullopt); }, false,
+         Quorvel::Mode::ready},
+    };
+    for (const Case& c : cases) {
+        q.showAlbum();
+        c.into();
+        auto* sheet = new QDialog;
+        if (c.sheet) a.panel().openSheet(sheet);
+        a.reopen();
+        EXPECT_EQ(q.mode, c.after) << c.name;
+        sheet->done(QDialog::Rejected);
+        delete sheet;
+    }
+}
+
+TEST_F(ApplicationLiveTest, ResigningActiveDropsAWaitingPlayButLeavesAReadyCard) {
+    Application& a = launched(false);
+    AlbumCard& card = a.stage().album;
+    ASSERT_EQ(card.preparation.kind(), AlbumCard::Preparation::Case::ready);
+    a.controller().pendingGift = files::FileURL::fromPath((temp / "gift.quorvel").string());
+    a.resignActive();
+    EXPECT_EQ(card.preparation.kind(), AlbumCard::Preparation::Case::ready);
+    EXPECT_FALSE(a.controller().pendingGift);
+
+    card.preparation = AlbumCard::Preparation::playWhenReady();
+    a.resignActive();
+    EXPECT_EQ(card.preparation.kind(), AlbumCard::Preparation::Case::shaping);
+    EXPECT_EQ(a.controller().mode, Quorvel::Mode::ready);
+}
+
+TEST_F(ApplicationLiveTest, ResigningActiveCancelsAPinch) {
+    Application& a = launched(false);
+    Quorvel& q = a.controller();
+    q.layout(Quorvel::Mode::desktop, std::nullopt);
+    const geo::Rect before = a.panel().frame();
+    q.resizeShelf(0, GesturePhase::began, {100, 100});
+    q.resizeShelf(0.3, GesturePhase::changed, {100, 100});
+    ASSERT_GT(a.panel().frame().width(), before.width());
+    a.resignActive();
+    EXPECT_FALSE(q.pinch);
+    EXPECT_EQ(a.panel().frame(), before);
+    EXPECT_EQ(q.shelfZoom, 1);
+    EXPECT_FALSE(settings->doubleValue("shelfZoom"));
+}
+
+TEST_F(ApplicationLiveTest, ADemoQuitLeavesNoFolderShelvesOrSize) {
+    Application& a = launched(true);
+    Quorvel& q = a.controller();
+    const std::filesystem::path folder = q.collection.root.filesystemPath();
+    EXPECT_EQ(folder.parent_path(), temp.path());
+    ASSERT_TRUE(std::filesystem::is_directory(folder));
+    q.layout(Quorvel::Mode::desktop, std::nullopt);
+    q.chooseSize(50);
+    EXPECT_EQ(q.shelfZoom, 0.5);
+    a.terminate();
+    EXPECT_FALSE(std::filesystem::exists(folder));
+    EXPECT_TRUE(shelfFiles().empty());
+    EXPECT_FALSE(settings->doubleValue("shelfZoom"));
+}
+
+TEST_F(ApplicationLiveTest, DragsAreRefusedWhilePlayingOrUnderASheet) {
+    Application& a = launched(false);
+    Quorvel& q = a.controller();
+    Surface& surface = *a.panel().surface();
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile((kResources / "20230330_090428.jpg").c_str())});
+    const auto accepted = [&] {
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction | Qt::MoveAction, &files,
+                              Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&surface, &enter);
+        return enter.isAccepted() && enter.dropAction() == Qt::CopyAction;
+    };
+    EXPECT_TRUE(accepted());
+    q.play();
+    ASSERT_EQ(q.mode, Quorvel::Mode::playing);
+    EXPECT_FALSE(accepted());
+    q.layout(Quorvel::Mode::desktop, std::nullopt);
+    EXPECT_TRUE(accepted());
+    auto* sheet = new QDialog;
+    a.panel().openSheet(sheet);
+    EXPECT_FALSE(accepted());
+    sheet->done(QDialog::Rejected);
+    delete sheet;
+    EXPECT_TRUE(accepted());
+}
+
+}  // namespace
+}  // namespace qv
