@@ -255,6 +255,7 @@ TEST_F(ShelfSize, TheCaptionOfTheHoveredKeepsake) {
 
     // A narrow shelf keeps its tooltip where there is no caption.
     stage.gifts.clear();
+    stage.standing.clear();
     q.chooseSize(25);
     q.updateCaption(std::nullopt);
     EXPECT_EQ(panel.toolTip, "Right-click to replay, resize or open the collection book.");
