@@ -4,7 +4,7 @@
 #include <string>
 
 #include "main/shell/AlbumCard.h"
-#include "main/shell/DisplayName.h"
+#include "main/pages/DisplayName.h"
 #include "main/shell/HitRegions.h"
 #include "main/shell/Painting.h"
 #include "main/shell/Palette.h"

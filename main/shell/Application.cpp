@@ -38,7 +38,10 @@ Application::Application(Options options)
                  .rebuildMenu = [this] { panel_.rebuildMenu(); },
                  .mayActivate = true,
                  .book = {},
-                 .photo = {},
+                 .photo = [this](PageStack& stack, const files::FileURL& url,
+                                 const std::string& title) {
+                     return app_->photoPage(url, title, [&stack] { stack.previousPage(); });
+                 },
                  .gift = {},
              }),
       frames_(tasks::liveFrameClock()),

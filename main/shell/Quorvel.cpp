@@ -4,7 +4,6 @@
 
 #include <QDate>
 #include <QString>
-#include <QTextBoundaryFinder>
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -12,7 +11,7 @@
 #include <set>
 
 #include "main/collection/MemoryNote.h"
-#include "main/shell/DisplayName.h"
+#include "main/pages/DisplayName.h"
 #include "main/shell/GiftScene.h"
 #include "main/shell/PlatformTexts.h"
 #include "platform/crypto/Crypto.h"
@@ -38,13 +37,6 @@ constexpr std::array<std::pair<const char*, Keepsake>, 3> demoFiles{{
     {"20230402_173054.jpg", Keepsake::pagoda},
     {"20230330_162856.jpg", Keepsake::gundam},
 }};
-
-std::optional<Keepsake> demoKindOf(const FileURL& url, const FileURL& resources) {
-    for (const auto& [file, kind] : demoFiles)
-        if (files::contentsEqual(url.filesystemPath(), resources.appending(file).filesystemPath()))
-            return kind;
-    return std::nullopt;
-}
 
 std::set<FileURL> asSet(const std::vector<FileURL>& urls) {
     return {urls.begin(), urls.end()};
@@ -411,7 +403,7 @@ tasks::MainTask Quorvel::prepare(Preparation inputs) {
             if (p.url == url) photo = p;
         if (!photo) {
             try {
-                photo.emplace(url, 0, 1, demoKindOf(url, resources));
+                photo.emplace(url, 0, 1, demoKind(url, resources));
                 photo->localTitle = fileTitle(url);
             } catch (const std::exception&) {
                 skips[url] = couldNotRun;
@@ -500,14 +492,7 @@ tasks::MainTask Quorvel::prepare(Preparation inputs) {
         }
         for (Photo& photo : finals) {
             const auto found = keepsakes.find(photo.url);
-            if (found == keepsakes.end()) continue;
-            photo.sculpture = found->second;
-            const geo::Rect& t = photo.tile;
-            const geo::Rect& b = found->second.bounds;
-            QPainterPath path;
-            path.addRect(t.minX() + t.width() * b.minX(), t.minY() + t.height() * b.minY(),
-                         b.width() * t.width(), b.height() * t.height());
-            photo.cutout = path;
+            if (found != keepsakes.end()) keep(photo, found->second);
         }
         finishLoading(finishing, inputs.candidates, finals, true, inputs.quiet, matched);
     } catch (...) {
@@ -639,15 +624,7 @@ void Quorvel::saveAlbum() {
 }
 
 std::string Quorvel::shelfName(const std::string& typed) {
-    const QString trimmed = QString::fromStdString(std::string(text::trimmed(typed)));
-    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, trimmed);
-    qsizetype end = 0;
-    for (int kept = 0; kept < 50 && end < trimmed.size(); ++kept) {
-        const qsizetype next = graphemes.toNextBoundary();
-        if (next < 0) break;
-        end = next;
-    }
-    return trimmed.left(end).toStdString();
+    return text::graphemePrefix(text::trimmed(typed), 50);
 }
 
 void Quorvel::rememberShelf(const std::string& name) {
@@ -1086,6 +1063,27 @@ void Quorvel::moveItem(std::size_t from, std::size_t to) {
         if (at != places.end()) transientGift->first = at - places.begin();
     }
     presentShelf(false);
+}
+
+std::optional<Keepsake> Quorvel::demoKind(const FileURL& url, const FileURL& resources) {
+    for (const auto& [file, kind] : demoFiles)
+        if (files::contentsEqual(url.filesystemPath(), resources.appending(file).filesystemPath()))
+            return kind;
+    return std::nullopt;
+}
+
+void Quorvel::keep(Photo& photo, std::optional<Sculpture> result) {
+    const geo::Rect& t = photo.tile;
+    QPainterPath path;
+    if (result) {
+        const geo::Rect& b = result->bounds;
+        path.addRect(t.minX() + t.width() * b.minX(), t.minY() + t.height() * b.minY(),
+                     b.width() * t.width(), b.height() * t.height());
+    } else {
+        path.addRect(t.minX(), t.minY(), t.width(), t.height());
+    }
+    photo.cutout = path;
+    photo.sculpture = std::move(result);
 }
 
 std::string Quorvel::pageTitle(const Photo& photo) {

@@ -19,8 +19,10 @@
 #include "main/collection/ShelfAlbum.h"
 #include "main/collection/ShelfLibrary.h"
 #include "main/pages/Book.h"
+#include "main/pages/PhotoInspector.h"
 #include "main/shell/AnalysisActor.h"
 #include "main/shell/DesktopReveal.h"
+#include "main/shell/DetailPage.h"
 #include "main/shell/Dialogs.h"
 #include "main/shell/PanelHost.h"
 #include "main/shell/Reveal.h"
@@ -253,6 +255,29 @@ public:
 
     // The title of a photo's page: its display name.
     static std::string pageTitle(const Photo& photo);
+
+    // The photo inspector. `showPhoto` opens a photo's page through the page stack, which asks
+    // `photoPage` for it: none while the card is not ready, for an image that can't be read and
+    // for a file that gives no photo record. `back` is what the page's back button does.
+    void showPhoto(const files::FileURL& url, const std::string& title);
+    DetailPage* photoPage(const files::FileURL& url, const std::string& title,
+                          std::function<void()> back);
+    // The inspector's own analysis: a fresh actor of `actors` (none replies `unavailable`).
+    static PhotoInspector::Analysis inspectorAnalysis(const ActorFactory& actors);
+    // The page's size for an image of `image` points on a screen's visible frame.
+    static geo::Size inspectorSize(geo::Size image, const geo::Rect& visible);
+    // Stores what the user applied in the inspector of `photo` (the record as the page opened):
+    // the choice in the caption file, a fresh analysis actor, the keepsake recorded and, for a
+    // photo of the card, the figures installed again. Failures are sheets on the panel; what
+    // was done before one stays done.
+    void editSubject(const Photo& photo, const SubjectChoice& choice,
+                     const std::optional<Sculpture>& result);
+    // The built-in keepsake whose demo photo in `resources` has the same content as `url`.
+    static std::optional<Keepsake> demoKind(const files::FileURL& url,
+                                            const files::FileURL& resources);
+    // `photo` with `result` as its keepsake: its cut-out the result's bounds in the tile, or
+    // the tile without one.
+    static void keep(Photo& photo, std::optional<Sculpture> result);
 
 private:
     // What the preparation of a page starts from.

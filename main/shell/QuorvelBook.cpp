@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <set>
 
-#include "main/shell/DisplayName.h"
+#include "main/pages/DisplayName.h"
 #include "main/shell/GiftScene.h"
 #include "main/shell/PageStack.h"
 #include "main/shell/Quorvel.h"

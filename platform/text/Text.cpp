@@ -88,6 +88,18 @@ std::size_t graphemeCount(std::string_view utf8) {
     return count;
 }
 
+std::string graphemePrefix(std::string_view utf8, std::size_t count) {
+    const QString text = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype end = 0;
+    for (std::size_t kept = 0; kept < count; ++kept) {
+        const qsizetype next = finder.toNextBoundary();
+        if (next < 0) break;
+        end = next;
+    }
+    return text.left(end).toStdString();
+}
+
 bool isWhitespaceOrNewline(char32_t c) {
     if ((c >= 0x09 && c <= 0x0D) || c == 0x85) return true;
     switch (QChar::category(c)) {

@@ -18,6 +18,9 @@ std::optional<std::u32string> scalars(std::string_view utf8);
 // sequence as one.
 std::size_t graphemeCount(std::string_view utf8);
 
+// The first `count` user-perceived characters (all of a shorter text).
+std::string graphemePrefix(std::string_view utf8, std::size_t count);
+
 // The trim set: white space and newlines, i.e. the separators (Z*), U+0009...U+000D and U+0085.
 bool isWhitespaceOrNewline(char32_t c);
 // The control set: general categories Cc and Cf.

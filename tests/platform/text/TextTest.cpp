@@ -25,6 +25,23 @@ TEST(Text, CountsUserPerceivedCharacters) {
     for (const Case& c : cases) EXPECT_EQ(graphemeCount(c.text), c.count) << c.text;
 }
 
+TEST(Text, CutsWholeCharacters) {
+    struct Case {
+        const char* text;
+        std::size_t count;
+        const char* prefix;
+    };
+    const Case cases[] = {
+        {"Tavin", 3, "Tav"},
+        {"Tavin", 9, "Tavin"},
+        {"Tavin", 0, ""},
+        {"e\u0301x", 1, "e\u0301"},                         // with its mark
+        {"\U0001F468\u200D\U0001F469\u200D\U0001F467!", 1,  // the whole family
+         "\U0001F468\u200D\U0001F469\u200D\U0001F467"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(graphemePrefix(c.text, c.count), c.prefix) << c.text;
+}
+
 TEST(Text, TrimsWhiteSpaceAndNewlinesOnly) {
     EXPECT_EQ(trimmed(" \t\n\r\v\f\u0085\u00A0\u2028\u3000 x y \u2029\n"), "x y");
     EXPECT_EQ(trimmed("\u200Bx"), "\u200Bx");  // a zero-width space is a format character

@@ -1,4 +1,4 @@
-#include "main/shell/DisplayName.h"
+#include "main/pages/DisplayName.h"
 
 namespace qv {
 

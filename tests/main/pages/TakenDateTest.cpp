@@ -3,7 +3,7 @@
 #include <QDateTime>
 #include <filesystem>
 
-#include "main/shell/PhotoInspector.h"
+#include "main/pages/PhotoInspector.h"
 
 namespace qv {
 namespace {

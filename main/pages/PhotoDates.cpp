@@ -1,11 +1,10 @@
-#include "main/shell/PhotoInspector.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 
 #include <QLocale>
 #include <cctype>
 
+#include "main/pages/PhotoInspector.h"
 #include "platform/imageio/ImageSource.h"
 
 namespace qv {
