@@ -2,7 +2,7 @@
 
 #include "main/collection/MemoryNote.h"
 #include "main/collection/ShelfLibrary.h"
-#include "main/shell/PhotoInspector.h"
+#include "main/pages/PhotoInspector.h"
 #include "main/shell/Quorvel.h"
 
 namespace qv {
