@@ -1,7 +1,9 @@
 #include "platform/vision/Detector.h"
 
 #include <algorithm>
+#include <cmath>
 #include <opencv2/dnn.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include "platform/vision/Error.h"
 #include "platform/vision/Frame.h"
@@ -106,12 +108,68 @@ std::vector<Detection> decodeCenterNet(const cv::Mat& heat, const cv::Mat& wh, i
     return suppressOverlaps(std::move(found), 0.5f, true);
 }
 
-std::vector<Detection> detectObjects(Network& net, const cv::Mat3b& rgb) {
+namespace {
+
+std::vector<Detection> detectSquare(Network& net, const cv::Mat3b& square) {
     // The detector was trained on raw 0...255 RGB.
-    const cv::Mat3b input = resized(rgb, kDetectorInput, kDetectorInput);
-    const cv::Mat blob = cv::dnn::blobFromImage(input, 1.0, cv::Size(), cv::Scalar(), false, false);
+    const cv::Mat blob =
+        cv::dnn::blobFromImage(square, 1.0, cv::Size(), cv::Scalar(), false, false);
     auto out = net.forward(blob, {"tower_0/keypoints", "tower_0/wh"});
     return decodeCenterNet(out[0], out[1], kDetectorInput);
+}
+
+}  // namespace
+
+std::vector<Detection> detectObjects(Network& net, const cv::Mat3b& rgb) {
+    return detectSquare(net, resized(rgb, kDetectorInput, kDetectorInput));
+}
+
+Presentation presentCutout(const Frame& frame, int side) {
+    const int W = frame.rgb.cols, H = frame.rgb.rows;
+    const double scale = kCutoutSpan * side / std::max(W, H);
+    const int w = std::max(1, int(std::lround(W * scale)));
+    const int h = std::max(1, int(std::lround(H * scale)));
+    // The frame is flattened onto white: c + (255 - alpha) of premultiplied
+    // colour c, which scaling keeps, so the grey goes in after scaling.
+    const cv::Mat3b onWhite = resized(frame.rgb, w, h);
+    cv::Mat1b alpha;
+    cv::resize(frame.alpha, alpha, cv::Size(w, h), 0, 0,
+               w <= W && h <= H ? cv::INTER_AREA : cv::INTER_LINEAR);
+    Presentation p{cv::Mat3b(side, side, cv::Vec3b::all(kCutoutGround)),
+                   cv::Rect2d((side - w) / 2, (side - h) / 2, w, h)};
+    for (int y = 0; y < h; ++y) {
+        cv::Vec3b* out = p.square.ptr<cv::Vec3b>(y + int(p.placed.y)) + int(p.placed.x);
+        for (int x = 0; x < w; ++x) {
+            const int clear = 255 - alpha(y, x);
+            const int ground = (clear * kCutoutGround + 127) / 255;
+            for (int c = 0; c < 3; ++c)
+                out[x][c] = cv::saturate_cast<uint8_t>(onWhite(y, x)[c] - clear + ground);
+        }
+    }
+    return p;
+}
+
+std::vector<Detection> inCutout(std::vector<Detection> found, const Presentation& p) {
+    const double side = p.square.cols;
+    std::vector<Detection> kept;
+    for (Detection d : found) {
+        const double x1 = std::clamp((d.box.x * side - p.placed.x) / p.placed.width, 0.0, 1.0);
+        const double y1 = std::clamp((d.box.y * side - p.placed.y) / p.placed.height, 0.0, 1.0);
+        const double x2 =
+            std::clamp(((d.box.x + d.box.width) * side - p.placed.x) / p.placed.width, 0.0, 1.0);
+        const double y2 =
+            std::clamp(((d.box.y + d.box.height) * side - p.placed.y) / p.placed.height, 0.0, 1.0);
+        if (!(x2 > x1 && y2 > y1)) continue;
+        d.box = cv::Rect2f(float(x1), float(y1), float(x2 - x1), float(y2 - y1));
+        kept.push_back(d);
+    }
+    return kept;
+}
+
+std::vector<Detection> detectObjects(Network& net, const Frame& frame) {
+    if (!frame.hasTransparency) return detectObjects(net, frame.rgb);
+    const Presentation p = presentCutout(frame);
+    return inCutout(detectSquare(net, p.square), p);
 }
 
 }  // namespace qv::vision

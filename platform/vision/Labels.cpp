@@ -264,23 +264,34 @@ float plateConfidence(const SceneImage& s, const std::vector<Detection>& detecti
         }
     cv::morphologyEx(bright, bright, cv::MORPH_CLOSE,
                      cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(5, 5)));
-    std::vector<std::vector<cv::Point>> contours;
-    cv::findContours(bright, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_NONE);
+    std::vector<std::vector<cv::Point>> regions;
+    cv::findContours(bright, regions, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_NONE);
+    // A cut-out's own outline is a plate of any colour when it is the round
+    // under the thing the detector found (a saucer under its cup). Only a
+    // clean ellipse counts there: a flower is round around its heart too.
+    std::vector<std::vector<cv::Point>> outline;
+    if (!s.opaque)
+        cv::findContours(s.counted.clone(), outline, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_NONE);
     float best = 0;
     for (const Detection& d : detections) {
         if (!isPlatedClass(d.cocoClass)) continue;
         const cv::Point2f centre((d.box.x + d.box.width / 2) * W, (d.box.y + d.box.height / 2) * H);
         const double boxArea = double(d.box.width) * W * double(d.box.height) * H;
-        for (const auto& c : contours) {
-            if (c.size() < 5 || cv::pointPolygonTest(c, centre, false) < 0) continue;
-            const cv::RotatedRect e = cv::fitEllipse(c);
-            const double ellipseArea = CV_PI / 4 * e.size.width * e.size.height;
-            if (!(ellipseArea > 0)) continue;
-            const double fill = cv::contourArea(c) / ellipseArea;
-            const double larger = ellipseArea / std::max(boxArea, 1.0);
-            best = std::max(best,
-                            std::min(rules::ramp(fill, 0.8, 0.95), rules::ramp(larger, 1.2, 2.5)));
-        }
+        const auto under = [&](const std::vector<std::vector<cv::Point>>& contours, double lo,
+                               double hi) {
+            for (const auto& c : contours) {
+                if (c.size() < 5 || cv::pointPolygonTest(c, centre, false) < 0) continue;
+                const cv::RotatedRect e = cv::fitEllipse(c);
+                const double ellipseArea = CV_PI / 4 * e.size.width * e.size.height;
+                if (!(ellipseArea > 0)) continue;
+                const double fill = cv::contourArea(c) / ellipseArea;
+                const double larger = ellipseArea / std::max(boxArea, 1.0);
+                best = std::max(best,
+                                std::min(rules::ramp(fill, lo, hi), rules::ramp(larger, 1.2, 2.5)));
+            }
+        };
+        under(regions, 0.8, 0.95);
+        under(outline, 0.9, 0.97);
     }
     return best;
 }

@@ -107,8 +107,9 @@ struct Vegetation {
 Vegetation vegetationConfidence(const SceneImage& s);
 
 // "building" / "structure": made structure, strong edges along the image
-// axes, long straight vertical and horizontal lines, and those lines
-// repeated across the frame (storeys, window columns). Only edges inside the
+// axes, long straight vertical and horizontal lines (a tenth of the frame),
+// and lines repeated across the frame (storeys, window columns, from 7 % of
+// the frame: one storey's pillars). Only edges inside the
 // opaque region count.
 float buildingConfidence(const SceneImage& s);
 
@@ -124,7 +125,8 @@ struct SceneEvidence {
 float outdoorConfidence(const SceneEvidence& evidence, const std::vector<Detection>& detections);
 
 // "plate": a bright, low-saturation ellipse under tableware or food, larger
-// than the thing it holds.
+// than the thing it holds; on a cut-out also its own outline, of any colour,
+// when that is a clean ellipse (a saucer under its cup).
 float plateConfidence(const SceneImage& s, const std::vector<Detection>& detections);
 
 // The classification of one image: the detector's objects mapped through the

@@ -83,7 +83,7 @@ Results ModelService::perform(const Requests& requests, const gfx::Image& image)
     auto detected = [&]() -> const std::vector<Detection>& {
         if (!detections) {
             Stopwatch t(timings_, "detection");
-            detections = detectObjects(detector_, frame->rgb);
+            detections = detectObjects(detector_, *frame);
         }
         return *detections;
     };
@@ -126,7 +126,7 @@ Results ModelService::perform(const Requests& requests, const gfx::Image& image)
         Stopwatch t(timings_, "segmentation+detection");
         ScopedThreads pool(settings_.segmentationThreads);
         auto pending = std::async(std::launch::async, [&] {
-            std::vector<Detection> objects = detectObjects(detector_, frame->rgb);
+            std::vector<Detection> objects = detectObjects(detector_, *frame);
             auto given = [&]() -> const std::vector<Detection>& { return objects; };
             screening_.perform(requests, *frame, given, screened, screeningTimes, false);
             return objects;

@@ -74,16 +74,14 @@ float buildingConfidence(const SceneImage& s) {
     // widths...
     const rules::AxisLines lines = rules::axisLines(s, 0.1);
     double frames = 0;
+    for (const cv::Vec4i& l : lines.vertical) frames += std::abs(l[3] - l[1]) / double(H);
+    for (const cv::Vec4i& l : lines.horizontal) frames += std::abs(l[2] - l[0]) / double(W);
+    // ...repeated: several separate columns and several separate rows, which
+    // may be shorter (the pillars of one storey, a pagoda's or a terrace's)...
+    const rules::AxisLines shorter = rules::axisLines(s, 0.07);
     std::vector<double> columns, rows;
-    for (const cv::Vec4i& l : lines.vertical) {
-        frames += std::abs(l[3] - l[1]) / double(H);
-        columns.push_back((l[0] + l[2]) / 2.0);
-    }
-    for (const cv::Vec4i& l : lines.horizontal) {
-        frames += std::abs(l[2] - l[0]) / double(W);
-        rows.push_back((l[1] + l[3]) / 2.0);
-    }
-    // ...repeated: several separate columns and several separate rows...
+    for (const cv::Vec4i& l : shorter.vertical) columns.push_back((l[0] + l[2]) / 2.0);
+    for (const cv::Vec4i& l : shorter.horizontal) rows.push_back((l[1] + l[3]) / 2.0);
     const int repeats = std::min(distinctPositions(columns), distinctPositions(rows));
     // ...and not leaves: where foliage covers the frame, its edges and the
     // trunks and stems among it are what lines there are.

@@ -39,6 +39,3 @@ keepsake_test(frame_choice ${_sk}/coffee.png ARGS --frame EXPECT "\"skip\":\"fra
 keepsake_test(truncated_unreadable ${_sk}/truncated.jpg EXIT 1)
 keepsake_test(leuven_not_cutout_or_gate ${_cv}/examples/data/leuvenA.jpg
               REFUSE "\"kind\":\"cutout\"" "\"family\":\"gate\"")
-# The shape routing refuses the cup and the pagoda as unsupported on the 768-pixel thumbnail
-# today, so no reading makes them cut-outs; these stay disabled until the routing takes them.
-set_tests_properties(keepsake_coffee_cup keepsake_pagoda_form PROPERTIES DISABLED TRUE)

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 #include "platform/vision/Detector.h"
 #include "platform/vision/Error.h"
+#include "platform/vision/Frame.h"
 
 namespace qv::vision {
 namespace {
@@ -77,6 +79,55 @@ TEST(CenterNetDecode, RejectsUnexpectedShapes) {
     cv::Mat wh3(4, bad, CV_32F, cv::Scalar(0));
     EXPECT_THROW(decodeCenterNet(h.heat, wh3, 32), Error);
     EXPECT_THROW(decodeCenterNet(cv::Mat(8, 8, CV_32F), h.wh, 32), Error);
+}
+
+// A 200 x 100 cut-out, red where opaque, its right quarter transparent, as
+// makeFrame flattens it onto white.
+Frame cutoutFrame() {
+    Frame f;
+    f.width = 200, f.height = 100;
+    f.alpha = cv::Mat1b(100, 200, uint8_t(255));
+    f.alpha(cv::Rect(150, 0, 50, 100)).setTo(0);
+    f.rgb = cv::Mat3b(100, 200, cv::Vec3b(200, 20, 20));
+    f.rgb(cv::Rect(150, 0, 50, 100)).setTo(cv::Vec3b(255, 255, 255));
+    f.hasTransparency = true;
+    return f;
+}
+
+TEST(CutoutPresentation, CentredAtItsSpanOnGreyWithTheAspectKept) {
+    const Presentation p = presentCutout(cutoutFrame(), 100);
+    ASSERT_EQ(p.square.size(), cv::Size(100, 100));
+    EXPECT_EQ(p.placed, cv::Rect2d(15, 32, 70, 35));
+    const auto at = [&](int x, int y) { return p.square(y, x); };
+    EXPECT_EQ(at(2, 50), cv::Vec3b::all(kCutoutGround));   // the margin
+    EXPECT_EQ(at(50, 10), cv::Vec3b::all(kCutoutGround));  // above the cut-out
+    EXPECT_EQ(at(30, 50), cv::Vec3b(200, 20, 20));         // opaque: its own colour
+    EXPECT_EQ(at(80, 50), cv::Vec3b::all(kCutoutGround));  // transparent: the grey, not white
+}
+
+TEST(CutoutPresentation, BoxesComeBackInTheCutoutsOwnUnits) {
+    Presentation p;
+    p.square = cv::Mat3b(100, 100);
+    p.placed = cv::Rect2d(20, 30, 60, 40);
+    struct Case {
+        cv::Rect2f square;
+        std::optional<cv::Rect2f> cutout;
+    } cases[] = {
+        {{0.2f, 0.3f, 0.6f, 0.4f}, cv::Rect2f(0, 0, 1, 1)},
+        {{0.5f, 0.5f, 0.15f, 0.1f}, cv::Rect2f(0.5f, 0.5f, 0.25f, 0.25f)},
+        {{0.0f, 0.0f, 0.5f, 0.5f}, cv::Rect2f(0, 0, 0.5f, 0.5f)},  // clipped at the grey
+        {{0.0f, 0.0f, 0.1f, 0.2f}, std::nullopt},                  // wholly on the grey
+    };
+    for (const Case& c : cases) {
+        const auto kept = inCutout({{41, 0.5f, c.square}}, p);
+        ASSERT_EQ(kept.size(), c.cutout ? 1u : 0u) << c.square;
+        if (!c.cutout) continue;
+        EXPECT_NEAR(kept[0].box.x, c.cutout->x, 1e-5) << c.square;
+        EXPECT_NEAR(kept[0].box.y, c.cutout->y, 1e-5) << c.square;
+        EXPECT_NEAR(kept[0].box.width, c.cutout->width, 1e-5) << c.square;
+        EXPECT_NEAR(kept[0].box.height, c.cutout->height, 1e-5) << c.square;
+        EXPECT_EQ(kept[0].cocoClass, 41);
+    }
 }
 
 }  // namespace

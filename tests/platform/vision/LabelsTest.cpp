@@ -229,6 +229,18 @@ TEST(BuildingRule, AFacadeOfWindowsIsABuilding) {
     EXPECT_GE(buildingConfidence(scene(facade)), 0.5f);
 }
 
+TEST(BuildingRule, StoreysOfShortPillarsAreABuilding) {
+    // Four storeys (a pagoda's): a dark beam, then pillars only 14 pixels
+    // (9 % of the frame) high, then plain wall.
+    cv::Mat3b storeys = canvas({210, 90, 40});
+    for (int y = 0; y + 40 <= H; y += 40) {
+        storeys(cv::Rect(0, y, W, 6)).setTo(cv::Vec3b(40, 40, 50));
+        for (int x = 8; x < W; x += 16)
+            storeys(cv::Rect(x, y + 6, 4, 14)).setTo(cv::Vec3b(240, 220, 190));
+    }
+    EXPECT_GE(buildingConfidence(scene(storeys)), 0.5f);
+}
+
 TEST(BuildingRule, ACutOutsOwnStraightOutlineIsNot) {
     // A red box on transparency (the gas cylinder stamp's case): its sides
     // are straight, but they are the cut-out's outline.
@@ -260,6 +272,35 @@ TEST(PlateRule, ABrightEllipseUnderTablewareIsAPlate) {
     EXPECT_EQ(plateConfidence(scene(m), {det(0, 0.9f, centre)}), 0.0f);   // person
     EXPECT_EQ(plateConfidence(scene(m), {det(53, 0.5f, {0.0f, 0.0f, 0.1f, 0.1f})}), 0.0f);
     EXPECT_EQ(plateConfidence(scene(canvas({60, 40, 30})), {det(53, 0.5f, centre)}), 0.0f);
+}
+
+// A cut-out's outline is the plate when it is a clean ellipse well beyond the
+// detected thing: a red saucer under a cup, not a cup cut tight nor a flower.
+TEST(PlateRule, ACutOutsOwnEllipseUnderACupIsAPlateOfAnyColour) {
+    const cv::Mat3b red = canvas({150, 40, 30});
+    const cv::Rect2f cup(0.3f, 0.1f, 0.4f, 0.5f);
+    cv::Mat1b saucer(H, W, uint8_t(0));
+    cv::ellipse(saucer, {W / 2, H / 2}, {110, 70}, 0, 0, 360, 255, cv::FILLED);
+    cv::Mat1b flower = saucer.clone();
+    for (int k = 0; k < 8; ++k)  // gaps between petals
+        cv::ellipse(flower, {W / 2, H / 2}, {110, 70}, 0, 45 * k, 45 * k + 15, 0, cv::FILLED);
+    struct Case {
+        const char* what;
+        cv::Mat1b alpha;
+        cv::Rect2f box;
+        float atLeast, below;
+    } cases[] = {
+        {"saucer under its cup", saucer, cup, 0.5f, 1.1f},
+        {"saucer without the cup", saucer, {0.02f, 0.02f, 0.96f, 0.96f}, 0.0f, 0.01f},
+        {"petals around their heart", flower, cup, 0.0f, 0.01f},
+    };
+    for (const Case& c : cases) {
+        const float plate = plateConfidence(scene(red, c.alpha), {det(41, 0.5f, c.box)});
+        EXPECT_GE(plate, c.atLeast) << c.what;
+        EXPECT_LT(plate, c.below) << c.what;
+    }
+    // A photo of the same colours has no outline of its own.
+    EXPECT_EQ(plateConfidence(scene(red), {det(41, 0.5f, cup)}), 0.0f);
 }
 
 TEST(OutdoorRule, TheStrongestOfTheSceneAndOutdoorObjects) {

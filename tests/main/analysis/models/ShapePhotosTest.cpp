@@ -44,9 +44,10 @@ TEST(ShapePhotos, CutoutsBecomeTheirKeepsakesOrStayPhotos) {
         {"python3-skimage/motorcycle_left.png", "relief"},
         // The layer reports "snack" beside "pastry": the everyday snack comes first.
         {"tuxpaint-stamps-default/seasonal/christmas/Mince_Pie.png", "snack"},
-        // The detector sees nothing on these tight cut-outs (it finds the cup of coffee.png
-        // with a quarter of white around it): no observation at all, so they stay photos.
-        {"python3-skimage/coffee.png", "unsupported"},
+        // A cup on its saucer: the saucer's ellipse is the plate the dish is cut to.
+        {"python3-skimage/coffee.png", "roundDish"},
+        // The detector sees nothing it knows in this drawn mug: no observation, so it stays a
+        // photo.
         {"tuxpaint-stamps-default/household/dishes/mug.png", "unsupported"},
     };
     for (const Case& c : cases) EXPECT_EQ(routed(c.photo), c.expected) << c.photo;
