@@ -253,5 +253,89 @@ TEST(Matching, PairsTwoViewsAndNotThree) {
     EXPECT_TRUE(Sculptor::matching(keepsakes, views, stop.get_token()).empty());
 }
 
+// A can of the label photographed from the front after turning it by `turn` degrees: pixel
+// column x sees the cylinder at angle asin(u), u the column's offset from the axis in radii.
+Sculpture photographedCan(double turn) {
+    constexpr std::int64_t w = 100, h = 180;  // a grid, at most 192 on a side
+    std::vector<std::uint8_t> rgba(std::size_t(4 * w * h));
+    for (std::int64_t y = 0; y < h; ++y) {
+        for (std::int64_t x = 0; x < w; ++x) {
+            const double u = (double(x) + 0.5) / (w / 2.0) - 1;
+            const auto c = label(std::asin(u) * 180 / std::numbers::pi + turn, double(y) / h);
+            std::uint8_t* p = &rgba[std::size_t(4 * (y * w + x))];
+            p[0] = c[0], p[1] = c[1], p[2] = c[2], p[3] = 255;
+        }
+    }
+    const SubjectPixels pixels{w, h, rgba, SubjectPixels::Form::can};
+    auto model = CanModel::make(pixels, *gfx::Image::fromRGBA(rgba, w, h));
+    EXPECT_TRUE(model);
+    return Sculpture{std::move(model),
+                     Sculpture::Origin(Sculpture::Origin::Cutout{pixels, test::photo(4, 4)}),
+                     {{0, 0}, {1, 1}}};
+}
+
+TEST(Matching, TwoCansBuiltFromOnePanoramaFortyDegreesApartAreJoined) {
+    const std::map<fs::path, Sculpture> keepsakes = {{"front", photographedCan(0)},
+                                                     {"turned", photographedCan(40)}};
+    std::map<fs::path, RoundView> views;
+    for (const auto& [url, sculpture] : keepsakes) {
+        auto view = RoundView::of(*sculpture.model);
+        ASSERT_TRUE(view) << url;
+        views.emplace(url, std::move(*view));
+    }
+    const auto w = views.at("front").offset(views.at("turned"));
+    ASSERT_TRUE(w);
+    EXPECT_NEAR(*w, 40, 4);
+    const auto joined = Sculptor::matching(keepsakes, views);
+    ASSERT_EQ(joined.size(), 2u);
+    for (const auto& [url, model] : joined) {
+        EXPECT_EQ(model->name(), "can") << url;
+        EXPECT_NE(model->childNode("body", true)
+                      ->geometry()
+                      ->firstMaterial()
+                      ->diffuse.image()
+                      ->rgbaBytes(),
+                  keepsakes.at(url)
+                      .model->childNode("body", true)
+                      ->geometry()
+                      ->firstMaterial()
+                      ->diffuse.image()
+                      ->rgbaBytes())
+            << url;
+    }
+}
+
+// Two views whose offsets disagree: B's colours run smoothly round a circle, so its own columns
+// 6° apart differ too little for a turn to count, except across one odd column at 30°; A is B
+// turned by 40° with fine stripes. From A the turn is 40°, from B only −30° passes (it alone
+// reaches the odd column): they sum to 10, so the two are no pair.
+TEST(Matching, NoPairWhenTheTwoOffsetsDoNotCancel) {
+    const auto circle = [](double degrees, int channel) {
+        return 128 + 100 * std::sin(1.15 * degrees * std::numbers::pi / 180 +
+                                    channel * 2 * std::numbers::pi / 3);
+    };
+    RoundView a{"can", 0.5, 360, 96, std::vector<std::uint8_t>(4 * 360 * 96, 255)};
+    RoundView b = a;
+    for (std::int64_t y = 0; y < 96; ++y) {
+        for (std::int64_t x = 0; x < 360; ++x) {
+            const int degrees = int(x) - 180;
+            const double stripe = (x / 6) % 2 ? -8 : 8;
+            for (int c = 0; c < 3; ++c) {
+                const auto at = std::size_t(4 * (y * 360 + x) + c);
+                a.rgba[at] = std::uint8_t(std::clamp(circle(degrees - 40, c) + stripe, 0.0, 255.0));
+                const double v = circle(degrees, c);
+                b.rgba[at] = std::uint8_t(degrees == 30 ? 255 - v : v);
+            }
+        }
+    }
+    EXPECT_EQ(a.offset(b), 40);
+    EXPECT_EQ(b.offset(a), -30);
+    const std::map<fs::path, RoundView> views = {{"a", a}, {"b", b}};
+    std::map<fs::path, Sculpture> keepsakes;
+    for (const auto& [url, view] : views)
+        keepsakes.emplace(url, sculpture(keepsake("can", image(360, 96))));
+    EXPECT_TRUE(Sculptor::matching(keepsakes, views).empty());
+}
+
 }  // namespace
 }  // namespace qv

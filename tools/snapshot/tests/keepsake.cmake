@@ -4,6 +4,9 @@ set(_photos ${QUORVEL_CACHE_DIR}/test-photos)
 snapshot_test(snapshot_keepsake_rocket
   ARGS keepsake ${_photos}/python3-skimage/rocket.jpg
   LABELS models)
+snapshot_test(snapshot_keepsake_coffee_cup
+  ARGS keepsake ${_photos}/python3-skimage/coffee.png
+  LABELS models)
 snapshot_test(snapshot_keepsake_cat_stays_a_photo
   ARGS keepsake ${_photos}/opencv-doc/opencv4/html/cat_det.jpg
   EXPECT_ERROR "Pets, animals, and plants stay as photos (living)" LABELS models)
