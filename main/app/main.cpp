@@ -79,8 +79,12 @@ int main(int argc, char** argv) {
     });
     if (channel)
         channel->listen([&app](const desktop::InstanceRequest& request) {
-            if (request.kind == desktop::InstanceRequest::Kind::open && !request.paths.empty())
-                app.controller().pendingGift = files::FileURL::fromPath(request.paths.front());
+            if (request.kind == desktop::InstanceRequest::Kind::open && !request.paths.empty()) {
+                std::vector<files::FileURL> files;
+                for (const auto& path : request.paths)
+                    files.push_back(files::FileURL::fromPath(path));
+                app.controller().openFiles(files);
+            }
             app.reopen();
         });
 

@@ -1,10 +1,11 @@
 #include "main/pages/GiftSession.h"
 
-#include <QPauseAnimation>
 #include <QVariantAnimation>
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
+#include <vector>
 
 #include "main/pages/PostcardArt.h"
 #include "platform/render/Renderer.h"
@@ -173,17 +174,47 @@ void GiftSession::setPhase(Phase phase, const Change& change) {
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
-void GiftSession::after(int ms, const std::shared_ptr<Flight>& flight, std::function<void()> step) {
-    // A pause on the animation driver, so a test's manual driver times the steps too.
-    auto* pause = new QPauseAnimation(ms, this);
-    connect(pause, &QAbstractAnimation::finished, this, [flight, step = std::move(step)] {
-        if (!flight->cancelled) step();
-    });
-    pause->start(QAbstractAnimation::DeleteWhenStopped);
+namespace {
+
+// The timed steps of one flight as one animation on the driver: each step runs once the flight's
+// time passes its moment, in order, unless the flight was cancelled by then.
+class Steps : public QAbstractAnimation {
+public:
+    Steps(std::vector<std::pair<int, std::function<void()>>> steps,
+          std::shared_ptr<bool> cancelled, QObject* parent)
+        : QAbstractAnimation(parent), steps_(std::move(steps)), cancelled_(std::move(cancelled)) {}
+    int duration() const override { return steps_.empty() ? 0 : steps_.back().first; }
+
+protected:
+    void updateCurrentTime(int time) override {
+        while (next_ < steps_.size() && steps_[next_].first <= time) {
+            const auto& step = steps_[next_++].second;
+            if (*cancelled_) {
+                stop();
+                return;
+            }
+            step();
+        }
+    }
+
+private:
+    std::vector<std::pair<int, std::function<void()>>> steps_;
+    std::shared_ptr<bool> cancelled_;
+    std::size_t next_ = 0;
+};
+
+}  // namespace
+
+void GiftSession::fly(std::vector<std::pair<int, std::function<void()>>> steps) {
+    cancelFlight();
+    auto cancelled = std::make_shared<bool>(false);
+    flight_ = cancelled;
+    (new Steps(std::move(steps), std::move(cancelled), this))
+        ->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void GiftSession::cancelFlight() {
-    if (flight_) flight_->cancelled = true;
+    if (flight_) *flight_ = true;
     flight_.reset();
 }
 
@@ -206,19 +237,18 @@ void GiftSession::flip(bool reduceMotion) {
         return;
     }
     setPhase(Phase::turning, Change::easeIn(230));
-    auto flight = std::make_shared<Flight>();
-    flight_ = flight;
     // Timed from the click: 0.23 s the front, 0.57 s the nod and the rise, 1.08 s the pedestal.
-    after(230, flight, [this] { setPhase(Phase::front, Change::easeOut(260)); });
-    after(570, flight, [this] {
-        if (model_.figure) {
-            const auto nod = scene::Action::rotateBy({0, 0.48, 0}, 0.48)
-                                 .withTiming(scene::Timing::easeInEaseOut());
-            animator_.run(model_.figure, scene::Action::sequence({nod, nod.reversed()}));
-        }
-        setPhase(Phase::rising, Change::easeOut(480));
-    });
-    after(1080, flight, [this] { setPhase(Phase::pedestal, Change::spring()); });
+    fly({{230, [this] { setPhase(Phase::front, Change::easeOut(260)); }},
+         {570,
+          [this] {
+              if (model_.figure) {
+                  const auto nod = scene::Action::rotateBy({0, 0.48, 0}, 0.48)
+                                       .withTiming(scene::Timing::easeInEaseOut());
+                  animator_.run(model_.figure, scene::Action::sequence({nod, nod.reversed()}));
+              }
+              setPhase(Phase::rising, Change::easeOut(480));
+          }},
+         {1080, [this] { setPhase(Phase::pedestal, Change::spring()); }}});
 }
 
 void GiftSession::flipBack(bool reduceMotion) {
@@ -232,10 +262,8 @@ void GiftSession::flipBack(bool reduceMotion) {
         return;
     }
     setPhase(Phase::front, Change::easeIn(300));
-    auto flight = std::make_shared<Flight>();
-    flight_ = flight;
-    after(300, flight, [this] { setPhase(Phase::turning, Change::easeIn(230)); });
-    after(530, flight, [this] { setPhase(Phase::note, Change::easeOut(260)); });
+    fly({{300, [this] { setPhase(Phase::turning, Change::easeIn(230)); }},
+         {530, [this] { setPhase(Phase::note, Change::easeOut(260)); }}});
 }
 
 void GiftSession::rotate(double dragged) {

@@ -7,6 +7,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "main/collection/GiftSharer.h"
 #include "main/collection/Postcard.h"
@@ -26,7 +28,7 @@ class Renderer;
 // gone, the card and its miniature, and the reveal itself. Each phase change runs one
 // QVariantAnimation that carries the viewer's scalars (`Look`) from where they are to the
 // phase's values on the change's curve, so a manual QAnimationDriver drives the whole reveal;
-// the timed steps of a flip are single-shot pauses on the same driver, sharing one cancel flag.
+// the timed steps of a flip are one more animation on the same driver, sharing one cancel flag.
 // The miniature's own motions (the nod, a spin) are actions of the scene's animator on its
 // clock. Main thread only.
 class GiftSession : public QObject {
@@ -119,13 +121,11 @@ public:
     std::function<void()> changed;
 
 private:
-    struct Flight {
-        bool cancelled = false;
-    };
     // Sets the phase inside an animation of the look towards the phase's values.
     void setPhase(Phase phase, const Change& change);
-    // After `ms`, unless the flight was cancelled by then: runs `step`.
-    void after(int ms, const std::shared_ptr<Flight>& flight, std::function<void()> step);
+    // A new flight (the running one cancelled): each step at its moment in milliseconds from
+    // now, in order, each first testing the flight's cancel flag.
+    void fly(std::vector<std::pair<int, std::function<void()>>> steps);
     void cancelFlight();
     void notify();
     double turn() const;
@@ -141,7 +141,8 @@ private:
     Phase phase_ = Phase::note;
     Look look_;
     std::optional<QImage> backdrop_;
-    std::shared_ptr<Flight> flight_;
+    // The running flight's cancel flag.
+    std::shared_ptr<bool> flight_;
     QPointer<QVariantAnimation> running_;
 };
 

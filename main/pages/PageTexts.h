@@ -12,4 +12,8 @@ inline constexpr std::string_view addRelatedTooltip =
 inline constexpr std::string_view chooseRelatedMessage =
     "Choose related photos. The links stay private to this computer.";
 
+// The gift viewer's "Share…" tooltip (the share menu offers mail and the file manager).
+inline constexpr std::string_view shareTooltip =
+    "Send a copy of the .quorvel file by email, or show it in Files to pass it on";
+
 }  // namespace qv::pageTexts

@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "main/collection/GiftSharer.h"
+#include "main/pages/Recipient.h"
 #include "main/shell/ImportCommands.h"
 #include "main/shell/MenuCommands.h"
 #include "main/shell/Overlay.h"
@@ -38,11 +39,14 @@ Application::Application(Options options)
                  .rebuildMenu = [this] { panel_.rebuildMenu(); },
                  .mayActivate = true,
                  .book = {},
-                 .photo = [this](PageStack& stack, const files::FileURL& url,
-                                 const std::string& title) {
-                     return app_->photoPage(url, title, [&stack] { stack.previousPage(); });
-                 },
-                 .gift = {},
+                 .photo =
+                     [this](PageStack& stack, const files::FileURL& url, const std::string& title) {
+                         return app_->photoPage(url, title, [&stack] { stack.previousPage(); });
+                     },
+                 .gift =
+                     [this](PageStack&, std::shared_ptr<GiftSession> session) {
+                         return giftPage(std::move(session));
+                     },
              }),
       frames_(tasks::liveFrameClock()),
       timers_(tasks::liveWallTimer()) {
@@ -70,6 +74,13 @@ Application::Application(Options options)
         .arguments = options_.launch.remaining,
         .temporaryFolder = std::filesystem::temp_directory_path(),
         .headless = false,
+        .giftServices =
+            [this] {
+                if (!giftRenderer_) giftRenderer_ = render::Renderer::create(1);
+                return GiftSession::Services{.renderer = giftRenderer_.get(),
+                                             .clock = std::make_shared<scene::SteadyClock>(),
+                                             .sharer = GiftSharer::make()};
+            },
     });
     if (!options_.launch.gifts.empty())
         app_->pendingGift = files::FileURL::fromPath(options_.launch.gifts.front());
@@ -106,7 +117,12 @@ Application::Application(Options options)
                         badges.emplace_back(place, slot.badge);
                     return badges;
                 },
-            .openGift = [](std::int64_t) {},
+            .openGift =
+                [this](std::int64_t place) {
+                    if (const auto slot = stage_.shelf.giftSlots.find(place);
+                        slot != stage_.shelf.giftSlots.end() && slot->second.open)
+                        slot->second.open();
+                },
         });
 }
 
@@ -138,8 +154,17 @@ void Application::finishLaunching() {
     });
     app_->restoreSession();
     app_->schedule(true);
-    // Opening a gift handed over before launch belongs to the gift viewer, not built here.
+    app_->openPendingGift();
     watchScreens();
+}
+
+DetailPage* Application::giftPage(std::shared_ptr<GiftSession> session) {
+    const std::string title = session->preview() ? "Gift preview" : "Postcard";
+    auto* recipient = new Recipient(session, [] { return desktop::reduceMotion(); });
+    return new DetailPage(
+        DetailPage::Gift{std::move(session)}, title, recipient,
+        geo::Size{double(Recipient::fixedSize.width()), double(Recipient::fixedSize.height())},
+        [this] { pages_.previousPage(); });
 }
 
 void Application::configureSurface() {

@@ -20,6 +20,11 @@
 
 namespace qv {
 
+namespace render {
+class Renderer;
+}
+
+class GiftSession;
 class ImportCommands;
 class MenuCommands;
 class PanelInput;
@@ -78,6 +83,8 @@ private:
     void installShortcuts();
     void watchScreens();
     bool playbackFrame(Quorvel& app, double t);
+    // The gift viewer's page for a session.
+    DetailPage* giftPage(std::shared_ptr<GiftSession> session);
 
     Options options_;
     PresentationPanel panel_;
@@ -95,6 +102,8 @@ private:
     std::unique_ptr<StageCompositor> compositor_;
     StageView* view_ = nullptr;
     std::unique_ptr<StageDisplay> display_;
+    // Renders the gift viewer's miniatures and backdrops; made with the first gift page.
+    std::unique_ptr<render::Renderer> giftRenderer_;
     bool launched_ = false;
     bool terminated_ = false;
 };

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
@@ -13,16 +15,18 @@ class QToolButton;
 
 namespace qv {
 
+class GiftSession;
+
 // A page pushed over the shelf for the book, a photo or a gift: a header with the back button
 // and the title above the page's content, laid out at its preferred size.
 class DetailPage : public QWidget {
 public:
-    // What a page shows. `gift` names the gift by its id.
+    // What a page shows: a photo, a gift's session, the book.
     struct Photo {
         files::FileURL url;
     };
     struct Gift {
-        std::string id;
+        std::shared_ptr<GiftSession> session;
     };
     struct Book {};
     using Destination = std::variant<Photo, Gift, Book>;

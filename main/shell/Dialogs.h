@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/FileURL.h"
 #include "platform/geometry/Point.h"
 
 namespace qv {
@@ -53,6 +54,16 @@ public:
     virtual ~Dialogs() = default;
     virtual void sheet(const Alert& alert, Completion done = {}) = 0;
     virtual AlertResponse runModal(const Alert& alert) = 0;
+
+    // The gift file panels, both limited to ".quorvel" files: the open panel "Open Gift",
+    // application-modal (none when cancelled), and the save panel proposing "Postcard.quorvel"
+    // with `message`, a sheet whose completion gets the chosen file or none.
+    virtual std::optional<files::FileURL> chooseGiftFile() { return std::nullopt; }
+    virtual void saveGiftFile(const std::string& message,
+                              std::function<void(std::optional<files::FileURL>)> done) {
+        (void)message;
+        if (done) done(std::nullopt);
+    }
 };
 
 }  // namespace qv

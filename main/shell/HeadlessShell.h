@@ -48,6 +48,7 @@ struct HeadlessShell {
             .arguments = {},
             .temporaryFolder = std::filesystem::temp_directory_path(),
             .headless = true,
+            .giftServices = {},
         };
     }
 

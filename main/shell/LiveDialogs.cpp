@@ -1,6 +1,8 @@
 #include "main/shell/LiveDialogs.h"
 
 #include <QDialog>
+#include <QFileDialog>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -99,6 +101,50 @@ AlertResponse LiveDialogs::runModal(const Alert& alert) {
     AlertResponse answer = response(*dialog, result);
     delete dialog;
     return answer;
+}
+
+namespace {
+
+// Both gift panels show only postcards; they are Qt's own dialogs, so a sheet can hold one.
+void limitToGifts(QFileDialog& dialog) {
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setNameFilter(QStringLiteral("Quorvel postcards (*.quorvel)"));
+    dialog.setMimeTypeFilters({});
+}
+
+}  // namespace
+
+std::optional<files::FileURL> LiveDialogs::chooseGiftFile() {
+    QFileDialog dialog(panel_.isVisible() ? &panel_ : nullptr, QStringLiteral("Open Gift"));
+    limitToGifts(dialog);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Open Gift"));
+    dialog.setWindowModality(Qt::ApplicationModal);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return files::FileURL::fromPath(dialog.selectedFiles().front().toStdString());
+}
+
+void LiveDialogs::saveGiftFile(const std::string& message,
+                               std::function<void(std::optional<files::FileURL>)> done) {
+    auto* dialog = new QFileDialog(&panel_, QStringLiteral("Save Gift"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    limitToGifts(*dialog);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setDefaultSuffix(QStringLiteral("quorvel"));
+    dialog->selectFile(QStringLiteral("Postcard.quorvel"));
+    if (auto* grid = qobject_cast<QGridLayout*>(dialog->layout())) {
+        auto* label = new QLabel(QString::fromStdString(message), dialog);
+        label->setTextFormat(Qt::PlainText);
+        label->setWordWrap(true);
+        grid->addWidget(label, grid->rowCount(), 0, 1, grid->columnCount());
+    }
+    panel_.openSheet(dialog, [dialog, done = std::move(done)](int result) {
+        if (!done) return;
+        if (result != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+            return done(std::nullopt);
+        done(files::FileURL::fromPath(dialog->selectedFiles().front().toStdString()));
+    });
 }
 
 }  // namespace qv

@@ -19,6 +19,9 @@ public:
 
     void sheet(const Alert& alert, Completion done = {}) override;
     AlertResponse runModal(const Alert& alert) override;
+    std::optional<files::FileURL> chooseGiftFile() override;
+    void saveGiftFile(const std::string& message,
+                      std::function<void(std::optional<files::FileURL>)> done) override;
 
     // The dialog of an alert, unopened; its result is the index of the button chosen.
     static QDialog* make(const Alert& alert, QWidget* parent);

@@ -67,6 +67,8 @@ void MenuCommands::perform(const MenuItem& item) {
             return app_.showBook();
         case MenuAction::chooseSize:
             return app_.chooseSize(item.tag.value_or(100));
+        case MenuAction::chooseGift:
+            return app_.chooseGift();
         default:
             if (others_) others_(item);
     }

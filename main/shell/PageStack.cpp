@@ -118,8 +118,14 @@ void PageStack::showPhoto(const files::FileURL& photo, const std::string& title)
     if (services_.photo) push(services_.photo(*this, photo, title));
 }
 
-void PageStack::presentGift(const Postcard& postcard, bool preview) {
-    if (services_.gift) push(services_.gift(*this, postcard, preview));
+void PageStack::presentGift(std::shared_ptr<GiftSession> session) {
+    if (services_.gift) push(services_.gift(*this, std::move(session)));
+}
+
+GiftSession* PageStack::topGift() const {
+    const DetailPage* page = top();
+    if (!page || !page->isGift()) return nullptr;
+    return std::get<DetailPage::Gift>(page->destination()).session.get();
 }
 
 std::vector<Photo> PageStack::visiblePhotos(const Quorvel& app) {

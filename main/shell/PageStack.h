@@ -35,7 +35,7 @@ public:
         std::function<DetailPage*(PageStack&, std::shared_ptr<BookView>)> book;
         std::function<DetailPage*(PageStack&, const files::FileURL&, const std::string& title)>
             photo;
-        std::function<DetailPage*(PageStack&, const Postcard&, bool preview)> gift;
+        std::function<DetailPage*(PageStack&, std::shared_ptr<GiftSession> session)> gift;
     };
 
     PageStack(PanelHost& panel, Services services);
@@ -49,7 +49,7 @@ public:
     // Fits the panel around a page (its return frame, else the panel's frame) and shows it.
     void displayPage(DetailPage& page, bool focus);
     // "Back".
-    void previousPage();
+    void previousPage() override;
     DetailPage* top() const { return pages_.empty() ? nullptr : pages_.back().data(); }
     std::size_t size() const { return pages_.size(); }
 
@@ -66,7 +66,8 @@ public:
     void removeFrom(std::size_t index) override;
     void pushBook(std::shared_ptr<BookView> book) override;
     void showPhoto(const files::FileURL& photo, const std::string& title) override;
-    void presentGift(const Postcard& postcard, bool preview) override;
+    void presentGift(std::shared_ptr<GiftSession> session) override;
+    GiftSession* topGift() const override;
 
 private:
     void remove(DetailPage* page);

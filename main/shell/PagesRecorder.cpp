@@ -6,6 +6,7 @@ namespace qv {
 
 void PagesRecorder::closeAll() {
     open = 0;
+    gift.reset();
     removeFrom(0);
 }
 
@@ -31,16 +32,25 @@ void PagesRecorder::pushBook(std::shared_ptr<BookView> opened) {
         book = std::move(opened);
     }
     ++open;
+    this->gift.reset();
 }
 
 void PagesRecorder::showPhoto(const files::FileURL& photo, const std::string& title) {
     ++open;
+    gift.reset();
     shown.push_back("photo " + photo.path() + " " + title);
 }
 
-void PagesRecorder::presentGift(const Postcard& postcard, bool preview) {
-    ++open;
-    shown.push_back((preview ? "preview " : "gift ") + postcard.from);
+void PagesRecorder::presentGift(std::shared_ptr<GiftSession> session) {
+    // A gift page on top is replaced.
+    if (!gift || open == 0) ++open;
+    shown.push_back((session->preview() ? "preview " : "gift ") + session->card().from);
+    gift = std::move(session);
+}
+
+void PagesRecorder::previousPage() {
+    if (open > 0) --open;
+    gift.reset();
 }
 
 }  // namespace qv

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "main/pages/GiftSession.h"
 #include "main/shell/ShellPages.h"
 
 namespace qv {
@@ -24,12 +25,16 @@ public:
     void removeFrom(std::size_t index) override;
     void pushBook(std::shared_ptr<BookView> book) override;
     void showPhoto(const files::FileURL& photo, const std::string& title) override;
-    void presentGift(const Postcard& postcard, bool preview) override;
+    void presentGift(std::shared_ptr<GiftSession> session) override;
+    GiftSession* topGift() const override { return open > 0 ? gift.get() : nullptr; }
+    void previousPage() override;
 
     int open = 0;
     // "book", "book <gift id>" (opened on a gift), "back to book", "photo <path> <title>",
     // "gift <from>" / "preview <from>".
     std::vector<std::string> shown;
+    // The session of the gift page on top (the last opened page when it is a gift).
+    std::shared_ptr<GiftSession> gift;
     // The book on the pages, and where (from the bottom).
     std::shared_ptr<BookView> book;
     std::optional<std::size_t> bookAt;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,6 +53,8 @@ public:
     virtual bool isMinimized() const = 0;
     // A sheet (an alert, the selection sheet, a file chooser) is attached to the panel.
     virtual bool hasSheet() const = 0;
+    // Called after each sheet of the panel has ended (the controller registers it).
+    std::function<void()> sheetEnded;
     virtual void setTitle(const std::string& title) = 0;
 
     // The surface's tool tip; none clears it.

@@ -98,6 +98,7 @@ void PresentationPanel::openSheet(QDialog* sheet, std::function<void(int)> ended
     connect(sheet, &QDialog::finished, this, [this, sheet, ended = std::move(ended)](int result) {
         if (sheet_ == sheet) sheet_ = nullptr;
         if (ended) ended(result);
+        if (sheetEnded) sheetEnded();
     });
     sheet->open();
 }

@@ -102,6 +102,9 @@ Quorvel::Quorvel(Services services)
         shelfZoom = 1;
         frequency = Frequency::manual;
     }
+    services_.panel.sheetEnded = [self = QPointer<Quorvel>(this)] {
+        if (self) self->sheetEnded();
+    };
 }
 
 Quorvel::~Quorvel() {
@@ -950,7 +953,7 @@ void Quorvel::presentShelf(bool landing) {
                                    .sender = card->from,
                                    .badge = {{x - 60, floor + 9}, {120, 21}},
                                    .open = [self = QPointer<Quorvel>(this), postcard = *card] {
-                                       if (self) self->services_.pages.presentGift(postcard, false);
+                                       if (self) self->present(postcard, false);
                                    }});
     }
     installInteractions();

@@ -19,6 +19,7 @@
 #include "main/collection/ShelfAlbum.h"
 #include "main/collection/ShelfLibrary.h"
 #include "main/pages/Book.h"
+#include "main/pages/GiftSession.h"
 #include "main/pages/PhotoInspector.h"
 #include "main/shell/AnalysisActor.h"
 #include "main/shell/DesktopReveal.h"
@@ -90,6 +91,9 @@ public:
         std::filesystem::path temporaryFolder = std::filesystem::temp_directory_path();
         // No window activation and no frame clock: only first frames are drawn.
         bool headless = false;
+        // What a gift session needs beside its card: the renderer of its miniature, the clock of
+        // its animator, its sharer. None: no renderer, the steady clock, a new sharer.
+        std::function<GiftSession::Services()> giftServices;
     };
 
     explicit Quorvel(Services services);
@@ -160,9 +164,29 @@ public:
     void refreshBook(const ShelfAlbum& album, const std::optional<std::string>& selecting);
 
     // The gift commands.
+    // The gift file type: the shared-mime-info type of ".quorvel" files.
+    static const std::string& giftType();
+    // "Open Gift…": the open panel, then the chosen file.
+    void chooseGift();
+    // Files handed over by the desktop: the first becomes the pending gift, then it is tried.
+    void openFiles(const std::vector<files::FileURL>& files);
+    // Opens the pending gift once the album card has photos and no sheet is open.
+    void openPendingGift();
+    // A sheet of the panel ended: the pending gift is tried one event-loop turn later.
+    void sheetEnded();
+    // Reads a gift file and shows it; the gift-failure alert when it can't be read.
+    void openGift(const files::FileURL& file);
     // Shows a postcard in the gift viewer: the user's own preview, or a received gift. A card
     // whose item makes no miniature shows the gift-failure alert instead.
     void present(const Postcard& card, bool preview);
+    // The preview's save panel; a file written closes the preview.
+    void saveGift(const Postcard& card);
+    // Keeps a received gift in the collection and stands it on a free shelf place, or opens the
+    // book on it. Throws the collection's error before anything else changes.
+    void receive(const Postcard& card);
+    // The shelf place a received gift stands on among `count` photos: of the places without a
+    // gift or a pin, the nearest to count / 2, the lower on a tie; none when all are taken.
+    static std::optional<std::int64_t> freePlace(std::int64_t count, const ShelfAlbum& album);
     // Deletes a kept gift (its id and postcard) after the user confirms it in a sheet; an entry
     // without a postcard is no gift and does nothing.
     void removeGift(const std::string& id, const std::optional<Postcard>& received);

@@ -11,6 +11,8 @@
 
 namespace qv {
 
+class GiftSession;
+
 // The pages pushed over the shelf (the collection book, a photo's page, the gift viewer) as the
 // controller core opens and closes them; the page stack itself lives behind this.
 class ShellPages {
@@ -36,8 +38,13 @@ public:
     virtual void pushBook(std::shared_ptr<BookView> book) = 0;
     // A photo's page, the inspector.
     virtual void showPhoto(const files::FileURL& photo, const std::string& title) = 0;
-    // The gift viewer: a preview of the user's own gift, or a received one.
-    virtual void presentGift(const Postcard& postcard, bool preview) = 0;
+    // The gift viewer for a session (a preview of the user's own gift, or a received one); a gift
+    // page on top is replaced.
+    virtual void presentGift(std::shared_ptr<GiftSession> session) = 0;
+    // The session of the gift page on top; none when the top page is another or no page is open.
+    virtual GiftSession* topGift() const = 0;
+    // "Back": the page beneath, or the shelf after the last page.
+    virtual void previousPage() = 0;
 };
 
 }  // namespace qv

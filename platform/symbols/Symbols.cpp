@@ -204,6 +204,85 @@ const std::map<std::string_view, Outline>& outlines() {
              path.lineTo(0.67, 0.39);
              return path;
          }},
+        {"mountain.2",
+         [] {
+             QPainterPath path;
+             path.moveTo(0.06, 0.82);
+             path.lineTo(0.36, 0.30);
+             path.lineTo(0.56, 0.62);
+             path.lineTo(0.68, 0.44);
+             path.lineTo(0.94, 0.82);
+             path.closeSubpath();
+             return path;
+         }},
+        {"plus",
+         [] {
+             QPainterPath path;
+             path.moveTo(0.50, 0.16);
+             path.lineTo(0.50, 0.84);
+             path.moveTo(0.16, 0.50);
+             path.lineTo(0.84, 0.50);
+             return path;
+         }},
+        {"arrow.uturn.backward",
+         [] {
+             QPainterPath path;
+             path.moveTo(0.34, 0.18);
+             path.lineTo(0.16, 0.36);
+             path.lineTo(0.34, 0.54);
+             path.moveTo(0.16, 0.36);
+             path.lineTo(0.62, 0.36);
+             path.cubicTo(0.98, 0.36, 0.98, 0.82, 0.62, 0.82);
+             path.lineTo(0.40, 0.82);
+             return path;
+         }},
+        {"arrow.triangle.2.circlepath",
+         [] {
+             QPainterPath path;
+             path.arcMoveTo(0.16, 0.16, 0.68, 0.68, 200);
+             path.arcTo(0.16, 0.16, 0.68, 0.68, 200, -150);
+             path.moveTo(0.86, 0.24);
+             path.lineTo(0.74, 0.42);
+             path.lineTo(0.56, 0.30);
+             path.arcMoveTo(0.16, 0.16, 0.68, 0.68, 20);
+             path.arcTo(0.16, 0.16, 0.68, 0.68, 20, -150);
+             path.moveTo(0.14, 0.76);
+             path.lineTo(0.26, 0.58);
+             path.lineTo(0.44, 0.70);
+             return path;
+         }},
+        {"square.and.arrow.up",
+         [] {
+             QPainterPath path;
+             path.moveTo(0.34, 0.42);
+             path.lineTo(0.22, 0.42);
+             path.lineTo(0.22, 0.90);
+             path.lineTo(0.78, 0.90);
+             path.lineTo(0.78, 0.42);
+             path.lineTo(0.66, 0.42);
+             path.moveTo(0.50, 0.62);
+             path.lineTo(0.50, 0.08);
+             path.moveTo(0.34, 0.24);
+             path.lineTo(0.50, 0.08);
+             path.lineTo(0.66, 0.24);
+             return path;
+         }},
+        {"square.and.arrow.down",
+         [] {
+             QPainterPath path;
+             path.moveTo(0.34, 0.42);
+             path.lineTo(0.22, 0.42);
+             path.lineTo(0.22, 0.90);
+             path.lineTo(0.78, 0.90);
+             path.lineTo(0.78, 0.42);
+             path.lineTo(0.66, 0.42);
+             path.moveTo(0.50, 0.08);
+             path.lineTo(0.50, 0.66);
+             path.moveTo(0.34, 0.50);
+             path.lineTo(0.50, 0.66);
+             path.lineTo(0.66, 0.50);
+             return path;
+         }},
     };
     return table;
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <variant>
 
+#include "main/collection/GiftItem.h"
 #include "platform/scene/Node.h"
 #include "tools/common/Subcommands.h"
 
@@ -30,6 +31,10 @@ struct ModelCommand {
 struct ModelRegistration {
     explicit ModelRegistration(ModelCommand command);
 };
+
+// A gift item's miniature as the book shows it: its scene at 320 × 320 through its camera, lit
+// and made from the prepared demo stage; or why there is none.
+std::variant<QImage, std::string> giftSnapshot(const GiftItem& item);
 
 // Writes a picture as PNG; false with the reason printed when it can't.
 bool writePNG(const QImage& image, const std::string& path);

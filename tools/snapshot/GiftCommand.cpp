@@ -1,4 +1,8 @@
+#include <QImage>
 #include <exception>
+#include <optional>
+#include <string>
+#include <variant>
 
 #include "main/collection/Postcard.h"
 #include "main/shell/GiftScene.h"
@@ -10,6 +14,29 @@
 #include "tools/snapshot/Commands.h"
 
 namespace qv::snapshot {
+
+std::variant<QImage, std::string> giftSnapshot(const GiftItem& item) {
+    const auto resources = files::resourcePath("Vaveduze.glb").parent_path();
+    Stage stage;
+    try {
+        // The built-in lantern and pagoda; the gundam from the GLB model.
+        stage.prepare(resources, [](Keepsake) { return std::shared_ptr<scene::Node>(); });
+    } catch (const std::exception& e) {
+        return std::string("the stage can't be prepared: ") + e.what();
+    }
+    std::optional<GiftScene> scene;
+    try {
+        scene.emplace(item, stage.templates, stage.models.root.get());
+    } catch (const std::exception& e) {
+        return std::string("the gift has no miniature: ") + e.what();
+    }
+    auto renderer = render::Renderer::create(0);
+    if (!renderer) return std::string("no OpenGL 3.3 context (is there a display?)");
+    const auto image = renderer->render(*scene->root, *scene->camera, 320, 320);
+    if (!image) return std::string("the miniature could not be rendered");
+    return image->qimage().copy();
+}
+
 namespace {
 
 // `snapshot gift GIFT OUT.png`: the gift file's miniature as the book shows it, its own scene
@@ -23,25 +50,9 @@ int gift(const tools::Arguments& arguments) {
     } catch (const std::exception& e) {
         return tools::fail(arguments.positional[0] + ": " + e.what());
     }
-    const auto resources = files::resourcePath("Vaveduze.glb").parent_path();
-    Stage stage;
-    try {
-        // The built-in lantern and pagoda; the gundam from the GLB model.
-        stage.prepare(resources, [](Keepsake) { return std::shared_ptr<scene::Node>(); });
-    } catch (const std::exception& e) {
-        return tools::fail(std::string("the stage can't be prepared: ") + e.what());
-    }
-    std::optional<GiftScene> scene;
-    try {
-        scene.emplace(postcard->item, stage.templates, stage.models.root.get());
-    } catch (const std::exception& e) {
-        return tools::fail(std::string("the gift has no miniature: ") + e.what());
-    }
-    auto renderer = render::Renderer::create(0);
-    if (!renderer) return tools::fail("no OpenGL 3.3 context (is there a display?)");
-    const auto image = renderer->render(*scene->root, *scene->camera, 320, 320);
-    if (!image) return tools::fail("the miniature could not be rendered");
-    return writePNG(image->qimage(), arguments.positional[1]) ? 0 : 1;
+    const auto picture = giftSnapshot(postcard->item);
+    if (const auto* failure = std::get_if<std::string>(&picture)) return tools::fail(*failure);
+    return writePNG(std::get<QImage>(picture), arguments.positional[1]) ? 0 : 1;
 }
 
 const tools::Registration registration{{

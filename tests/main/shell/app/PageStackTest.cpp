@@ -5,6 +5,7 @@
 #include <QToolButton>
 #include <cstdlib>
 
+#include "main/pages/GiftSession.h"
 #include "main/shell/PageHolder.h"
 #include "main/shell/PageStack.h"
 #include "tests/main/shell/controller/ControllerHarness.h"
@@ -58,6 +59,7 @@ protected:
             .arguments = s.arguments,
             .temporaryFolder = s.temporaryFolder,
             .headless = true,
+            .giftServices = {},
         });
         stack.attach(*app);
     }
@@ -92,10 +94,23 @@ TEST_F(PageStackTest, AGiftPageReplacesTheGiftPageBeneath) {
     stack.push(page(DetailPage::Book{}));
     DetailPage* book = stack.top();
     const geo::Rect bookFrame = panel.frameValue;
-    stack.push(page(DetailPage::Gift{"a"}));
-    stack.push(page(DetailPage::Gift{"b"}));
+    const auto gift = [](const std::string& from) {
+        return std::make_shared<GiftSession>(Postcard{.item = GiftItem(Keepsake::lantern),
+                                                      .to = "Ana",
+                                                      .from = from,
+                                                      .note = "Hello",
+                                                      .title = std::nullopt,
+                                                      .signOff = std::nullopt,
+                                                      .theme = std::nullopt},
+                                             GiftSession::Model{}, false, nullptr,
+                                             GiftSession::Services{});
+    };
+    const auto a = gift("a"), b = gift("b");
+    stack.push(page(DetailPage::Gift{a}));
+    stack.push(page(DetailPage::Gift{b}));
     ASSERT_EQ(stack.size(), 2u);
-    EXPECT_EQ(std::get<DetailPage::Gift>(stack.top()->destination()).id, "b");
+    EXPECT_EQ(std::get<DetailPage::Gift>(stack.top()->destination()).session, b);
+    EXPECT_EQ(stack.topGift(), b.get());
     EXPECT_EQ(shown, stack.top());
     EXPECT_EQ(book->returnFrame, bookFrame);
     EXPECT_EQ(panel.title, "Page");
