@@ -62,9 +62,10 @@ TEST_F(MenuCommandsTest, TheMenuOfTheControllersState) {
     EXPECT_EQ(app->includeFrames, frames);
     panel.sheets = 0;
 
-    // Items whose commands live elsewhere go on.
+    // "Open Gift…" is the controller's: its open panel, here cancelled.
     menu().perform(*item("Open Gift…"));
-    EXPECT_EQ(others, std::vector<std::string>{"Open Gift…"});
+    EXPECT_EQ(dialogs.giftChoosers, 1);
+    EXPECT_TRUE(others.empty());
 }
 
 TEST_F(MenuCommandsTest, ADemoRunWritesNothingAndLabelsItself) {
