@@ -131,10 +131,14 @@ LiveMiniature::LiveMiniature(GiftSession& session, QObject* parent)
 
 const QImage& LiveMiniature::image(double pixelRatio) {
     const int px = int(std::lround(side * pixelRatio));
-    if (stale_ || image_.width() != px) {
-        stale_ = false;
+    const auto& model = session_.model();
+    // Actions and drags move the figure by its Euler angles: the picture follows them.
+    const std::optional<geo::Vec3d> pose =
+        model.figure ? std::optional(model.figure->eulerAngles()) : std::nullopt;
+    if (!rendered_ || image_.width() != px || pose != pose_) {
+        rendered_ = true;
+        pose_ = pose;
         image_ = {};
-        const auto& model = session_.model();
         if (render::Renderer* renderer = session_.renderer();
             renderer && model.scene && model.camera)
             if (const auto picture = renderer->render(*model.scene, *model.camera, px, px, 4,
@@ -147,13 +151,11 @@ const QImage& LiveMiniature::image(double pixelRatio) {
 }
 
 void LiveMiniature::wake() {
-    stale_ = true;
     if (session_.animator().running() && !timer_.isActive()) timer_.start();
 }
 
 bool LiveMiniature::tick() {
     session_.animator().advance();
-    stale_ = true;
     if (ticked) ticked();
     return session_.animator().running();
 }
@@ -293,7 +295,7 @@ void Recipient::sync() {
     keep_->setVisible(landed && !gift().preview());
     save_->setVisible(landed && gift().preview());
     share_->setVisible(landed && gift().preview());
-    anchor_->setVisible(share_->isVisible());
+    anchor_->setVisible(!share_->isHidden());
     readNote_->setVisible(landed);
     access_->setAccessibleDescription(landed ? QStringLiteral("Adjust to turn the miniature")
                                              : QString());
@@ -303,7 +305,7 @@ void Recipient::sync() {
 void Recipient::place() {
     const int top = int(std::lround(layout_.buttonsTop));
     const auto width = [](QPushButton* b) { return b->sizeHint().width(); };
-    if (share_->isVisible()) {
+    if (!share_->isHidden()) {
         const int total = width(share_) + 12 + width(save_);
         const int left = (fixedSize.width() - total) / 2;
         share_->setGeometry(left, top, width(share_), int(buttonHeight));
@@ -311,7 +313,7 @@ void Recipient::place() {
         anchor_->setGeometry(share_->geometry());
     }
     for (QPushButton* b : {flip_, keep_})
-        if (b->isVisible())
+        if (!b->isHidden())
             b->setGeometry((fixedSize.width() - width(b)) / 2, top, width(b), int(buttonHeight));
     readNote_->setGeometry(22, int(std::lround(layout_.stageTop)), width(readNote_), 26);
     access_->setGeometry(miniatureRect().toAlignedRect());
@@ -474,7 +476,7 @@ void Recipient::faceFront() {
 void Recipient::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         QPushButton* main = mainButton();
-        if (main->isVisible() && main->isEnabled()) main->click();
+        if (!main->isHidden() && main->isEnabled()) main->click();
         return;
     }
     if (event->matches(QKeySequence::Copy)) {

@@ -16,8 +16,8 @@ class QPushButton;
 namespace qv {
 
 // The gift's live 3D miniature: the scene rendered from its camera with the animator's presented
-// values, again on every animator tick while its actions run (a nod, a spin) and whenever the
-// figure was turned by hand.
+// values, ticking the animator while its actions run (a nod, a spin) and rendered again whenever
+// the figure's turn changed, by an action or by hand.
 class LiveMiniature : public QObject {
 public:
     static constexpr int side = 232;
@@ -25,7 +25,7 @@ public:
     explicit LiveMiniature(GiftSession& session, QObject* parent = nullptr);
     // The latest picture at `pixelRatio` device pixels a point (rendered when out of date).
     const QImage& image(double pixelRatio);
-    // Something may have moved: render again and keep ticking while actions run.
+    // Actions may have started: keep ticking while they run.
     void wake();
     // One animator tick: its actions advance; false once nothing runs any more.
     bool tick();
@@ -36,7 +36,9 @@ private:
     GiftSession& session_;
     QTimer timer_;
     QImage image_;
-    bool stale_ = true;
+    bool rendered_ = false;
+    // The figure's Euler angles the picture shows.
+    std::optional<geo::Vec3d> pose_;
 };
 
 // An empty view whose only purpose is to be where the share menu opens.
