@@ -1,6 +1,6 @@
 // Opening the collection book over the demo album and painting it once, which draws its three
 // 320 × 320 keepsake pictures, beside three bare renders of the same gift scenes: what the book
-// adds to its pictures.
+// adds to its pictures. The renderer needs a display (run it under Xvfb).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>

@@ -46,13 +46,26 @@ bool waitFor(F done, int seconds = 2) {
 // lights) and the analysis on the vision models, with a collection of its own.
 class BookWindow : public ::testing::Test {
 protected:
+    // One prepared stage for the suite: preparing it is most of a test's time.
+    static void SetUpTestSuite() {
+        if (!test::LiveApplication::ready()) return;
+        stage = new Stage;
+        stage->prepare(resources(), recipeTemplates(resources()));
+    }
+    static void TearDownTestSuite() {
+        delete stage;
+        stage = nullptr;
+    }
+    static std::filesystem::path resources() {
+        return files::resourcePath("Vaveduze.glb").parent_path();
+    }
+
     void SetUp() override {
         if (!test::LiveApplication::ready()) GTEST_SKIP() << "no X server and window manager";
-        const auto resources = files::resourcePath("Vaveduze.glb").parent_path();
-        stage.prepare(resources, recipeTemplates(resources));
+        host = std::make_unique<StageHost>(*stage);
         Quorvel::Services services =
             shell.services(CollectionStore{temp.url("Collection")},
-                           files::FileURL::fromPath(resources.string()), host);
+                           files::FileURL::fromPath(resources().string()), *host);
         services.sculptors = sculptorActors();
         app = std::make_unique<Quorvel>(std::move(services));
     }
@@ -90,8 +103,8 @@ protected:
         return picture;
     }
 
-    Stage stage;
-    StageHost host{stage};
+    static inline Stage* stage = nullptr;
+    std::unique_ptr<StageHost> host;
     test::TempFolder temp;
     HeadlessShell shell;
     std::unique_ptr<Quorvel> app;

@@ -15,13 +15,7 @@ protected:
 
     // A gift kept in the collection, by its id.
     std::string keepGift(Quorvel& q, const std::string& from) {
-        const Postcard card{.item = GiftItem(Keepsake::lantern),
-                            .to = "A",
-                            .from = from,
-                            .note = "Hi",
-                            .title = std::nullopt,
-                            .signOff = std::nullopt,
-                            .theme = std::nullopt};
+        const Postcard card = lanternGift(from);
         q.collection.keep(card);
         return CollectionStore::giftID(card.encoded());
     }
