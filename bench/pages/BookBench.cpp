@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
-#include <cstdlib>
 
 #include "main/pages/BookSpread.h"
 #include "main/shell/GiftScene.h"
@@ -21,12 +20,14 @@ namespace {
 
 using namespace qv;
 
+// The benchmark's one QApplication, whichever benchmark asks first.
 QApplication& application() {
+    if (auto* running = qobject_cast<QApplication*>(QCoreApplication::instance())) return *running;
     static int argc = 1;
     static char name[] = "pages_bench";
     static char* argv[] = {name, nullptr};
-    if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static QApplication* made = new QApplication(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static auto* made = new QApplication(argc, argv);
     return *made;
 }
 

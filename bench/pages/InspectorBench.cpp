@@ -25,6 +25,8 @@ namespace {
 using namespace qv;
 
 QApplication& application() {
+    // One per process: the book's benchmark may have made it.
+    if (auto* running = qobject_cast<QApplication*>(QCoreApplication::instance())) return *running;
     static int argc = 1;
     static char name[] = "pages_bench";
     static char* argv[] = {name, nullptr};

@@ -85,7 +85,7 @@ std::shared_ptr<BookView> Quorvel::makeBook(const std::optional<std::string>& se
         auto entry = std::make_shared<BookEntry>(url.path(),
                                                  card.isDemo ? item.title() : fileTitle(url), item);
         entry->openPhoto = [self, url = url, title = entry->title] {
-            if (self) self->services_.pages.showPhoto(url, title);
+            if (self) self->showPhoto(url, title);
         };
         entry->thumbnail = picture(item);
         inputs.entries.push_back(std::move(entry));
@@ -115,7 +115,7 @@ std::shared_ptr<BookView> Quorvel::makeBook(const std::optional<std::string>& se
     }
 
     inputs.openSkipped = [self](const FileURL& url) {
-        if (self) self->services_.pages.showPhoto(url, fileTitle(url));
+        if (self) self->showPhoto(url, fileTitle(url));
     };
     inputs.preview = [self](const Postcard& postcard) {
         if (self) self->present(postcard, true);
