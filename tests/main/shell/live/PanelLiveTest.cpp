@@ -62,8 +62,12 @@ TEST_F(PanelLiveTest, OnTheDesktopBelowEverythingWithoutTheFocusAndBackAsAnOrdin
     panel.setLevel(PanelMode::desktop);
     panel.orderFront(false);
     const auto id = xcb_window_t(panel.winId());
+    // The window manager sets the states and the workspace in steps of its own: wait for both.
+    const auto onDesktop = [&](std::uint32_t workspace) {
+        return probe->property(id, "_NET_WM_DESKTOP") == std::vector<std::uint32_t>{workspace};
+    };
     EXPECT_TRUE(pumpUntil([&] { return hasStates(id, true); }));
-    EXPECT_EQ(probe->property(id, "_NET_WM_DESKTOP"), std::vector<std::uint32_t>{0xFFFFFFFFu});
+    EXPECT_TRUE(pumpUntil([&] { return onDesktop(0xFFFFFFFFu); }));
     ASSERT_TRUE(probe->syncWithWindowManager());
     QCoreApplication::processEvents();
     EXPECT_EQ(probe->activeWindow(), front);
@@ -72,7 +76,7 @@ TEST_F(PanelLiveTest, OnTheDesktopBelowEverythingWithoutTheFocusAndBackAsAnOrdin
     panel.orderFront(true);
     EXPECT_TRUE(pumpUntil([&] { return !hasStates(id, false); }));
     EXPECT_TRUE(pumpUntil([&] { return probe->activeWindow() == id; }));
-    EXPECT_EQ(probe->property(id, "_NET_WM_DESKTOP"), std::vector<std::uint32_t>{0});
+    EXPECT_TRUE(pumpUntil([&] { return onDesktop(0); }));
 }
 
 }  // namespace
