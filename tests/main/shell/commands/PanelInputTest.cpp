@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <numbers>
+
 #include "main/shell/PanelInput.h"
+#include "main/shell/ShelfLayout.h"
 #include "tests/main/shell/commands/CommandsHarness.h"
 
 namespace qv::test {
@@ -95,6 +98,41 @@ TEST_F(PanelInputTest, EscapeByMode) {
     EXPECT_EQ(app->mode, Quorvel::Mode::desktop);
     input().escape();
     EXPECT_EQ(app->mode, Quorvel::Mode::ready);
+}
+
+TEST_F(PanelInputTest, TheDesktopShelfsKeepsakesGoToTheInteraction) {
+    reduceMotion = true;  // no momentum
+    loaded({"a.png", "b.png", "c.png"});
+    app->layout(Quorvel::Mode::desktop, std::nullopt);
+    // Figures as tall as real ones reach above the band that moves the panel.
+    for (const auto& figure : stage.figures) figure->setScale({100, 100, 100});
+    app->installInteractions();
+    const double x = app->handling.items[1].rect.midX();
+
+    input().hover(onStage(x, 350));
+    EXPECT_EQ(app->handling.hovered, 1u);
+    EXPECT_EQ(stage.showReplay, !isNarrowShelf(panel.frameValue.width()));
+    input().hover(std::nullopt);
+    EXPECT_EQ(app->handling.hovered, std::nullopt);
+    EXPECT_FALSE(stage.showReplay);
+
+    // A press on a keepsake turns it and takes the keyboard; the band still moves the panel.
+    const int focused = panel.focusCount;
+    input().click(onStage(x, 350));
+    ASSERT_TRUE(app->handling.press);
+    EXPECT_FALSE(app->grabPoint);
+    EXPECT_EQ(panel.focusCount, focused + 1);
+    input().drag(onStage(x + 30, 350), {});
+    EXPECT_EQ(app->handling.press->gesture, ShelfInteraction::Gesture::spin);
+    input().endDrag(onStage(x + 30, 350));
+    EXPECT_FALSE(app->handling.press);
+    EXPECT_NEAR(app->handling.spins[1], 30 * std::numbers::pi / 180, 1e-6);
+
+    EXPECT_TRUE(input().handleShelfKey({.code = 124}));
+    EXPECT_EQ(app->handling.focus, 0u);
+    pages.open = 1;
+    EXPECT_FALSE(input().handleShelfKey({.code = 124}));
+    EXPECT_EQ(app->handling.focus, 0u);
 }
 
 }  // namespace
