@@ -21,7 +21,7 @@ TEST_F(ShelfHandling, OnlyTheDesktopShelfWithoutAPageIsHandled) {
     EXPECT_EQ(titles(), (std::vector<std::string>{"a", "b", "c"}));
     // One place wide, from 3 points above the figure (1 point high here) to the floor line.
     const Reveal rest = q.settled();
-    const Photo& first = q.orderedPhotos()[0];
+    const Photo first = q.orderedPhotos()[0];
     EXPECT_EQ(q.handling.items[0].rect,
               (geo::Rect{{rest.x(first) - 94, rest.floor() - 4}, {188, 4}}));
     EXPECT_EQ(q.handling.items[0].node, stage.figures[std::size_t(first.index)]);
