@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include "bench/pages/PagesBench.h"
 #include "main/pages/BookSpread.h"
 #include "main/shell/GiftScene.h"
 #include "main/shell/HeadlessShell.h"
@@ -21,16 +22,6 @@ namespace {
 using namespace qv;
 
 // The benchmark's one QApplication, whichever benchmark asks first.
-QApplication& application() {
-    if (auto* running = qobject_cast<QApplication*>(QCoreApplication::instance())) return *running;
-    static int argc = 1;
-    static char name[] = "pages_bench";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static auto* made = new QApplication(argc, argv);
-    return *made;
-}
-
 // The demo album loaded once on the real stage, in a throwaway collection.
 struct Demo {
     std::filesystem::path resources = files::resourcePath("Vaveduze.glb").parent_path();
@@ -57,7 +48,7 @@ struct Demo {
 };
 
 Demo& demo() {
-    application();
+    bench::application();
     static Demo* made = new Demo;
     return *made;
 }

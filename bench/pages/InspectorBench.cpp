@@ -15,6 +15,7 @@
 #include <memory>
 #include <random>
 
+#include "bench/pages/PagesBench.h"
 #include "main/pages/PhotoInspector.h"
 #include "main/shell/HeadlessShell.h"
 #include "platform/files/Resources.h"
@@ -23,17 +24,6 @@
 namespace {
 
 using namespace qv;
-
-QApplication& application() {
-    // One per process: the book's benchmark may have made it.
-    if (auto* running = qobject_cast<QApplication*>(QCoreApplication::instance())) return *running;
-    static int argc = 1;
-    static char name[] = "pages_bench";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static auto* app = new QApplication(argc, argv);
-    return *app;
-}
 
 // 4000 × 3000 at quality 90 with shading, texture and noise, made once into the build tree.
 const std::string& photo() {
@@ -61,7 +51,7 @@ const std::string& photo() {
 }
 
 void InspectorOpen(benchmark::State& state) {
-    application();
+    bench::application();
     QTemporaryDir collection;
     HeadlessShell shell;
     Quorvel::Services services = shell.services(

@@ -2,8 +2,10 @@
 
 #include <QImage>
 #include <memory>
+#include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "main/collection/GiftItem.h"
 #include "platform/scene/Node.h"
@@ -35,6 +37,9 @@ struct ModelRegistration {
 // A gift item's miniature as the book shows it: its scene at 320 × 320 through its camera, lit
 // and made from the prepared demo stage; or why there is none.
 std::variant<QImage, std::string> giftSnapshot(const GiftItem& item);
+
+// Finite numbers separated by commas ("0.2,1,3.5"); nothing for any other text.
+std::optional<std::vector<double>> numberList(const std::string& list);
 
 // Writes a picture as PNG; false with the reason printed when it can't.
 bool writePNG(const QImage& image, const std::string& path);

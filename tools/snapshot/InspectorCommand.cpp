@@ -2,7 +2,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
-#include <charconv>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -23,18 +22,9 @@ namespace qv::snapshot {
 namespace {
 
 std::optional<geo::Rect> cropOf(const std::string& text) {
-    std::vector<double> values;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        const std::size_t end = std::min(text.find(',', start), text.size());
-        double value = 0;
-        const auto [ptr, error] = std::from_chars(text.data() + start, text.data() + end, value);
-        if (error != std::errc() || ptr != text.data() + end) return std::nullopt;
-        values.push_back(value);
-        start = end + 1;
-    }
-    if (values.size() != 4) return std::nullopt;
-    return geo::Rect{{values[0], values[1]}, {values[2], values[3]}};
+    const auto values = numberList(text);
+    if (!values || values->size() != 4) return std::nullopt;
+    return geo::Rect{{(*values)[0], (*values)[1]}, {(*values)[2], (*values)[3]}};
 }
 
 const char* originName(const std::optional<Sculpture>& preview) {

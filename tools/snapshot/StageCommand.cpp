@@ -18,25 +18,10 @@
 namespace qv::snapshot {
 namespace {
 
-std::optional<std::vector<double>> times(const std::string& list) {
-    std::vector<double> out;
-    std::size_t start = 0;
-    while (start <= list.size()) {
-        const std::size_t end = std::min(list.find(',', start), list.size());
-        double value = 0;
-        const auto [ptr, error] = std::from_chars(list.data() + start, list.data() + end, value);
-        if (error != std::errc() || ptr != list.data() + end || !std::isfinite(value))
-            return std::nullopt;
-        out.push_back(value);
-        start = end + 1;
-    }
-    return out;
-}
-
 // `snapshot stage TIME[,TIME…] OUT.png`: the demo album (the resources' recipes, photos and
 // GLB) on the whole 1240 × 640 stage at each playback time, composited offscreen, in a grid.
 int stage(const tools::Arguments& arguments) {
-    const auto moments = times(arguments.positional[0]);
+    const auto moments = numberList(arguments.positional[0]);
     if (!moments)
         return tools::fail("times must be numbers separated by commas: " + arguments.positional[0]);
     gfx::ensureGuiApplication();

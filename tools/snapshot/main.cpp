@@ -2,6 +2,9 @@
 // so that anyone can look at it. Each subcommand lives in a file of its own.
 #include <QApplication>
 #include <QImageWriter>
+#include <algorithm>
+#include <charconv>
+#include <cmath>
 
 #include "platform/graphics/GuiApplication.h"
 #include "platform/render/Renderer.h"
@@ -10,6 +13,21 @@
 #include "tools/snapshot/ContactSheet.h"
 
 namespace qv::snapshot {
+
+std::optional<std::vector<double>> numberList(const std::string& list) {
+    std::vector<double> out;
+    std::size_t start = 0;
+    while (start <= list.size()) {
+        const std::size_t end = std::min(list.find(',', start), list.size());
+        double value = 0;
+        const auto [ptr, error] = std::from_chars(list.data() + start, list.data() + end, value);
+        if (error != std::errc() || ptr != list.data() + end || !std::isfinite(value))
+            return std::nullopt;
+        out.push_back(value);
+        start = end + 1;
+    }
+    return out;
+}
 
 bool writePNG(const QImage& image, const std::string& path) {
     QImageWriter writer(QString::fromStdString(path), "png");
