@@ -30,10 +30,8 @@ private:
 
 using RealAnalysis = RealInspector;
 
-// The cup on its saucer is shaped at once when the photo opens. Disabled while the detector does
-// not classify coffee.png's tight cut-out: the automatic choice ends `unsupported` ("This doesn't
-// look like an object Quorvel can carve").
-TEST_F(RealAnalysis, DISABLED_ACupIsShapedAtOnce) {
+// The cup on its saucer is shaped at once when the photo opens.
+TEST_F(RealAnalysis, ACupIsShapedAtOnce) {
     PhotoInspector& view = open(kPhotos + "coffee.png", "coffee");
     EXPECT_EQ(status(), "Click or drag around an inanimate object.");
     EXPECT_TRUE(view.appliedSculpture());
