@@ -1,26 +1,18 @@
 #include <gtest/gtest.h>
 
-#include <QAnimationDriver>
 #include <QCoreApplication>
 #include <cmath>
 #include <memory>
 #include <vector>
 
 #include "main/pages/GiftSession.h"
+#include "tests/main/pages/ManualAnimationDriver.h"
 #include "tests/main/pages/PagesTesting.h"
 
 namespace qv {
 namespace {
 
 using Phase = GiftSession::Phase;
-
-// Qt's animations on a clock the test moves; the miniature's scene clock follows it.
-class ManualDriver : public QAnimationDriver {
-public:
-    qint64 elapsed() const override { return ms; }
-    qint64 ms = 0;
-    using QAnimationDriver::advance;
-};
 
 class GiftSessionTest : public ::testing::Test {
 protected:
@@ -54,23 +46,18 @@ protected:
         driver.uninstall();
     }
 
-    // Runs the animation driver and the scene clock in 2 ms steps up to `seconds`.
+    // Runs the animation driver and, with it, the scene clock in 2 ms steps up to `seconds`.
     void runTo(double seconds) {
-        while (driver.ms < std::lround(seconds * 1000)) {
-            QCoreApplication::sendPostedEvents();
-            QCoreApplication::processEvents();
-            driver.ms += 2;
-            clock->set(driver.ms / 1000.0);
-            driver.advance();
+        driver.runTo(seconds, 2, [this](double now) {
+            clock->set(now);
             session->animator().advance();
-        }
-        QCoreApplication::processEvents();
+        });
     }
 
     double turn() const { return figure->eulerAngles().y; }
 
     static constexpr double yaw = -0.2;
-    ManualDriver driver;
+    test::ManualAnimationDriver driver;
     std::shared_ptr<scene::ManualClock> clock = std::make_shared<scene::ManualClock>();
     std::shared_ptr<scene::Node> figure = scene::Node::make();
     std::unique_ptr<GiftSession> session;

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QAnimationDriver>
 #include <QApplication>
 #include <QImage>
 #include <QPushButton>
@@ -18,18 +17,11 @@
 #include "main/shell/Stage.h"
 #include "platform/files/Resources.h"
 #include "platform/render/Renderer.h"
+#include "tests/main/pages/ManualAnimationDriver.h"
 #include "tests/main/shell/live/LiveApplication.h"
 
 namespace qv {
 namespace {
-
-// Qt's animations on a clock the test moves.
-class ManualDriver : public QAnimationDriver {
-public:
-    qint64 elapsed() const override { return ms; }
-    qint64 ms = 0;
-    using QAnimationDriver::advance;
-};
 
 // A cut-out of the cup in skimage's coffee photo: the photo scaled down under an elliptical
 // outline around the cup and saucer, premultiplied.
@@ -109,14 +101,10 @@ protected:
 
     // Animations and the scene clock in 40 ms steps up to `seconds` after the start.
     void runTo(double seconds) {
-        while (driver.ms < std::lround(seconds * 1000)) {
-            QCoreApplication::processEvents();
-            driver.ms += 40;
-            clock->set(driver.ms / 1000.0);
-            driver.advance();
+        driver.runTo(seconds, 40, [this](double now) {
+            clock->set(now);
             session->animator().advance();
-        }
-        QCoreApplication::processEvents();
+        });
     }
 
     QImage grab(const std::string& name) {
@@ -129,7 +117,7 @@ protected:
 
     static inline std::unique_ptr<render::Renderer> renderer;
     static inline std::unique_ptr<Stage> stage;
-    ManualDriver driver;
+    test::ManualAnimationDriver driver;
     std::shared_ptr<scene::ManualClock> clock = std::make_shared<scene::ManualClock>();
     std::shared_ptr<GiftSession> session;
     std::unique_ptr<PresentationPanel> panel;
