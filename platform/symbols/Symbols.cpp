@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <initializer_list>
 #include <map>
 
 namespace qv {
@@ -15,20 +16,26 @@ namespace {
 // A pictogram's outline in a unit box (y down), stroked; a ".fill" name is filled too.
 using Outline = std::function<QPainterPath()>;
 
+// A new subpath of straight strokes through the points.
+void polyline(QPainterPath& path, std::initializer_list<QPointF> points) {
+    auto point = points.begin();
+    path.moveTo(*point);
+    while (++point != points.end()) path.lineTo(*point);
+}
+
 // A push pin, head up, leaning on its needle.
 QPainterPath pin() {
     QPainterPath path;
-    path.moveTo(0.34, 0.12);
-    path.lineTo(0.66, 0.12);
-    path.lineTo(0.60, 0.20);
-    path.lineTo(0.62, 0.44);
-    path.lineTo(0.74, 0.58);
-    path.lineTo(0.26, 0.58);
-    path.lineTo(0.38, 0.44);
-    path.lineTo(0.40, 0.20);
+    polyline(path, {{0.34, 0.12},
+                    {0.66, 0.12},
+                    {0.60, 0.20},
+                    {0.62, 0.44},
+                    {0.74, 0.58},
+                    {0.26, 0.58},
+                    {0.38, 0.44},
+                    {0.40, 0.20}});
     path.closeSubpath();
-    path.moveTo(0.50, 0.58);
-    path.lineTo(0.50, 0.90);
+    polyline(path, {{0.50, 0.58}, {0.50, 0.90}});
     return path;
 }
 
@@ -46,17 +53,13 @@ const std::map<std::string_view, Outline>& outlines() {
         {"chevron.left",
          [] {
              QPainterPath path;
-             path.moveTo(0.62, 0.14);
-             path.lineTo(0.30, 0.50);
-             path.lineTo(0.62, 0.86);
+             polyline(path, {{0.62, 0.14}, {0.30, 0.50}, {0.62, 0.86}});
              return path;
          }},
         {"chevron.right",
          [] {
              QPainterPath path;
-             path.moveTo(0.38, 0.14);
-             path.lineTo(0.70, 0.50);
-             path.lineTo(0.38, 0.86);
+             polyline(path, {{0.38, 0.14}, {0.70, 0.50}, {0.38, 0.86}});
              return path;
          }},
         {"pin", [] { return pin(); }},
@@ -64,16 +67,13 @@ const std::map<std::string_view, Outline>& outlines() {
         {"pin.slash",
          [] {
              QPainterPath path = pin();
-             path.moveTo(0.16, 0.12);
-             path.lineTo(0.84, 0.88);
+             polyline(path, {{0.16, 0.12}, {0.84, 0.88}});
              return path;
          }},
         {"checkmark",
          [] {
              QPainterPath path;
-             path.moveTo(0.18, 0.54);
-             path.lineTo(0.40, 0.76);
-             path.lineTo(0.82, 0.26);
+             polyline(path, {{0.18, 0.54}, {0.40, 0.76}, {0.82, 0.26}});
              return path;
          }},
         {"moon.stars",
@@ -83,48 +83,32 @@ const std::map<std::string_view, Outline>& outlines() {
              path.arcMoveTo(0.12, 0.22, 0.66, 0.66, 110);
              path.arcTo(0.12, 0.22, 0.66, 0.66, 110, 250);
              path.arcTo(0.30, 0.14, 0.52, 0.52, -30, -190);
-             path.moveTo(0.80, 0.08);
-             path.lineTo(0.80, 0.28);
-             path.moveTo(0.70, 0.18);
-             path.lineTo(0.90, 0.18);
+             polyline(path, {{0.80, 0.08}, {0.80, 0.28}});
+             polyline(path, {{0.70, 0.18}, {0.90, 0.18}});
              return path;
          }},
         {"trash",
          [] {
              QPainterPath path;
-             path.moveTo(0.16, 0.24);
-             path.lineTo(0.84, 0.24);
-             path.moveTo(0.38, 0.24);
-             path.lineTo(0.40, 0.12);
-             path.lineTo(0.60, 0.12);
-             path.lineTo(0.62, 0.24);
-             path.moveTo(0.24, 0.24);
-             path.lineTo(0.30, 0.88);
-             path.lineTo(0.70, 0.88);
-             path.lineTo(0.76, 0.24);
-             path.moveTo(0.42, 0.40);
-             path.lineTo(0.43, 0.74);
-             path.moveTo(0.58, 0.40);
-             path.lineTo(0.57, 0.74);
+             polyline(path, {{0.16, 0.24}, {0.84, 0.24}});
+             polyline(path, {{0.38, 0.24}, {0.40, 0.12}, {0.60, 0.12}, {0.62, 0.24}});
+             polyline(path, {{0.24, 0.24}, {0.30, 0.88}, {0.70, 0.88}, {0.76, 0.24}});
+             polyline(path, {{0.42, 0.40}, {0.43, 0.74}});
+             polyline(path, {{0.58, 0.40}, {0.57, 0.74}});
              return path;
          }},
         {"eye", [] { return eye(); }},
         {"eye.slash",
          [] {
              QPainterPath path = eye();
-             path.moveTo(0.18, 0.16);
-             path.lineTo(0.82, 0.84);
+             polyline(path, {{0.18, 0.16}, {0.82, 0.84}});
              return path;
          }},
         {"photo",
          [] {
              QPainterPath path;
              path.addRoundedRect(QRectF(0.10, 0.20, 0.80, 0.62), 0.08, 0.08);
-             path.moveTo(0.18, 0.74);
-             path.lineTo(0.40, 0.48);
-             path.lineTo(0.56, 0.64);
-             path.lineTo(0.66, 0.54);
-             path.lineTo(0.82, 0.74);
+             polyline(path, {{0.18, 0.74}, {0.40, 0.48}, {0.56, 0.64}, {0.66, 0.54}, {0.82, 0.74}});
              path.addEllipse(QPointF(0.66, 0.36), 0.06, 0.06);
              return path;
          }},
@@ -132,13 +116,8 @@ const std::map<std::string_view, Outline>& outlines() {
          [] {
              QPainterPath path;
              path.addRoundedRect(QRectF(0.10, 0.30, 0.68, 0.56), 0.07, 0.07);
-             path.moveTo(0.22, 0.20);
-             path.lineTo(0.86, 0.20);
-             path.lineTo(0.86, 0.72);
-             path.moveTo(0.18, 0.78);
-             path.lineTo(0.36, 0.56);
-             path.lineTo(0.50, 0.70);
-             path.lineTo(0.70, 0.78);
+             polyline(path, {{0.22, 0.20}, {0.86, 0.20}, {0.86, 0.72}});
+             polyline(path, {{0.18, 0.78}, {0.36, 0.56}, {0.50, 0.70}, {0.70, 0.78}});
              return path;
          }},
         {"book",
@@ -159,8 +138,7 @@ const std::map<std::string_view, Outline>& outlines() {
              QPainterPath path;
              path.addRect(QRectF(0.12, 0.34, 0.76, 0.18));
              path.addRect(QRectF(0.18, 0.52, 0.64, 0.36));
-             path.moveTo(0.50, 0.34);
-             path.lineTo(0.50, 0.88);
+             polyline(path, {{0.50, 0.34}, {0.50, 0.88}});
              path.moveTo(0.50, 0.34);
              path.cubicTo(0.30, 0.06, 0.14, 0.28, 0.50, 0.34);
              path.cubicTo(0.86, 0.28, 0.70, 0.06, 0.50, 0.34);
@@ -170,8 +148,7 @@ const std::map<std::string_view, Outline>& outlines() {
          [] {
              QPainterPath path;
              path.addRoundedRect(QRectF(0.20, 0.44, 0.60, 0.44), 0.08, 0.08);
-             path.moveTo(0.32, 0.44);
-             path.lineTo(0.32, 0.32);
+             polyline(path, {{0.32, 0.44}, {0.32, 0.32}});
              path.arcTo(QRectF(0.32, 0.12, 0.36, 0.40), 180, -180);
              path.lineTo(0.68, 0.44);
              return path;
@@ -180,10 +157,8 @@ const std::map<std::string_view, Outline>& outlines() {
          [] {
              QPainterPath path;
              path.addEllipse(QPointF(0.5, 0.5), 0.40, 0.40);
-             path.moveTo(0.50, 0.28);
-             path.lineTo(0.50, 0.56);
-             path.moveTo(0.50, 0.70);
-             path.lineTo(0.50, 0.71);
+             polyline(path, {{0.50, 0.28}, {0.50, 0.56}});
+             polyline(path, {{0.50, 0.70}, {0.50, 0.71}});
              return path;
          }},
         {"checkmark.seal",
@@ -199,39 +174,28 @@ const std::map<std::string_view, Outline>& outlines() {
                  else
                      path.lineTo(p);
              }
-             path.moveTo(0.34, 0.52);
-             path.lineTo(0.46, 0.63);
-             path.lineTo(0.67, 0.39);
+             polyline(path, {{0.34, 0.52}, {0.46, 0.63}, {0.67, 0.39}});
              return path;
          }},
         {"mountain.2",
          [] {
              QPainterPath path;
-             path.moveTo(0.06, 0.82);
-             path.lineTo(0.36, 0.30);
-             path.lineTo(0.56, 0.62);
-             path.lineTo(0.68, 0.44);
-             path.lineTo(0.94, 0.82);
+             polyline(path, {{0.06, 0.82}, {0.36, 0.30}, {0.56, 0.62}, {0.68, 0.44}, {0.94, 0.82}});
              path.closeSubpath();
              return path;
          }},
         {"plus",
          [] {
              QPainterPath path;
-             path.moveTo(0.50, 0.16);
-             path.lineTo(0.50, 0.84);
-             path.moveTo(0.16, 0.50);
-             path.lineTo(0.84, 0.50);
+             polyline(path, {{0.50, 0.16}, {0.50, 0.84}});
+             polyline(path, {{0.16, 0.50}, {0.84, 0.50}});
              return path;
          }},
         {"arrow.uturn.backward",
          [] {
              QPainterPath path;
-             path.moveTo(0.34, 0.18);
-             path.lineTo(0.16, 0.36);
-             path.lineTo(0.34, 0.54);
-             path.moveTo(0.16, 0.36);
-             path.lineTo(0.62, 0.36);
+             polyline(path, {{0.34, 0.18}, {0.16, 0.36}, {0.34, 0.54}});
+             polyline(path, {{0.16, 0.36}, {0.62, 0.36}});
              path.cubicTo(0.98, 0.36, 0.98, 0.82, 0.62, 0.82);
              path.lineTo(0.40, 0.82);
              return path;
@@ -241,46 +205,36 @@ const std::map<std::string_view, Outline>& outlines() {
              QPainterPath path;
              path.arcMoveTo(0.16, 0.16, 0.68, 0.68, 200);
              path.arcTo(0.16, 0.16, 0.68, 0.68, 200, -150);
-             path.moveTo(0.86, 0.24);
-             path.lineTo(0.74, 0.42);
-             path.lineTo(0.56, 0.30);
+             polyline(path, {{0.86, 0.24}, {0.74, 0.42}, {0.56, 0.30}});
              path.arcMoveTo(0.16, 0.16, 0.68, 0.68, 20);
              path.arcTo(0.16, 0.16, 0.68, 0.68, 20, -150);
-             path.moveTo(0.14, 0.76);
-             path.lineTo(0.26, 0.58);
-             path.lineTo(0.44, 0.70);
+             polyline(path, {{0.14, 0.76}, {0.26, 0.58}, {0.44, 0.70}});
              return path;
          }},
         {"square.and.arrow.up",
          [] {
              QPainterPath path;
-             path.moveTo(0.34, 0.42);
-             path.lineTo(0.22, 0.42);
-             path.lineTo(0.22, 0.90);
-             path.lineTo(0.78, 0.90);
-             path.lineTo(0.78, 0.42);
-             path.lineTo(0.66, 0.42);
-             path.moveTo(0.50, 0.62);
-             path.lineTo(0.50, 0.08);
-             path.moveTo(0.34, 0.24);
-             path.lineTo(0.50, 0.08);
-             path.lineTo(0.66, 0.24);
+             polyline(path, {{0.34, 0.42},
+                             {0.22, 0.42},
+                             {0.22, 0.90},
+                             {0.78, 0.90},
+                             {0.78, 0.42},
+                             {0.66, 0.42}});
+             polyline(path, {{0.50, 0.62}, {0.50, 0.08}});
+             polyline(path, {{0.34, 0.24}, {0.50, 0.08}, {0.66, 0.24}});
              return path;
          }},
         {"square.and.arrow.down",
          [] {
              QPainterPath path;
-             path.moveTo(0.34, 0.42);
-             path.lineTo(0.22, 0.42);
-             path.lineTo(0.22, 0.90);
-             path.lineTo(0.78, 0.90);
-             path.lineTo(0.78, 0.42);
-             path.lineTo(0.66, 0.42);
-             path.moveTo(0.50, 0.08);
-             path.lineTo(0.50, 0.66);
-             path.moveTo(0.34, 0.50);
-             path.lineTo(0.50, 0.66);
-             path.lineTo(0.66, 0.50);
+             polyline(path, {{0.34, 0.42},
+                             {0.22, 0.42},
+                             {0.22, 0.90},
+                             {0.78, 0.90},
+                             {0.78, 0.42},
+                             {0.66, 0.42}});
+             polyline(path, {{0.50, 0.08}, {0.50, 0.66}});
+             polyline(path, {{0.34, 0.50}, {0.50, 0.66}, {0.66, 0.50}});
              return path;
          }},
     };

@@ -5,11 +5,9 @@
 
 #include "main/pages/BookSpread.h"
 #include "main/shell/HeadlessShell.h"
-#include "main/shell/RecipeTemplates.h"
 #include "main/shell/SculptorActor.h"
 #include "main/shell/Stage.h"
 #include "main/shell/StageHost.h"
-#include "platform/files/Resources.h"
 #include "tools/common/Subcommands.h"
 #include "tools/snapshot/Commands.h"
 
@@ -26,13 +24,9 @@ int book(const tools::Arguments& arguments) {
     if (demo != (arguments.positional.size() == 1))
         return tools::fail("give either --demo or a FOLDER, and OUT.png");
 
-    const std::filesystem::path resources = files::resourcePath("Vaveduze.glb").parent_path();
+    const auto resources = resourcesFolder();
     Stage stage;
-    try {
-        stage.prepare(resources, recipeTemplates(resources));
-    } catch (const std::exception& e) {
-        return tools::fail(std::string("the stage can't be prepared: ") + e.what());
-    }
+    if (const auto problem = prepareDemoStage(stage)) return tools::fail(*problem);
     StageHost host(stage);
     std::error_code ignored;
     const std::filesystem::path root =

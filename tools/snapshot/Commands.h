@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,6 +11,10 @@
 #include "main/collection/GiftItem.h"
 #include "platform/scene/Node.h"
 #include "tools/common/Subcommands.h"
+
+namespace qv {
+class Stage;
+}
 
 namespace qv::snapshot {
 
@@ -37,6 +42,12 @@ struct ModelRegistration {
 // A gift item's miniature as the book shows it: its scene at 320 × 320 through its camera, lit
 // and made from the prepared demo stage; or why there is none.
 std::variant<QImage, std::string> giftSnapshot(const GiftItem& item);
+
+// The folder of the application's resources (the demo photos, recipes and model).
+std::filesystem::path resourcesFolder();
+// Prepares the stage with the demo keepsakes' templates from the resources; the reason when it
+// can't.
+std::optional<std::string> prepareDemoStage(Stage& stage);
 
 // Finite numbers separated by commas ("0.2,1,3.5"); nothing for any other text.
 std::optional<std::vector<double>> numberList(const std::string& list);

@@ -11,10 +11,8 @@
 #include "main/pages/DisplayName.h"
 #include "main/pages/PhotoInspector.h"
 #include "main/shell/HeadlessShell.h"
-#include "main/shell/RecipeTemplates.h"
 #include "main/shell/SculptorActor.h"
 #include "main/shell/Stage.h"
-#include "platform/files/Resources.h"
 #include "tools/common/Subcommands.h"
 #include "tools/snapshot/Commands.h"
 
@@ -66,13 +64,9 @@ int inspector(const tools::Arguments& arguments) {
         if (!crop) return tools::fail("--crop takes X,Y,W,H in unit coordinates: " + *text);
     }
 
-    const auto resources = files::resourcePath("Vaveduze.glb").parent_path();
+    const auto resources = resourcesFolder();
     Stage stage;
-    try {
-        stage.prepare(resources, recipeTemplates(resources));
-    } catch (const std::exception& e) {
-        return tools::fail(std::string("the demo stage can't be prepared: ") + e.what());
-    }
+    if (const auto problem = prepareDemoStage(stage)) return tools::fail(*problem);
     QTemporaryDir collection;
     if (!collection.isValid()) return tools::fail("no temporary folder for the caption files");
     HeadlessShell shell;

@@ -6,10 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "main/shell/RecipeTemplates.h"
 #include "main/shell/Stage.h"
 #include "main/shell/StageCompositor.h"
-#include "platform/files/Resources.h"
 #include "platform/graphics/GuiApplication.h"
 #include "platform/render/Renderer.h"
 #include "tools/common/Subcommands.h"
@@ -25,13 +23,8 @@ int stage(const tools::Arguments& arguments) {
     if (!moments)
         return tools::fail("times must be numbers separated by commas: " + arguments.positional[0]);
     gfx::ensureGuiApplication();
-    const auto resources = files::resourcePath("Vaveduze.glb").parent_path();
     Stage stage;
-    try {
-        stage.prepare(resources, recipeTemplates(resources));
-    } catch (const std::exception& e) {
-        return tools::fail(std::string("the demo stage can't be prepared: ") + e.what());
-    }
+    if (const auto problem = prepareDemoStage(stage)) return tools::fail(*problem);
     auto renderer = render::Renderer::create(0);
     if (!renderer) return tools::fail("no OpenGL 3.3 context (is there a display?)");
     StageCompositor compositor(stage, std::move(renderer));

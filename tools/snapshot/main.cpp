@@ -6,6 +6,9 @@
 #include <charconv>
 #include <cmath>
 
+#include "main/shell/RecipeTemplates.h"
+#include "main/shell/Stage.h"
+#include "platform/files/Resources.h"
 #include "platform/graphics/GuiApplication.h"
 #include "platform/render/Renderer.h"
 #include "tools/common/Subcommands.h"
@@ -13,6 +16,20 @@
 #include "tools/snapshot/ContactSheet.h"
 
 namespace qv::snapshot {
+
+std::filesystem::path resourcesFolder() {
+    return files::resourcePath("Vaveduze.glb").parent_path();
+}
+
+std::optional<std::string> prepareDemoStage(Stage& stage) {
+    const std::filesystem::path resources = resourcesFolder();
+    try {
+        stage.prepare(resources, recipeTemplates(resources));
+    } catch (const std::exception& e) {
+        return std::string("the demo stage can't be prepared: ") + e.what();
+    }
+    return std::nullopt;
+}
 
 std::optional<std::vector<double>> numberList(const std::string& list) {
     std::vector<double> out;
