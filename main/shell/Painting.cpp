@@ -2,8 +2,9 @@
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
-#include <QTextBoundaryFinder>
 #include <cmath>
+
+#include "platform/text/Text.h"
 
 namespace qv::paint {
 
@@ -82,22 +83,12 @@ void drawCentredText(QPainter& painter, const QString& text, const QFont& font, 
 }
 
 qsizetype graphemeCount(const QString& text) {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype count = 0;
-    while (finder.toNextBoundary() > 0) ++count;
-    return count;
+    return qsizetype(text::graphemeCount(text.toStdString()));
 }
 
 QString graphemePrefix(const QString& text, qsizetype count) {
     if (count <= 0) return {};
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype end = 0;
-    for (qsizetype i = 0; i < count; ++i) {
-        const qsizetype next = finder.toNextBoundary();
-        if (next < 0) break;
-        end = next;
-    }
-    return text.left(end);
+    return QString::fromStdString(text::graphemePrefix(text.toStdString(), std::size_t(count)));
 }
 
 QString cut(const QString& text, qsizetype limit, qsizetype keep) {

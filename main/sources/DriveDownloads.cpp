@@ -3,7 +3,6 @@
 
 #include <QByteArray>
 #include <QString>
-#include <QTextBoundaryFinder>
 #include <array>
 #include <cerrno>
 #include <condition_variable>
@@ -18,6 +17,7 @@
 #include "platform/files/FileError.h"
 #include "platform/files/FileSystem.h"
 #include "platform/imageio/ImageSource.h"
+#include "platform/text/Text.h"
 
 namespace qv::GoogleDriveImport {
 
@@ -57,11 +57,7 @@ QString lastComponent(QString path) {
 
 // The first `count` user-perceived characters.
 QString firstCharacters(const QString& text, std::size_t count) {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    std::size_t seen = 0;
-    while (finder.toNextBoundary() >= 0)
-        if (++seen == count) return text.left(finder.position());
-    return text;
+    return QString::fromStdString(text::graphemePrefix(text.toStdString(), count));
 }
 
 QString withoutExtension(const QString& name) {
