@@ -79,14 +79,18 @@ void Quorvel::present(const Postcard& card, bool preview) {
     }
     auto action = [self = QPointer<Quorvel>(this), preview, card] {
         if (!self) return;
+        // Saving or keeping closes the page whose session owns this closure: nothing of the
+        // closure may be used once the call has begun.
+        Quorvel* const app = self;
+        const Postcard gift = card;
         if (preview) {
-            self->saveGift(card);
+            app->saveGift(gift);
             return;
         }
         try {
-            self->receive(card);
+            app->receive(gift);
         } catch (...) {
-            self->services_.dialogs.runModal(Alert::of(std::current_exception()));
+            app->services_.dialogs.runModal(Alert::of(std::current_exception()));
         }
     };
     auto session = std::make_shared<GiftSession>(
