@@ -1,11 +1,15 @@
-# One static library per layer. Sources are globbed so that a layer's owner
+# One static library per layer (EXCLUDE names sources of the folder that are not the layer's, such
+# as an executable's main). Sources are globbed so that a layer's owner
 # adds files without touching shared build files; DEPS lists the only layers
 # the layer may use (docs/ARCHITECTURE.md), so a wrong-way include fails to link.
 function(quorvel_layer name)
-  cmake_parse_arguments(L "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(L "" "" "DEPS;PRIVATE_DEPS;EXCLUDE" ${ARGN})
   # Tools may use every layer: they link the list of all of them.
   set_property(GLOBAL APPEND PROPERTY QUORVEL_LAYERS ${name})
   file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(_x IN LISTS L_EXCLUDE)
+    list(REMOVE_ITEM _src ${CMAKE_CURRENT_SOURCE_DIR}/${_x})
+  endforeach()
   if(_src)
     add_library(${name} STATIC ${_src})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
@@ -28,7 +32,8 @@ function(quorvel_test name)
     return()
   endif()
   add_executable(${name} ${_src})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  # Every test may run on the platform fakes.
+  target_link_libraries(${name} PRIVATE ${T_LIBS} qv_testing_platform GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE
     QUORVEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     QUORVEL_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures"
@@ -45,7 +50,7 @@ function(quorvel_bench name)
     return()
   endif()
   add_executable(${name} ${_src})
-  target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark benchmark::benchmark_main)
+  target_link_libraries(${name} PRIVATE ${B_LIBS} qv_testing_platform benchmark::benchmark benchmark::benchmark_main)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bench)
 endfunction()
 

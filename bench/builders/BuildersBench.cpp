@@ -7,9 +7,9 @@
 #include <cmath>
 
 #include "bench/builders/Fixtures.h"
-#include "main/builders/BottleModel.h"
-#include "main/builders/DishModel.h"
-#include "main/cutout/Carving.h"
+#include "main/keepsakes/objects/BottleModel.h"
+#include "main/keepsakes/objects/DishModel.h"
+#include "main/keepsakes/objects/Carving.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include <stdexcept>
 #include <string>
 
-#include "main/cutout/Carving.h"
+#include "main/keepsakes/objects/Carving.h"
 #include "main/cutout/CutoutSculptor.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/imageio/ImageSource.h"
-#include "platform/vision/ScriptedService.h"
+#include "testing/platform/ScriptedService.h"
 
 namespace qv::bench {
 

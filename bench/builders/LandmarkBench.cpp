@@ -9,8 +9,8 @@
 #include <cmath>
 
 #include "bench/builders/Fixtures.h"
-#include "main/builders/PostcardModel.h"
-#include "main/builders/TowerModel.h"
+#include "main/keepsakes/objects/PostcardModel.h"
+#include "main/keepsakes/objects/TowerModel.h"
 #include "platform/graphics/GuiApplication.h"
 
 namespace {

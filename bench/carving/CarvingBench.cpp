@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-#include "main/cutout/Carving.h"
+#include "main/keepsakes/objects/Carving.h"
 
 namespace {
 

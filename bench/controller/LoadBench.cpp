@@ -6,7 +6,7 @@
 #include <QImage>
 #include <filesystem>
 
-#include "main/shell/HeadlessShell.h"
+#include "testing/shell/HeadlessShell.h"
 #include "platform/files/Resources.h"
 #include "platform/graphics/GuiApplication.h"
 

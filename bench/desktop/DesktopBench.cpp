@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-#include "main/shell/DesktopReveal.h"
+#include "main/shell/reveal/DesktopReveal.h"
 #include "platform/desktop/LiveDesktop.h"
 #include "platform/desktop/RevealStores.h"
 #include "tests/platform/desktop/live/PrivateDisplay.h"

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "main/cutout/CutoutSculptor.h"
-#include "main/fits/food/DessertFit.h"
-#include "main/fits/food/MealFit.h"
-#include "main/fits/food/PlatterFit.h"
-#include "main/fits/food/TakeoutFit.h"
-#include "main/scene/SceneSurvey.h"
+#include "main/keepsakes/dioramas/food/DessertFit.h"
+#include "main/keepsakes/dioramas/food/MealFit.h"
+#include "main/keepsakes/dioramas/food/PlatterFit.h"
+#include "main/keepsakes/dioramas/food/TakeoutFit.h"
+#include "main/survey/SceneSurvey.h"
 #include "platform/files/Resources.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/imageio/ImageSource.h"
@@ -93,27 +93,27 @@ void BM_SurveyMake(benchmark::State& state) {
     const gfx::Image& image = demoPhoto();
     for (auto _ : state) {
         benchmark::DoNotOptimize(
-            SceneSurvey::make(image, SceneCharm::Kind::sushi, {}, std::vector<geo::Rect>{}));
+            SceneSurvey::make(image, charm::Kind::sushi, {}, std::vector<geo::Rect>{}));
     }
 }
 BENCHMARK(BM_SurveyMake)->Unit(benchmark::kMillisecond);
 
-SceneSurvey surveyOfDemo(std::optional<SceneCharm::Kind> kind, LabelScores scores) {
+SceneSurvey surveyOfDemo(std::optional<charm::Kind> kind, LabelScores scores) {
     return *SceneSurvey::make(demoPhoto(), kind, std::move(scores), std::vector<geo::Rect>{});
 }
 
-void BM_MealDetect(benchmark::State& state, SceneCharm::Kind kind) {
+void BM_MealDetect(benchmark::State& state, charm::Kind kind) {
     const SceneSurvey survey = surveyOfDemo(kind, {{"salmon", 0.9f}});
     for (auto _ : state) benchmark::DoNotOptimize(MealFit::detect(survey));
 }
-BENCHMARK_CAPTURE(BM_MealDetect, sushi, SceneCharm::Kind::sushi)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_MealDetect, grill, SceneCharm::Kind::grill)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_MealDetect, roe, SceneCharm::Kind::roe)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_MealDetect, sushi, charm::Kind::sushi)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_MealDetect, grill, charm::Kind::grill)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_MealDetect, roe, charm::Kind::roe)->Unit(benchmark::kMicrosecond);
 
 // The most work a meal can take: 2,303 marked cells, twelve portions.
 void BM_MealDetectTwelvePortions(benchmark::State& state) {
     SceneSurvey survey;
-    survey.kind = SceneCharm::Kind::sushi;
+    survey.kind = charm::Kind::sushi;
     survey.aspectRatio = 1;
     for (int r = 24; r < 72; ++r) {
         for (int c = 4; c < 52; ++c) {

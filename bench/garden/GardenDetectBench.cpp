@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "main/cutout/CutoutSculptor.h"
-#include "main/fits/garden/GardenFit.h"
-#include "main/fits/garden/GateFit.h"
-#include "main/fits/garden/MementoFit.h"
-#include "main/fits/garden/TrailFit.h"
-#include "main/scene/SceneSurvey.h"
+#include "main/keepsakes/dioramas/garden/GardenFit.h"
+#include "main/keepsakes/dioramas/garden/GateFit.h"
+#include "main/keepsakes/dioramas/garden/MementoFit.h"
+#include "main/keepsakes/dioramas/garden/TrailFit.h"
+#include "main/survey/SceneSurvey.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/imageio/ImageSource.h"
 

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "main/cutout/Miniatures.h"
-#include "main/fits/garden/GardenFit.h"
-#include "main/fits/garden/MementoFit.h"
+#include "main/recipes/Miniatures.h"
+#include "main/keepsakes/dioramas/garden/GardenFit.h"
+#include "main/keepsakes/dioramas/garden/MementoFit.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // search is run on), beside making the red mask and points it is given.
 #include <benchmark/benchmark.h>
 
-#include "main/fits/garden/GateFit.h"
-#include "tests/main/fits/garden/GatePainter.h"
+#include "main/keepsakes/dioramas/garden/GateFit.h"
+#include "tests/main/keepsakes/dioramas/garden/GatePainter.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "main/glb/GLBLoader.h"
+#include "platform/glb/GLBLoader.h"
 
 namespace {
 

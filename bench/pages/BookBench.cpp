@@ -9,11 +9,11 @@
 
 #include "bench/pages/PagesBench.h"
 #include "main/pages/BookSpread.h"
-#include "main/shell/GiftScene.h"
-#include "main/shell/HeadlessShell.h"
-#include "main/shell/RecipeTemplates.h"
-#include "main/shell/Stage.h"
-#include "main/shell/StageHost.h"
+#include "main/shell/stage/GiftScene.h"
+#include "testing/shell/HeadlessShell.h"
+#include "main/shell/stage/RecipeTemplates.h"
+#include "main/shell/stage/Stage.h"
+#include "main/shell/panel/StageHost.h"
 #include "platform/files/Resources.h"
 #include "platform/render/Renderer.h"
 

@@ -17,7 +17,7 @@
 
 #include "bench/pages/PagesBench.h"
 #include "main/pages/PhotoInspector.h"
-#include "main/shell/HeadlessShell.h"
+#include "testing/shell/HeadlessShell.h"
 #include "platform/files/Resources.h"
 #include "platform/imageio/ImageSource.h"
 

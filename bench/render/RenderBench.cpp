@@ -6,8 +6,8 @@
 #include <numbers>
 #include <optional>
 
-#include "main/cutout/Carving.h"
-#include "main/scene/SceneCharm.h"
+#include "main/keepsakes/objects/Carving.h"
+#include "main/keepsakes/charms/SceneCharm.h"
 #include "platform/graphics/GuiApplication.h"
 #include "platform/render/Renderer.h"
 #include "platform/scene/Tessellation.h"

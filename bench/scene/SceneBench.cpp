@@ -7,9 +7,10 @@
 #include <vector>
 
 #include "main/cutout/CutoutSculptor.h"
-#include "main/cutout/Miniatures.h"
+#include "main/recipes/Miniatures.h"
 #include "main/cutout/SceneSample.h"
-#include "main/scene/SceneSurvey.h"
+#include "main/keepsakes/charms/SceneCharm.h"
+#include "main/survey/SceneSurvey.h"
 #include "platform/files/Resources.h"
 #include "platform/imageio/ImageSource.h"
 
@@ -31,7 +32,7 @@ void BM_SurveyOfTheDemoPhoto(benchmark::State& state) {
     const auto& photo = demoPhoto();
     const std::vector<geo::Rect> avoiding = {{{0.3, 0.2}, {0.4, 0.5}}};
     for (auto _ : state) {
-        benchmark::DoNotOptimize(SceneSurvey::make(photo, SceneCharm::Kind::skyline, {}, avoiding));
+        benchmark::DoNotOptimize(SceneSurvey::make(photo, charm::Kind::skyline, {}, avoiding));
     }
     state.counters["megapixels"] = double(photo.width() * photo.height()) / 1e6;
 }
@@ -76,10 +77,10 @@ BENCHMARK(BM_Patches)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 void BM_RoeCharmWithLeaves(benchmark::State& state) {
     const SceneCharm roe{
-        .kind = SceneCharm::Kind::roe,
+        .kind = charm::Kind::roe,
         .accent = 0xC8553D,
         .shade = 0x2F4858,
-        .appearance = SceneCharm::Appearance{
+        .appearance = charm::Appearance{
             .light = 150, .saturation = 60, .balance = 128, .sky = 80, .detail = std::nullopt}};
     std::size_t nodes = 0;
     for (auto _ : state) {

@@ -4,9 +4,9 @@
 #include <memory>
 #include <optional>
 
-#include "main/shell/RecipeTemplates.h"
-#include "main/shell/Stage.h"
-#include "main/shell/StageCompositor.h"
+#include "main/shell/stage/RecipeTemplates.h"
+#include "main/shell/stage/Stage.h"
+#include "main/shell/stage/StageCompositor.h"
 #include "platform/files/Resources.h"
 #include "platform/graphics/GuiApplication.h"
 #include "platform/render/Renderer.h"

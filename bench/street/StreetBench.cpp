@@ -2,8 +2,8 @@
 // exhibit already loaded, beside the stone lantern as a yardstick of a plain keepsake.
 #include <benchmark/benchmark.h>
 
-#include "main/cutout/Miniatures.h"
-#include "main/fits/streetscape/StreetscapeFit.h"
+#include "main/recipes/Miniatures.h"
+#include "main/keepsakes/dioramas/streetscape/StreetscapeFit.h"
 #include "tools/snapshot/StreetSamples.h"
 
 namespace {

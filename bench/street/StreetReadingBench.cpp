@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "main/cutout/CutoutSculptor.h"
-#include "main/fits/streetscape/StreetscapeFit.h"
-#include "main/scene/SceneSurvey.h"
+#include "main/keepsakes/dioramas/streetscape/StreetscapeFit.h"
+#include "main/survey/SceneSurvey.h"
 #include "platform/files/Resources.h"
 #include "platform/imageio/ImageSource.h"
 
@@ -70,18 +70,18 @@ BENCHMARK_CAPTURE(landscapeWorstCase, railway, false)->Unit(benchmark::kMillisec
 const SceneSurvey& leuven() {
     static const SceneSurvey survey =
         *SceneSurvey::make(upright(QUORVEL_TEST_PHOTOS_DIR "/opencv-doc/examples/data/leuvenA.jpg"),
-                           SceneCharm::Kind::skyline, {}, std::vector<geo::Rect>{});
+                           charm::Kind::skyline, {}, std::vector<geo::Rect>{});
     return survey;
 }
 
-void detectLeuven(benchmark::State& state, SceneCharm::Kind kind, LabelScores scores) {
+void detectLeuven(benchmark::State& state, charm::Kind kind, LabelScores scores) {
     SceneSurvey survey = leuven();
     survey.kind = kind;
     survey.scores = std::move(scores);
     for (auto _ : state) benchmark::DoNotOptimize(StreetscapeFit::detect(survey));
     state.counters["found"] = StreetscapeFit::detect(survey).has_value();
 }
-using Kind = SceneCharm::Kind;
+using Kind = charm::Kind;
 BENCHMARK_CAPTURE(detectLeuven, crossing, Kind::skyline, {{"crosswalk", 0.7f}, {"structure", 0.6f}})
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(detectLeuven, bridgeThenArch, Kind::skyline,

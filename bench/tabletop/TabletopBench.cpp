@@ -14,10 +14,10 @@
 #include <memory>
 #include <string>
 
-#include "main/fits/food/DessertFit.h"
-#include "main/fits/food/MealFit.h"
-#include "main/fits/food/PlatterFit.h"
-#include "main/fits/food/TakeoutFit.h"
+#include "main/keepsakes/dioramas/food/DessertFit.h"
+#include "main/keepsakes/dioramas/food/MealFit.h"
+#include "main/keepsakes/dioramas/food/PlatterFit.h"
+#include "main/keepsakes/dioramas/food/TakeoutFit.h"
 #include "platform/graphics/GuiApplication.h"
 #include "platform/json/Coding.h"
 #include "platform/render/Renderer.h"

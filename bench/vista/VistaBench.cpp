@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "main/analysis/MeasuredObject.h"
-#include "main/cutout/Miniatures.h"
+#include "main/keepsakes/dioramas/measured/MeasuredObject.h"
+#include "main/recipes/Miniatures.h"
 #include "platform/graphics/GuiApplication.h"
 
 namespace {

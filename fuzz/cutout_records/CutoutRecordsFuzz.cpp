@@ -4,8 +4,8 @@
 // passes a record's own validity test must be usable.
 #include "fuzz/common/Fuzz.h"
 #include "main/cutout/SubjectChoice.h"
-#include "main/cutout/SubjectPixels.h"
-#include "main/cutout/TurnedProfile.h"
+#include "main/core/SubjectPixels.h"
+#include "main/core/TurnedProfile.h"
 #include "platform/json/Coding.h"
 
 namespace {

@@ -3,12 +3,12 @@
 // decoded record must write and read back to itself, and answer its shared interface.
 #include "fuzz/common/Fuzz.h"
 #include "fuzz/common/Records.h"
-#include "main/fits/garden/GardenFit.h"
-#include "main/fits/garden/GateFit.h"
-#include "main/fits/garden/MementoFit.h"
-#include "main/fits/garden/TrailFit.h"
-#include "main/fits/vista/PropFit.h"
-#include "main/fits/vista/VistaFit.h"
+#include "main/keepsakes/dioramas/garden/GardenFit.h"
+#include "main/keepsakes/dioramas/garden/GateFit.h"
+#include "main/keepsakes/dioramas/garden/MementoFit.h"
+#include "main/keepsakes/dioramas/garden/TrailFit.h"
+#include "main/keepsakes/dioramas/vista/PropFit.h"
+#include "main/keepsakes/dioramas/vista/VistaFit.h"
 
 namespace {
 

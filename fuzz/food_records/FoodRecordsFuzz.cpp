@@ -10,10 +10,10 @@
 
 #include "fuzz/common/Fuzz.h"
 #include "fuzz/common/Records.h"
-#include "main/fits/food/DessertFit.h"
-#include "main/fits/food/MealFit.h"
-#include "main/fits/food/PlatterFit.h"
-#include "main/fits/food/TakeoutFit.h"
+#include "main/keepsakes/dioramas/food/DessertFit.h"
+#include "main/keepsakes/dioramas/food/MealFit.h"
+#include "main/keepsakes/dioramas/food/PlatterFit.h"
+#include "main/keepsakes/dioramas/food/TakeoutFit.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ constexpr std::array<std::string_view, 17> labels{
 void surveyDetectors(Bytes in) {
     SceneSurvey survey;
     const std::uint8_t theme = in.next();
-    if (theme < 15) survey.kind = SceneCharm::Kind(theme);
+    if (theme < 15) survey.kind = charm::Kind(theme);
     for (const std::string_view label : labels) {
         if (const std::uint8_t s = in.next(); s != 0) survey.scores.emplace(label, s / 255.0f);
     }

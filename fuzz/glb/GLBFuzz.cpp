@@ -1,8 +1,8 @@
 // A whole GLB file from outside, read through the loader's own file path.
 #include "fuzz/common/Fuzz.h"
 #include "fuzz/common/GuiApplication.h"
-#include "main/glb/GLBLoadError.h"
-#include "main/glb/GLBLoader.h"
+#include "platform/glb/GLBLoadError.h"
+#include "platform/glb/GLBLoader.h"
 #include "platform/files/FileError.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

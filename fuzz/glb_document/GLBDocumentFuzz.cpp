@@ -6,8 +6,8 @@
 
 #include "fuzz/common/Fuzz.h"
 #include "fuzz/common/GuiApplication.h"
-#include "main/glb/GLBLoadError.h"
-#include "main/glb/GLBLoader.h"
+#include "platform/glb/GLBLoadError.h"
+#include "platform/glb/GLBLoader.h"
 #include "platform/files/FileError.h"
 
 namespace {

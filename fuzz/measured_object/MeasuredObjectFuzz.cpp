@@ -5,7 +5,7 @@
 #include "fuzz/common/Fuzz.h"
 #include "fuzz/common/GuiApplication.h"
 #include "fuzz/common/Records.h"
-#include "main/analysis/MeasuredObject.h"
+#include "main/keepsakes/dioramas/measured/MeasuredObject.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     qv::fuzz::startGuiApplication();

@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "fuzz/common/Fuzz.h"
-#include "main/cutout/Recipe.h"
-#include "main/cutout/RecipeError.h"
+#include "main/recipes/Recipe.h"
+#include "main/recipes/RecipeError.h"
 
 namespace {
 

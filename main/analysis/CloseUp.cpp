@@ -14,7 +14,7 @@ namespace qv {
 
 namespace {
 
-using Kind = SceneCharm::Kind;
+using Kind = charm::Kind;
 using Form = SubjectPixels::Form;
 
 double area(const geo::Rect& r) {
@@ -120,7 +120,7 @@ bool isDish(const Sculpture& s, bool rectangularToo) {
 
 }  // namespace
 
-std::vector<geo::Rect> Sculptor::searchRegions(SceneCharm::Kind kind,
+std::vector<geo::Rect> Sculptor::searchRegions(charm::Kind kind,
                                                std::span<const geo::Rect> faces) {
     std::vector<geo::Rect> upright;
     for (const geo::Rect& f : faces) upright.push_back(geo::bottomLeftToTopLeft(f));
@@ -182,7 +182,7 @@ std::optional<Sculptor::Cutout> Sculptor::insideRim(const geo::Rect& rim, const 
 }
 
 std::optional<Sculpture> Sculptor::closeUp(PhotoScan& scan, const imageio::ImageSource* source,
-                                           SceneCharm::Kind kind) const {
+                                           charm::Kind kind) const {
     const std::stop_token& stop = scan.stop();
     if (stop.stop_requested()) return std::nullopt;
     const auto& evidence = scan.evidence();

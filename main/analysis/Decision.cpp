@@ -6,7 +6,8 @@
 #include <utility>
 
 #include "main/analysis/DecisionDetail.h"
-#include "main/builders/PostcardModel.h"
+#include "main/keepsakes/objects/PostcardModel.h"
+#include "main/keepsakes/charms/SceneCharm.h"
 
 namespace qv {
 

@@ -7,10 +7,10 @@
 #include <stop_token>
 #include <vector>
 
-#include "main/analysis/MeasuredObject.h"
+#include "main/keepsakes/dioramas/measured/MeasuredObject.h"
 #include "main/analysis/Sculptor.h"
-#include "main/scene/SceneCharm.h"
-#include "main/scene/SceneSurvey.h"
+#include "main/keepsakes/charms/SceneCharm.h"
+#include "main/survey/SceneSurvey.h"
 
 // The readings the keepsake decision calls, in one table so its tests can script them.
 namespace qv::detail {

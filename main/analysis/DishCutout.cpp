@@ -6,7 +6,7 @@
 
 #include "main/analysis/DishFit.h"
 #include "main/analysis/Sculptor.h"
-#include "main/builders/Dispatch.h"
+#include "main/keepsakes/objects/Dispatch.h"
 #include "platform/graphics/BitmapContext.h"
 
 namespace qv {

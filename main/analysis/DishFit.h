@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "main/cutout/SubjectPixels.h"
+#include "main/core/SubjectPixels.h"
 #include "platform/geometry/Point.h"
 #include "platform/geometry/Rect.h"
 

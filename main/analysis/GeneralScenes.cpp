@@ -8,8 +8,8 @@
 
 #include "main/analysis/Sculptor.h"
 #include "main/analysis/SculptorDetail.h"
-#include "main/builders/Dispatch.h"
-#include "main/builders/PostcardModel.h"
+#include "main/keepsakes/objects/Dispatch.h"
+#include "main/keepsakes/objects/PostcardModel.h"
 
 namespace qv {
 

@@ -6,7 +6,7 @@
 
 #include "main/analysis/AlbumViews.h"
 #include "main/analysis/Sculptor.h"
-#include "main/cutout/SubjectPixels.h"
+#include "main/core/SubjectPixels.h"
 #include "platform/scene/Geometry.h"
 #include "platform/scene/Material.h"
 

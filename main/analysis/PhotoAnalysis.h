@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "main/analysis/Sculpture.h"
-#include "main/analysis/Skippable.h"
+#include "main/core/Skippable.h"
 #include "main/cutout/SubjectChoice.h"
 #include "platform/graphics/Image.h"
 #include "platform/imageio/ImageSource.h"

@@ -15,13 +15,13 @@
 #include "main/analysis/AlbumViews.h"
 #include "main/analysis/DecisionTrace.h"
 #include "main/analysis/Sculpture.h"
-#include "main/analysis/Skippable.h"
+#include "main/core/Skippable.h"
 #include "main/cutout/Canvas.h"
 #include "main/cutout/CutoutSculptor.h"
-#include "main/cutout/LabelScores.h"
+#include "main/core/LabelScores.h"
 #include "main/cutout/SubjectChoice.h"
-#include "main/cutout/SubjectPixels.h"
-#include "main/scene/SceneSurvey.h"
+#include "main/core/SubjectPixels.h"
+#include "main/survey/SceneSurvey.h"
 #include "platform/geometry/Rect.h"
 #include "platform/graphics/Image.h"
 #include "platform/imageio/ImageSource.h"
@@ -135,9 +135,9 @@ public:
     // around salient objects) cut out and routed again; the first cut-out keepsake of the kind
     // looked for, or nothing.
     std::optional<Sculpture> closeUp(PhotoScan& scan, const imageio::ImageSource* source,
-                                     SceneCharm::Kind kind) const;
+                                     charm::Kind kind) const;
     // The theme's full-width search bands that meet none of the faces (bottom-left origin).
-    static std::vector<geo::Rect> searchRegions(SceneCharm::Kind kind,
+    static std::vector<geo::Rect> searchRegions(charm::Kind kind,
                                                 std::span<const geo::Rect> faces);
     // The food inside `rim` (unit square of `photo`) as a new cut-out cleared outside its
     // inscribed ellipse, when `cut` covers more than 80 % of the rim's middle fifth.

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "main/analysis/Sculptor.h"
-#include "main/analysis/Skippable.h"
-#include "main/cutout/LabelScores.h"
+#include "main/core/Skippable.h"
+#include "main/core/LabelScores.h"
 #include "platform/geometry/Rect.h"
 #include "platform/graphics/Image.h"
 #include "platform/vision/Vision.h"

@@ -3,9 +3,9 @@
 #include <memory>
 #include <variant>
 
-#include "main/analysis/MeasuredObject.h"
-#include "main/cutout/SubjectPixels.h"
-#include "main/scene/SceneCharm.h"
+#include "main/keepsakes/dioramas/measured/MeasuredObject.h"
+#include "main/core/SubjectPixels.h"
+#include "main/keepsakes/charms/SceneCharm.h"
 #include "platform/geometry/Rect.h"
 #include "platform/graphics/Image.h"
 #include "platform/scene/Node.h"

@@ -6,15 +6,16 @@
 #include <variant>
 
 #include "main/analysis/Sculptor.h"
+#include "main/keepsakes/objects/TurnedObject.h"
 #include "main/analysis/SculptorDetail.h"
-#include "main/builders/Barge.h"
-#include "main/builders/CanModel.h"
-#include "main/builders/CraftSculpture.h"
-#include "main/builders/Dispatch.h"
-#include "main/builders/EverydayModels.h"
-#include "main/builders/FoodSculpture.h"
-#include "main/builders/StatueSculpture.h"
-#include "main/builders/TowerModel.h"
+#include "main/keepsakes/objects/Barge.h"
+#include "main/keepsakes/objects/CanModel.h"
+#include "main/keepsakes/objects/CraftSculpture.h"
+#include "main/keepsakes/objects/Dispatch.h"
+#include "main/keepsakes/objects/EverydayModels.h"
+#include "main/keepsakes/objects/FoodSculpture.h"
+#include "main/keepsakes/objects/StatueSculpture.h"
+#include "main/keepsakes/objects/TowerModel.h"
 
 namespace qv {
 
@@ -298,7 +299,7 @@ Skippable<Sculpture> Sculptor::shape(Cutout cutout, PhotoScan& scan, const Subje
                 return Form::statue;
             return everyday;
         }
-        if (pixels.profile()) return std::nullopt;
+        if (turnedProfile(pixels)) return std::nullopt;
         Labels labels = subject;
         labels.insert(screening->scene.begin(), screening->scene.end());
         if (has(labels, "watercraft") && Barge::fit(pixels)) return Form::barge;

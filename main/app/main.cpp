@@ -8,8 +8,8 @@
 #include <csignal>
 #include <memory>
 
-#include "main/shell/Application.h"
-#include "main/shell/Quorvel.h"
+#include "main/app/Application.h"
+#include "main/shell/controller/Quorvel.h"
 #include "platform/desktop/InstanceChannel.h"
 #include "platform/desktop/LiveDesktop.h"
 #include "platform/desktop/RevealStores.h"

@@ -1,4 +1,5 @@
 #include "main/collection/GiftItem.h"
+#include "main/keepsakes/charms/SceneCharm.h"
 
 namespace qv {
 

@@ -8,10 +8,10 @@
 #include <variant>
 #include <vector>
 
-#include "main/analysis/MeasuredObject.h"
-#include "main/cutout/SubjectPixels.h"
-#include "main/cutout/TurnedProfile.h"
-#include "main/scene/SceneCharm.h"
+#include "main/keepsakes/dioramas/measured/MeasuredObject.h"
+#include "main/core/SubjectPixels.h"
+#include "main/core/TurnedProfile.h"
+#include "main/keepsakes/charms/SceneCharm.h"
 #include "platform/geometry/Point.h"
 #include "platform/json/Coding.h"
 

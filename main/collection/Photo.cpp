@@ -1,4 +1,6 @@
 #include "main/collection/Photo.h"
+#include "main/keepsakes/objects/TurnedObject.h"
+#include "main/keepsakes/charms/SceneCharm.h"
 
 #include <algorithm>
 #include <array>
@@ -154,7 +156,7 @@ std::optional<GiftItem> Photo::giftItem() const {
     if (!sculpture) return std::nullopt;
     struct Items {
         GiftItem operator()(const Sculpture::Origin::Cutout& cut) const {
-            if (auto profile = cut.pixels.profile()) return GiftItem(std::move(*profile));
+            if (auto profile = turnedProfile(cut.pixels)) return GiftItem(std::move(*profile));
             return GiftItem(cut.pixels);
         }
         GiftItem operator()(const SceneCharm& charm) const { return GiftItem(charm); }

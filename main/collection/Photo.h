@@ -8,7 +8,7 @@
 #include "main/analysis/PhotoAnalysis.h"
 #include "main/analysis/Sculpture.h"
 #include "main/collection/GiftItem.h"
-#include "main/collection/PrintEffect.h"
+#include "main/look/PrintEffect.h"
 #include "main/cutout/SubjectChoice.h"
 #include "platform/files/FileURL.h"
 #include "platform/geometry/Point.h"

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "main/analysis/Skippable.h"
+#include "main/core/Skippable.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/PixelBuffer.h"
 

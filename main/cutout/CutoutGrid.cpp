@@ -5,7 +5,7 @@
 
 #include "main/cutout/Canvas.h"
 #include "main/cutout/CutoutSculptor.h"
-#include "main/cutout/SubjectPixels.h"
+#include "main/core/SubjectPixels.h"
 #include "platform/graphics/BitmapContext.h"
 
 namespace qv {

@@ -14,11 +14,11 @@
 #include "platform/imageio/ImageSource.h"
 #include "platform/vision/Vision.h"
 
-#include "main/analysis/Skippable.h"
+#include "main/core/Skippable.h"
 #include "main/cutout/Canvas.h"
-#include "main/cutout/LabelScores.h"
+#include "main/core/LabelScores.h"
 #include "main/cutout/SubjectChoice.h"
-#include "main/cutout/SubjectPixels.h"
+#include "main/core/SubjectPixels.h"
 
 namespace qv {
 

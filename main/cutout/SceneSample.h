@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "main/scene/SceneCharm.h"
+#include "main/core/CharmValues.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/Image.h"
 
@@ -19,7 +19,7 @@ struct SceneSample {
     uint32_t accent = 0;  // 0xRRGGBB
     uint32_t center = 0;
     uint32_t shade = 0;
-    SceneCharm::Appearance appearance;
+    charm::Appearance appearance;
     bool gateBeams = false;
     bool redStructure = false;
 

@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <QRadialGradient>
 
-#include "main/pages/BookDrawing.h"
+#include "main/look/BookDrawing.h"
 
 namespace qv {
 

@@ -12,7 +12,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include "main/pages/BookControls.h"
-#include "main/pages/BookDrawing.h"
+#include "main/look/BookDrawing.h"
 #include "main/pages/BookPostcard.h"
 #include "main/pages/BookSpread.h"
 #include "main/pages/CardDraft.h"

@@ -4,7 +4,7 @@
 #include <QTextLayout>
 
 #include "main/pages/BookControls.h"
-#include "main/pages/BookDrawing.h"
+#include "main/look/BookDrawing.h"
 #include "main/pages/PostcardArt.h"
 
 namespace qv {

@@ -9,7 +9,7 @@
 #include <QTimer>
 
 #include "main/pages/BookControls.h"
-#include "main/pages/BookDrawing.h"
+#include "main/look/BookDrawing.h"
 #include "main/pages/BookPages.h"
 
 namespace qv {

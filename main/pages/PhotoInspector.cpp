@@ -19,6 +19,7 @@
 #include "main/pages/DisplayName.h"
 #include "main/pages/MiniatureView.h"
 #include "main/pages/PageTexts.h"
+#include "main/keepsakes/charms/SceneCharm.h"
 #include "platform/imageio/ImageSource.h"
 #include "platform/scene/Camera.h"
 #include "platform/symbols/Symbols.h"

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <initializer_list>
 
-#include "main/pages/PageFonts.h"
+#include "main/look/PageFonts.h"
 #include "platform/graphics/ContinuousCorners.h"
 #include "platform/graphics/DropShadow.h"
 #include "platform/graphics/Filters.h"

@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "main/cutout/SubjectPixels.h"
-#include "main/pages/PageFonts.h"
+#include "main/core/SubjectPixels.h"
+#include "main/look/PageFonts.h"
 #include "main/pages/PostcardArt.h"
 #include "platform/graphics/ContinuousCorners.h"
 #include "platform/symbols/Symbols.h"

@@ -14,7 +14,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "main/pages/PageFonts.h"
+#include "main/look/PageFonts.h"
 #include "main/pages/PageTexts.h"
 #include "platform/graphics/DropShadow.h"
 #include "platform/graphics/Filters.h"

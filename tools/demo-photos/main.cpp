@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "main/cutout/Miniatures.h"
-#include "main/glb/GLBLoader.h"
+#include "main/recipes/Miniatures.h"
+#include "platform/glb/GLBLoader.h"
 #include "platform/files/Resources.h"
 #include "platform/graphics/GuiApplication.h"
 #include "tools/demo-photos/Check.h"

@@ -1,7 +1,7 @@
 #include <cstdio>
 #include <set>
 
-#include "main/shell/DesktopReveal.h"
+#include "main/shell/reveal/DesktopReveal.h"
 #include "tools/common/Subcommands.h"
 #include "tools/desktop/Session.h"
 

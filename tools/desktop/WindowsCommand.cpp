@@ -1,6 +1,6 @@
 #include <cstdio>
 
-#include "main/shell/DesktopReveal.h"
+#include "main/shell/reveal/DesktopReveal.h"
 #include "platform/json/Value.h"
 #include "tools/common/Subcommands.h"
 #include "tools/desktop/Session.h"

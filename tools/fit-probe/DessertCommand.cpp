@@ -2,7 +2,7 @@
 // {"dessert": record or null}.
 #include <cstdio>
 
-#include "main/fits/food/DessertFit.h"
+#include "main/keepsakes/dioramas/food/DessertFit.h"
 #include "platform/json/Coding.h"
 #include "tools/common/Subcommands.h"
 #include "tools/fit-probe/Photo.h"

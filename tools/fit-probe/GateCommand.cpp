@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "main/fits/garden/GateFit.h"
+#include "main/keepsakes/dioramas/garden/GateFit.h"
 #include "platform/json/Coding.h"
 #include "tools/common/Subcommands.h"
 #include "tools/fit-probe/Photo.h"

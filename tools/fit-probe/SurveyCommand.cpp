@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "main/scene/SceneCharm.h"
-#include "main/scene/SceneSurvey.h"
+#include "main/keepsakes/charms/SceneCharm.h"
+#include "main/survey/SceneSurvey.h"
 #include "platform/json/Coding.h"
-#include "platform/vision/ScriptedService.h"
+#include "testing/platform/ScriptedService.h"
 #include "platform/vision/Vision.h"
 #include "tools/common/Subcommands.h"
 #include "tools/fit-probe/Photo.h"

@@ -5,6 +5,7 @@
 
 #include "platform/json/Value.h"
 #include "tools/keepsake/Keepsake.h"
+#include "main/keepsakes/charms/SceneCharm.h"
 
 namespace {
 

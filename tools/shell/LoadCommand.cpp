@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "main/shell/HeadlessShell.h"
-#include "main/shell/SculptorActor.h"
+#include "testing/shell/HeadlessShell.h"
+#include "main/shell/controller/SculptorActor.h"
 #include "platform/files/Resources.h"
 #include "platform/graphics/GuiApplication.h"
 #include "tools/common/Subcommands.h"

@@ -4,10 +4,10 @@
 #include <filesystem>
 
 #include "main/pages/BookSpread.h"
-#include "main/shell/HeadlessShell.h"
-#include "main/shell/SculptorActor.h"
-#include "main/shell/Stage.h"
-#include "main/shell/StageHost.h"
+#include "testing/shell/HeadlessShell.h"
+#include "main/shell/controller/SculptorActor.h"
+#include "main/shell/stage/Stage.h"
+#include "main/shell/panel/StageHost.h"
 #include "tools/common/Subcommands.h"
 #include "tools/snapshot/Commands.h"
 

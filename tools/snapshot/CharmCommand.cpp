@@ -1,6 +1,6 @@
 #include <string>
 
-#include "main/scene/SceneCharm.h"
+#include "main/keepsakes/charms/SceneCharm.h"
 #include "tools/snapshot/Commands.h"
 
 namespace qv::snapshot {

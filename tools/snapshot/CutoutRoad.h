@@ -3,7 +3,7 @@
 #include <string>
 #include <variant>
 
-#include "main/cutout/SubjectPixels.h"
+#include "main/core/SubjectPixels.h"
 #include "platform/graphics/Image.h"
 
 namespace qv::snapshot {

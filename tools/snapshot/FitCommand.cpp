@@ -3,17 +3,17 @@
 #include <iterator>
 #include <string_view>
 
-#include "main/fits/food/DessertFit.h"
-#include "main/fits/food/MealFit.h"
-#include "main/fits/food/PlatterFit.h"
-#include "main/fits/food/TakeoutFit.h"
-#include "main/fits/garden/GardenFit.h"
-#include "main/fits/garden/GateFit.h"
-#include "main/fits/garden/MementoFit.h"
-#include "main/fits/garden/TrailFit.h"
-#include "main/fits/streetscape/StreetscapeFit.h"
-#include "main/fits/vista/PropFit.h"
-#include "main/fits/vista/VistaFit.h"
+#include "main/keepsakes/dioramas/food/DessertFit.h"
+#include "main/keepsakes/dioramas/food/MealFit.h"
+#include "main/keepsakes/dioramas/food/PlatterFit.h"
+#include "main/keepsakes/dioramas/food/TakeoutFit.h"
+#include "main/keepsakes/dioramas/garden/GardenFit.h"
+#include "main/keepsakes/dioramas/garden/GateFit.h"
+#include "main/keepsakes/dioramas/garden/MementoFit.h"
+#include "main/keepsakes/dioramas/garden/TrailFit.h"
+#include "main/keepsakes/dioramas/streetscape/StreetscapeFit.h"
+#include "main/keepsakes/dioramas/vista/PropFit.h"
+#include "main/keepsakes/dioramas/vista/VistaFit.h"
 #include "platform/json/Coding.h"
 #include "tools/snapshot/Commands.h"
 

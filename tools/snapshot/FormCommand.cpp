@@ -2,8 +2,8 @@
 #include <optional>
 #include <string>
 
-#include "main/builders/Dispatch.h"
-#include "main/cutout/SubjectPixels.h"
+#include "main/keepsakes/objects/Dispatch.h"
+#include "main/core/SubjectPixels.h"
 #include "tools/snapshot/Commands.h"
 #include "tools/snapshot/CutoutRoad.h"
 

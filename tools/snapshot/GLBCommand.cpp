@@ -1,6 +1,6 @@
 #include <exception>
 
-#include "main/glb/GLBLoader.h"
+#include "platform/glb/GLBLoader.h"
 #include "tools/snapshot/Commands.h"
 
 namespace qv::snapshot {

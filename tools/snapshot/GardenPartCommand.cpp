@@ -1,7 +1,7 @@
 #include <string>
 
-#include "main/fits/garden/GardenPalette.h"
-#include "main/fits/garden/GardenScenery.h"
+#include "main/keepsakes/dioramas/garden/GardenPalette.h"
+#include "main/keepsakes/dioramas/garden/GardenScenery.h"
 #include "tools/snapshot/Commands.h"
 
 namespace qv::snapshot {

@@ -5,8 +5,8 @@
 #include <variant>
 
 #include "main/collection/Postcard.h"
-#include "main/shell/GiftScene.h"
-#include "main/shell/Stage.h"
+#include "main/shell/stage/GiftScene.h"
+#include "main/shell/stage/Stage.h"
 #include "platform/files/Resources.h"
 #include "platform/graphics/GuiApplication.h"
 #include "platform/render/Renderer.h"

@@ -10,9 +10,9 @@
 
 #include "main/pages/DisplayName.h"
 #include "main/pages/PhotoInspector.h"
-#include "main/shell/HeadlessShell.h"
-#include "main/shell/SculptorActor.h"
-#include "main/shell/Stage.h"
+#include "testing/shell/HeadlessShell.h"
+#include "main/shell/controller/SculptorActor.h"
+#include "main/shell/stage/Stage.h"
 #include "tools/common/Subcommands.h"
 #include "tools/snapshot/Commands.h"
 

@@ -2,7 +2,7 @@
 #include <iostream>
 #include <string>
 
-#include "main/builders/Dispatch.h"
+#include "main/keepsakes/objects/Dispatch.h"
 #include "main/cutout/CutoutSculptor.h"
 #include "platform/imageio/ImageSource.h"
 #include "tools/snapshot/Commands.h"

@@ -1,7 +1,7 @@
 #include <exception>
 
-#include "main/cutout/Miniatures.h"
-#include "main/cutout/Recipe.h"
+#include "main/recipes/Miniatures.h"
+#include "main/recipes/Recipe.h"
 #include "tools/snapshot/Commands.h"
 
 namespace qv::snapshot {

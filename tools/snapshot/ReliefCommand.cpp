@@ -1,6 +1,6 @@
 #include <string>
 
-#include "main/cutout/Carving.h"
+#include "main/keepsakes/objects/Carving.h"
 #include "tools/snapshot/Commands.h"
 #include "tools/snapshot/CutoutRoad.h"
 

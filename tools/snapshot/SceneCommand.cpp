@@ -3,7 +3,7 @@
 #include <string>
 
 #include "main/cutout/CutoutSculptor.h"
-#include "main/scene/SceneCharm.h"
+#include "main/keepsakes/charms/SceneCharm.h"
 #include "platform/imageio/ImageSource.h"
 #include "platform/vision/Vision.h"
 #include "tools/snapshot/Commands.h"

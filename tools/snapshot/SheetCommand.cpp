@@ -6,7 +6,7 @@
 #include <string>
 
 #include "main/collection/FolderPage.h"
-#include "main/shell/SelectionSheet.h"
+#include "main/shell/panel/SelectionSheet.h"
 #include "platform/files/FileError.h"
 #include "tools/common/Subcommands.h"
 #include "tools/snapshot/Commands.h"

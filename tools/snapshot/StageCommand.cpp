@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "main/shell/Stage.h"
-#include "main/shell/StageCompositor.h"
+#include "main/shell/stage/Stage.h"
+#include "main/shell/stage/StageCompositor.h"
 #include "platform/graphics/GuiApplication.h"
 #include "platform/render/Renderer.h"
 #include "tools/common/Subcommands.h"

@@ -1,7 +1,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "main/fits/streetscape/StreetscapeFit.h"
+#include "main/keepsakes/dioramas/streetscape/StreetscapeFit.h"
 #include "tools/snapshot/Commands.h"
 #include "tools/snapshot/StreetSamples.h"
 

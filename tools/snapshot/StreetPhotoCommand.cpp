@@ -7,8 +7,8 @@
 #include <string>
 
 #include "main/cutout/CutoutSculptor.h"
-#include "main/fits/streetscape/StreetscapeFit.h"
-#include "main/scene/SceneSurvey.h"
+#include "main/keepsakes/dioramas/streetscape/StreetscapeFit.h"
+#include "main/survey/SceneSurvey.h"
 #include "platform/imageio/ImageSource.h"
 #include "platform/json/Coding.h"
 #include "tools/snapshot/Commands.h"
@@ -20,7 +20,7 @@ namespace {
 // knows few of the street labels: {"theme": "skyline" | "sunset" | null, "scores": {label:
 // confidence}, "streetStart": 0...98 (96, the analysis's usual value, when left out)}.
 struct PhotoLabels {
-    std::optional<SceneCharm::Kind> theme;
+    std::optional<charm::Kind> theme;
     LabelScores scores;
     int streetStart = 96;
 };
@@ -29,7 +29,7 @@ PhotoLabels readLabels(const std::string& text) {
     const json::Value value = json::parse(text);
     const json::ObjectReader in = json::Reader(value).object();
     PhotoLabels labels;
-    labels.theme = in.optionalField<SceneCharm::Kind>("theme");
+    labels.theme = in.optionalField<charm::Kind>("theme");
     for (const auto& [label, confidence] : in.field<std::map<std::string, float>>("scores")) {
         labels.scores.emplace(label, confidence);
     }

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "main/fits/streetscape/StreetscapeFit.h"
+#include "main/keepsakes/dioramas/streetscape/StreetscapeFit.h"
 
 namespace qv::snapshot {
 

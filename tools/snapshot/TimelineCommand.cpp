@@ -5,8 +5,8 @@
 #include <exception>
 #include <string>
 
-#include "main/shell/Reveal.h"
-#include "main/shell/Stage.h"
+#include "main/shell/stage/Reveal.h"
+#include "main/shell/stage/Stage.h"
 #include "platform/files/Resources.h"
 #include "tools/common/Subcommands.h"
 

@@ -6,8 +6,8 @@
 #include <charconv>
 #include <cmath>
 
-#include "main/shell/RecipeTemplates.h"
-#include "main/shell/Stage.h"
+#include "main/shell/stage/RecipeTemplates.h"
+#include "main/shell/stage/Stage.h"
 #include "platform/files/Resources.h"
 #include "platform/graphics/GuiApplication.h"
 #include "platform/render/Renderer.h"

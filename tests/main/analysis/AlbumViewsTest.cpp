@@ -8,7 +8,7 @@
 
 #include "main/analysis/AlbumViews.h"
 #include "main/analysis/Sculptor.h"
-#include "main/builders/CanModel.h"
+#include "main/keepsakes/objects/CanModel.h"
 #include "platform/scene/Geometry.h"
 #include "platform/scene/Material.h"
 #include "tests/main/analysis/ScriptedVision.h"

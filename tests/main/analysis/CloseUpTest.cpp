@@ -15,7 +15,7 @@
 namespace qv {
 namespace {
 
-using Kind = SceneCharm::Kind;
+using Kind = charm::Kind;
 using Rect = geo::Rect;
 
 // RGBA bytes of a w × h image: `paint` pixels take `inside`, the rest a cool grey-blue.

@@ -16,7 +16,7 @@
 namespace qv {
 namespace {
 
-using Kind = SceneCharm::Kind;
+using Kind = charm::Kind;
 using Case = Sculpture::Origin::Case;
 
 Sculpture cutoutKeepsake(geo::Rect bounds = {{0.1, 0.1}, {0.5, 0.5}}) {

@@ -7,7 +7,7 @@
 #include <numbers>
 #include <vector>
 
-#include "main/cutout/SubjectPixels.h"
+#include "main/core/SubjectPixels.h"
 #include "platform/graphics/Image.h"
 
 namespace qv::test {

@@ -21,7 +21,7 @@ using test::photo;
 using test::Script;
 using test::seen;
 using vision::ScriptedService;
-using Theme = SceneCharm::Kind;
+using Theme = charm::Kind;
 
 SceneSurvey survey(LabelScores scores, std::optional<Theme> theme = std::nullopt) {
     SceneSurvey s;

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "main/analysis/MeasuredObject.h"
-#include "tests/main/fits/streetscape/StreetTestSupport.h"
+#include "main/keepsakes/dioramas/measured/MeasuredObject.h"
+#include "tests/main/keepsakes/dioramas/streetscape/StreetTestSupport.h"
 
 namespace qv::test {
 

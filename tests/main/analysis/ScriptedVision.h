@@ -5,9 +5,9 @@
 #include <optional>
 #include <vector>
 
-#include "main/cutout/LabelScores.h"
+#include "main/core/LabelScores.h"
 #include "platform/graphics/Image.h"
-#include "platform/vision/ScriptedService.h"
+#include "testing/platform/ScriptedService.h"
 
 namespace qv::test {
 

@@ -12,7 +12,7 @@ using Origin = Sculpture::Origin;
 TEST(Sculpture, EachOriginCarriesOnlyItsOwnPayload) {
     const SubjectPixels grid{2, 2, std::vector<std::uint8_t>(16, 255), SubjectPixels::Form::can,
                              std::nullopt};
-    const SceneCharm charm{SceneCharm::Kind::tea, 0xFF0000, 0x000000, std::nullopt};
+    const SceneCharm charm{charm::Kind::tea, 0xFF0000, 0x000000, std::nullopt};
     const MeasuredObject trail = test::oneOfEachCase().back();
 
     const Origin cutout(Origin::Cutout{grid, test::photo(4, 3)});

@@ -7,7 +7,7 @@
 
 #include "main/analysis/Sculptor.h"
 #include "tests/main/analysis/ShapeVision.h"
-#include "tests/main/builders/LandmarkGrid.h"
+#include "tests/main/keepsakes/objects/LandmarkGrid.h"
 
 namespace qv {
 namespace {

@@ -3,7 +3,7 @@
 #include <set>
 #include <string>
 
-#include "main/analysis/SkipReason.h"
+#include "main/core/SkipReason.h"
 
 namespace qv {
 namespace {

@@ -11,7 +11,7 @@
 
 #include "main/collection/GiftItem.h"
 #include "main/collection/Postcard.h"
-#include "tests/main/fits/streetscape/StreetTestSupport.h"
+#include "tests/main/keepsakes/dioramas/streetscape/StreetTestSupport.h"
 #include "tests/platform/files/TempFolder.h"
 
 namespace qv::test {
@@ -31,8 +31,8 @@ inline TurnedProfile turnedProfile() {
 }
 
 inline SceneCharm lanternCharm() {
-    return {SceneCharm::Kind::lantern, 0xFF0000, 0x000000,
-            SceneCharm::Appearance{120, 40, 128, 30, std::nullopt}};
+    return {charm::Kind::lantern, 0xFF0000, 0x000000,
+            charm::Appearance{120, 40, 128, 30, std::nullopt}};
 }
 
 inline std::vector<GiftItem> oneItemOfEachKind() {

@@ -149,8 +149,8 @@ TEST(Postcard, TestsEveryFieldBeforeWriting) {
         {"any charm (never tested)",
          [](Postcard& p) {
              p.item = GiftItem(
-                 SceneCharm{SceneCharm::Kind::roe, 0xFFFFFFFF, 0xFFFFFFFF,
-                            SceneCharm::Appearance{255, 255, 255, 255, SceneCharm::Detail::tulip}});
+                 SceneCharm{charm::Kind::roe, 0xFFFFFFFF, 0xFFFFFFFF,
+                            charm::Appearance{255, 255, 255, 255, charm::Detail::tulip}});
          },
          true},
         {"a theme", [](Postcard& p) { p.theme = CardTheme::linen; }, true},

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "main/collection/Photo.h"
+#include "main/keepsakes/objects/TurnedObject.h"
 #include "platform/files/FileError.h"
 #include "tests/main/collection/CollectionTestSupport.h"
 #include "tests/main/collection/PhotoTestSupport.h"
@@ -213,7 +214,7 @@ TEST(Photo, KeepsakeProportionsTurnAndGiftFollowTheOrigin) {
     // The turned profile and the grid travel as they are.
     Photo turned = places[0];
     turned.sculpture = test::sculpture(Cut{bottleGrid(), texture});
-    EXPECT_EQ(*turned.giftItem(), GiftItem(*bottleGrid().profile()));
+    EXPECT_EQ(*turned.giftItem(), GiftItem(*turnedProfile(bottleGrid())));
     // A relief cut along a flat outline is as wide as it, over the least height.
     Photo flat = places[0];
     flat.sculpture = test::sculpture(Cut{relief, texture});

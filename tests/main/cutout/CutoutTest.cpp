@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "main/cutout/CutoutSculptor.h"
-#include "platform/vision/ScriptedService.h"
+#include "testing/platform/ScriptedService.h"
 
 namespace qv {
 namespace {

@@ -8,8 +8,8 @@
 namespace qv::test {
 
 inline SceneCharm lanternCharm() {
-    return {SceneCharm::Kind::lantern, 0xFF0000, 0x000000,
-            SceneCharm::Appearance{120, 40, 128, 30, std::nullopt}};
+    return {charm::Kind::lantern, 0xFF0000, 0x000000,
+            charm::Appearance{120, 40, 128, 30, std::nullopt}};
 }
 
 inline std::shared_ptr<BookEntry> entry(std::string id, GiftItem item, std::string title = "") {

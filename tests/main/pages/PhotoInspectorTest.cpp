@@ -14,9 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "main/fits/food/TakeoutFit.h"
+#include "main/keepsakes/dioramas/food/TakeoutFit.h"
 #include "main/pages/MiniatureView.h"
 #include "main/pages/PhotoInspector.h"
+#include "main/keepsakes/charms/SceneCharm.h"
 #include "platform/scene/Camera.h"
 #include "platform/scene/Geometry.h"
 #include "platform/scene/Light.h"

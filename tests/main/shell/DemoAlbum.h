@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "main/collection/Photo.h"
-#include "main/shell/Stage.h"
+#include "main/shell/stage/Stage.h"
 #include "platform/files/Resources.h"
 #include "platform/scene/Geometry.h"
 

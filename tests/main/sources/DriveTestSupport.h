@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "main/sources/GoogleDriveImport.h"
-#include "platform/http/FakeClient.h"
+#include "testing/platform/FakeClient.h"
 
 namespace qv::testing {
 

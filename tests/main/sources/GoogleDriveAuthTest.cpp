@@ -4,8 +4,9 @@
 #include <thread>
 
 #include "main/sources/GoogleDriveAuth.h"
+#include "testing/platform/MemorySecretStore.h"
 #include "main/sources/PhotoSourceError.h"
-#include "platform/http/FakeClient.h"
+#include "testing/platform/FakeClient.h"
 #include "tests/main/sources/ThrownError.h"
 #include "tests/platform/net/LoopbackClient.h"
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "platform/vision/ModelService.h"
-#include "platform/vision/ScriptedService.h"
+#include "testing/platform/ScriptedService.h"
 #include "tests/platform/vision/VisionTestSupport.h"
 
 namespace qv::vision {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/vision/ScriptedService.h"
+#include "testing/platform/ScriptedService.h"
 
 namespace qv::vision {
 namespace {

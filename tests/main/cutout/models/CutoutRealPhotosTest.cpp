@@ -4,7 +4,7 @@
 
 #include "main/cutout/CutoutSculptor.h"
 #include "platform/imageio/ImageSource.h"
-#include "platform/vision/ScriptedService.h"
+#include "testing/platform/ScriptedService.h"
 
 namespace qv {
 namespace {

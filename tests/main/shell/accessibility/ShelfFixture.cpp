@@ -5,8 +5,8 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "main/shell/HeadlessShell.h"
-#include "main/shell/Overlay.h"
+#include "testing/shell/HeadlessShell.h"
+#include "main/shell/panel/Overlay.h"
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);

@@ -5,9 +5,10 @@
 #include <memory>
 #include <string>
 
-#include "main/shell/ImportCommands.h"
-#include "platform/http/FakeClient.h"
+#include "main/shell/controller/ImportCommands.h"
+#include "testing/platform/FakeClient.h"
 #include "platform/secrets/SecretStore.h"
+#include "testing/platform/MemorySecretStore.h"
 #include "tests/main/shell/controller/ControllerHarness.h"
 
 namespace qv::test {

@@ -7,9 +7,9 @@
 #include <QElapsedTimer>
 #include <fstream>
 
-#include "main/shell/ImportCommands.h"
+#include "main/shell/controller/ImportCommands.h"
 #include "main/sources/GoogleDriveAuth.h"
-#include "platform/http/FakeClient.h"
+#include "testing/platform/FakeClient.h"
 #include "platform/http/Http.h"
 #include "platform/secrets/SecretStore.h"
 #include "tests/main/shell/commands/CommandsHarness.h"

@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "main/shell/MenuCommands.h"
+#include "main/shell/controller/MenuCommands.h"
 #include "tests/main/shell/commands/CommandsHarness.h"
 
 namespace qv::test {

@@ -2,8 +2,8 @@
 
 #include <numbers>
 
-#include "main/shell/PanelInput.h"
-#include "main/shell/ShelfLayout.h"
+#include "main/shell/controller/PanelInput.h"
+#include "main/shell/stage/ShelfLayout.h"
 #include "tests/main/shell/commands/CommandsHarness.h"
 
 namespace qv::test {

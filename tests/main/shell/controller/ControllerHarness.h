@@ -14,7 +14,7 @@
 
 #include "main/collection/Postcard.h"
 #include "main/collection/ShelfLibrary.h"
-#include "main/shell/HeadlessShell.h"
+#include "testing/shell/HeadlessShell.h"
 #include "platform/calendar/Calendar.h"
 #include "platform/graphics/GuiApplication.h"
 #include "platform/settings/SettingsStore.h"

@@ -1,4 +1,5 @@
 #include "main/collection/MemoryNote.h"
+#include "main/keepsakes/charms/SceneCharm.h"
 #include "platform/scene/Geometry.h"
 #include "tests/main/shell/controller/ControllerHarness.h"
 

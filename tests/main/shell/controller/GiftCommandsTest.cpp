@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "main/shell/Quorvel.h"
+#include "main/shell/controller/Quorvel.h"
 #include "platform/scene/Geometry.h"
 #include "tests/main/shell/controller/ControllerHarness.h"
 

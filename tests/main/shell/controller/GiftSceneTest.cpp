@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "main/analysis/MeasuredObject.h"
-#include "main/shell/GiftScene.h"
+#include "main/keepsakes/dioramas/measured/MeasuredObject.h"
+#include "main/shell/stage/GiftScene.h"
 #include "platform/files/FileError.h"
 #include "platform/graphics/GuiApplication.h"
 #include "platform/scene/Camera.h"

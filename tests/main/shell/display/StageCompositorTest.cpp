@@ -3,8 +3,8 @@
 #include <QImage>
 #include <cstdlib>
 
-#include "main/shell/Stage.h"
-#include "main/shell/StageCompositor.h"
+#include "main/shell/stage/Stage.h"
+#include "main/shell/stage/StageCompositor.h"
 #include "platform/files/Resources.h"
 #include "platform/graphics/GuiApplication.h"
 #include "platform/render/Renderer.h"

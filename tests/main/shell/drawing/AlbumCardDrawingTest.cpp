@@ -4,9 +4,9 @@
 #include <QPainter>
 #include <string>
 
-#include "main/shell/AlbumCard.h"
-#include "main/shell/Painting.h"
-#include "main/shell/Palette.h"
+#include "main/shell/stage/AlbumCard.h"
+#include "main/look/Painting.h"
+#include "main/look/Palette.h"
 #include "tests/main/shell/drawing/RecordingDevice.h"
 #include "tests/platform/files/TempFolder.h"
 

@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <cmath>
 
-#include "main/shell/StageDrawing.h"
+#include "main/shell/stage/StageDrawing.h"
 #include "tests/main/shell/drawing/RecordingDevice.h"
 #include "tests/platform/files/TempFolder.h"
 

@@ -3,8 +3,8 @@
 #include <QImage>
 #include <QPainter>
 
-#include "main/shell/Painting.h"
-#include "main/shell/StageDrawing.h"
+#include "main/look/Painting.h"
+#include "main/shell/stage/StageDrawing.h"
 #include "tests/main/shell/drawing/RecordingDevice.h"
 #include "tests/platform/files/TempFolder.h"
 

@@ -3,8 +3,8 @@
 #include <QImage>
 #include <QPushButton>
 
-#include "main/shell/Overlay.h"
-#include "main/shell/ShelfButton.h"
+#include "main/shell/panel/Overlay.h"
+#include "main/shell/panel/ShelfButton.h"
 #include "tests/main/shell/drawing/RecordingDevice.h"
 
 namespace qv {

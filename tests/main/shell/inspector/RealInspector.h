@@ -8,10 +8,10 @@
 #include <string>
 
 #include "main/pages/PhotoInspector.h"
-#include "main/shell/HeadlessShell.h"
-#include "main/shell/RecipeTemplates.h"
-#include "main/shell/SculptorActor.h"
-#include "main/shell/Stage.h"
+#include "testing/shell/HeadlessShell.h"
+#include "main/shell/stage/RecipeTemplates.h"
+#include "main/shell/controller/SculptorActor.h"
+#include "main/shell/stage/Stage.h"
 #include "platform/files/Resources.h"
 #include "tests/platform/files/TempFolder.h"
 

@@ -12,10 +12,10 @@
 #include <cstdlib>
 #include <memory>
 
-#include "main/shell/Application.h"
-#include "main/shell/Quorvel.h"
-#include "main/shell/Surface.h"
-#include "platform/desktop/FakeDesktop.h"
+#include "main/app/Application.h"
+#include "main/shell/controller/Quorvel.h"
+#include "main/shell/panel/Surface.h"
+#include "testing/platform/FakeDesktop.h"
 #include "tests/main/shell/live/LiveApplication.h"
 #include "tests/platform/files/TempFolder.h"
 

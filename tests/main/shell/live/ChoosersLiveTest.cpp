@@ -4,10 +4,10 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "main/shell/LiveDialogs.h"
-#include "main/shell/LiveImportDialogs.h"
-#include "main/shell/PresentationPanel.h"
-#include "main/shell/SelectionSheet.h"
+#include "main/shell/panel/LiveDialogs.h"
+#include "main/shell/panel/LiveImportDialogs.h"
+#include "main/shell/panel/PresentationPanel.h"
+#include "main/shell/panel/SelectionSheet.h"
 #include "tests/main/shell/live/LiveApplication.h"
 
 namespace qv {

@@ -11,10 +11,10 @@
 #include <string>
 
 #include "main/pages/Recipient.h"
-#include "main/shell/DetailPage.h"
-#include "main/shell/GiftScene.h"
-#include "main/shell/PresentationPanel.h"
-#include "main/shell/Stage.h"
+#include "main/shell/panel/DetailPage.h"
+#include "main/shell/stage/GiftScene.h"
+#include "main/shell/panel/PresentationPanel.h"
+#include "main/shell/stage/Stage.h"
 #include "platform/files/Resources.h"
 #include "platform/render/Renderer.h"
 #include "tests/main/pages/ManualAnimationDriver.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "main/shell/PresentationPanel.h"
+#include "main/shell/panel/PresentationPanel.h"
 #include "tests/main/shell/live/LiveApplication.h"
 
 namespace qv {

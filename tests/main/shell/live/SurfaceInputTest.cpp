@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "main/shell/PresentationPanel.h"
-#include "main/shell/Surface.h"
+#include "main/shell/panel/PresentationPanel.h"
+#include "main/shell/panel/Surface.h"
 #include "tests/main/shell/live/LiveApplication.h"
 
 namespace qv {

@@ -8,9 +8,9 @@
 #include <QWindow>
 #include <chrono>
 
-#include "main/shell/Stage.h"
-#include "main/shell/StageCompositor.h"
-#include "main/shell/StageView.h"
+#include "main/shell/stage/Stage.h"
+#include "main/shell/stage/StageCompositor.h"
+#include "main/shell/stage/StageView.h"
 #include "platform/files/Resources.h"
 #include "platform/render/Renderer.h"
 #include "tests/main/shell/live/LiveApplication.h"

@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <algorithm>
 
-#include "main/shell/DesktopReveal.h"
+#include "main/shell/reveal/DesktopReveal.h"
 #include "platform/desktop/LiveDesktop.h"
 #include "platform/desktop/RevealStores.h"
 #include "platform/settings/SettingsStore.h"

@@ -1,0 +1,111 @@
+#pragma once
+
+#include <QObject>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "main/app/Launch.h"
+#include "main/shell/panel/LiveDialogs.h"
+#include "main/shell/panel/LiveImportDialogs.h"
+#include "main/shell/controller/PageStack.h"
+#include "main/shell/panel/PresentationPanel.h"
+#include "main/shell/stage/Stage.h"
+#include "main/shell/panel/StageHost.h"
+#include "platform/desktop/DesktopSystem.h"
+#include "platform/settings/SettingsStore.h"
+#include "platform/tasks/FrameClock.h"
+#include "platform/tasks/WallTimer.h"
+
+namespace qv {
+
+namespace render {
+class Renderer;
+}
+
+class GiftSession;
+class ImportCommands;
+class MenuCommands;
+class PanelInput;
+class Quorvel;
+class StageCompositor;
+class StageDisplay;
+class StageView;
+
+// The running application: the live panel with its surface and stage, the page stack, the
+// controller and its commands, assembled once and driven by the application's events.
+class Application : public QObject {
+public:
+    struct Options {
+        LaunchArguments launch;
+        // The demo photos, recipes and the GLB model.
+        std::filesystem::path resources;
+        // The collection folder of an ordinary run.
+        std::filesystem::path collection;
+        std::shared_ptr<settings::SettingsStore> settings;
+        desktop::DesktopSystem system;
+        // Ends the application (after an alert that stopped the launch).
+        std::function<void()> quit;
+    };
+
+    explicit Application(Options options);
+    ~Application() override;
+
+    // The launch once the event loop runs: the menu, the surface, the stage (a failure alerts
+    // and quits, nothing else running), the share recovery, the desktop reveal, the session, the
+    // schedule and the screens watched.
+    void finishLaunching();
+    // A second start asked this one to come forward.
+    void reopen();
+    // The user turned to another application.
+    void resignActive();
+    // At quit: shares finished, windows shown again, the shelf saved or the demo folder gone.
+    void terminate();
+    void screenChanged();
+
+    // The panel's own actions.
+    void restoreWindows();
+    void compactMenu();
+    void focusShelf();
+    void showAlbum();
+    void goBack();
+    void demo();
+
+    Quorvel& controller() { return *app_; }
+    PresentationPanel& panel() { return panel_; }
+    PageStack& pages() { return pages_; }
+    Stage& stage() { return stage_; }
+    bool launched() const { return launched_; }
+
+private:
+    void configureSurface();
+    void installShortcuts();
+    void watchScreens();
+    bool playbackFrame(Quorvel& app, double t);
+    // The gift viewer's page for a session.
+    DetailPage* giftPage(std::shared_ptr<GiftSession> session);
+
+    Options options_;
+    PresentationPanel panel_;
+    LiveDialogs dialogs_{panel_};
+    LiveImportDialogs importDialogs_{panel_};
+    Stage stage_;
+    StageHost stageHost_{stage_};
+    PageStack pages_;
+    std::unique_ptr<tasks::FrameClock> frames_;
+    std::unique_ptr<tasks::WallTimer> timers_;
+    std::unique_ptr<Quorvel> app_;
+    std::unique_ptr<ImportCommands> imports_;
+    std::unique_ptr<MenuCommands> menu_;
+    std::unique_ptr<PanelInput> input_;
+    std::unique_ptr<StageCompositor> compositor_;
+    StageView* view_ = nullptr;
+    std::unique_ptr<StageDisplay> display_;
+    // Renders the gift viewer's miniatures and backdrops; made with the first gift page.
+    std::unique_ptr<render::Renderer> giftRenderer_;
+    bool launched_ = false;
+    bool terminated_ = false;
+};
+
+}  // namespace qv

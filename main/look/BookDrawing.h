@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QPainterPath>
+#include <QRectF>
+#include <string>
+#include <string_view>
+
+#include "main/look/PageFonts.h"
+#include "platform/graphics/ContinuousCorners.h"
+
+class QLabel;
+class QPainter;
+
+// What the book's views draw with: fonts, colours, continuous-cornered shapes and pictograms.
+namespace qv::bookDrawing {
+
+// The pages' interface font (DejaVu Sans: its digits are of equal width) and the postcards'
+// serif, in design points.
+using pages::systemFont;
+inline QFont georgia(double points, bool italic = false) {
+    return pages::serifFont(points, italic ? pages::Face::italic : pages::Face::regular);
+}
+
+QColor withAlpha(QColor colour, double alpha);
+
+// A rectangle whose corners ease into its edges: radius `left` at both left corners, `right`
+// at both right ones.
+QPainterPath continuousRect(const QRectF& rect, double left, double right);
+inline QPainterPath continuousRect(const QRectF& rect, double radius) {
+    return gfx::continuousRoundedRect(rect, radius);
+}
+
+// Fills `path` in `colour`, with a shadow of black at `alpha` offset by (dx, dy) beneath and
+// softened over `blur` points.
+void fillWithShadow(QPainter& painter, const QPainterPath& path, const QColor& colour, double alpha,
+                    double blur, double dx, double dy);
+
+// A pictogram `points` high centred in `rect`.
+void drawSymbol(QPainter& painter, std::string_view name, const QRectF& rect, double points,
+                QFont::Weight weight, const QColor& colour);
+
+// Draws a text in capitals with letter spacing: the book's eyebrow captions.
+QFont eyebrowFont();
+
+QString qs(std::string_view text);
+
+// A label of plain text (user and gift texts are never read as markup) in a font and colour.
+QLabel* label(const QString& text, const QFont& font, const QColor& colour);
+
+}  // namespace qv::bookDrawing

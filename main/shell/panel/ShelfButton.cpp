@@ -1,0 +1,19 @@
+#include "main/shell/panel/ShelfButton.h"
+
+#include <QPainter>
+
+#include "main/look/Painting.h"
+
+namespace qv {
+
+void ShelfButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF bounds = rect();
+    paint::fillRoundedRect(painter, bounds, bounds.height() / 2,
+                           isDown() ? paint::rgb(37, 23, 16, 0.96) : paint::rgb(69, 40, 27, 0.96));
+    paint::drawCentredText(painter, text(), paint::systemFont(12, paint::Weight::semibold),
+                           Qt::white, bounds.center().x(), bounds.center().y() - 7.5);
+}
+
+}  // namespace qv

@@ -1,0 +1,31 @@
+#include "main/shell/stage/RecipeTemplates.h"
+
+#include <exception>
+
+#include "main/recipes/Recipe.h"
+
+namespace qv {
+
+TemplateBuilder recipeTemplates(std::filesystem::path resources) {
+    return [resources = std::move(resources)](Keepsake kind) -> std::shared_ptr<scene::Node> {
+        const char* recipe = nullptr;
+        const char* photo = nullptr;
+        switch (kind) {
+            case Keepsake::lantern:
+                recipe = "Garden.qvl", photo = "20230330_090428.jpg";
+                break;
+            case Keepsake::pagoda:
+                recipe = "Kyoto.qvl", photo = "20230402_173054.jpg";
+                break;
+            case Keepsake::gundam:
+                return nullptr;
+        }
+        try {
+            return Recipe::build(resources / recipe, resources / photo);
+        } catch (const std::exception&) {
+            return nullptr;
+        }
+    };
+}
+
+}  // namespace qv

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QImage>
+#include <QPainter>
+#include <QRectF>
+#include <QSize>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "main/shell/stage/Stage.h"
+#include "platform/graphics/Image.h"
+
+namespace qv::render {
+class Renderer;
+}
+
+namespace qv {
+
+// Paints a stage as one picture per frame, back to front: the album card from its backing store
+// with its alpha and layer shadow, the shelf, the photo-lift layer and the 3D figures rendered
+// offscreen at the scene view's alpha. Only the part of the design space the window shows is
+// drawn, at device pixels. The card is redrawn into its backing store only when it was asked to
+// redraw (or the scale changed), the 3D picture only when something moved. Main thread only:
+// the renderer belongs to the thread that made it.
+class StageCompositor {
+public:
+    // `renderer` draws the figures; without one (no OpenGL) the 2D layers are still painted.
+    StageCompositor(const Stage& stage, std::unique_ptr<render::Renderer> renderer);
+    ~StageCompositor();
+    StageCompositor(const StageCompositor&) = delete;
+    StageCompositor& operator=(const StageCompositor&) = delete;
+
+    // Paints the design rectangle `visible` (y down) onto `painter`'s device, whose `deviceSize`
+    // pixels it fills; the painter's own transform is replaced. The window's picture.
+    void paint(QPainter& painter, QSize deviceSize, const QRectF& visible = wholeStage());
+    // A fresh premultiplied picture of `visible` at `deviceSize`.
+    QImage frame(QSize deviceSize, const QRectF& visible = wholeStage());
+
+    // The figures alone, as `paint` draws them: the scene seen through a copy of the stage's
+    // camera moved to the centre of `visible` with scale half its height, at `deviceSize`.
+    std::optional<gfx::Image> renderModels(QSize deviceSize, const QRectF& visible);
+
+    static QRectF wholeStage() { return {0, 0, Stage::width, Stage::height}; }
+
+    // How often the card's backing store and the 3D picture were made, for tests.
+    std::int64_t cardDraws() const { return cardDraws_; }
+    std::int64_t modelRenders() const { return modelRenders_; }
+
+private:
+    void updateCard(double scale, qreal ratio, QPointF phase);
+    const gfx::Image* models(QSize deviceSize, const QRectF& visible);
+    std::vector<double> sceneState(QSize deviceSize, const QRectF& visible) const;
+
+    const Stage& stage_;
+    std::unique_ptr<render::Renderer> renderer_;
+
+    // The card with its shadow at device scale, `cardMargin` screen points around it, drawn
+    // `cardPhase_` (under a device pixel) off the image's grid.
+    QImage card_;
+    QPointF cardPhase_;
+    std::int64_t cardRedraws_ = -1;
+    double cardScale_ = 0;
+    std::int64_t cardDraws_ = 0;
+
+    std::optional<gfx::Image> models_;
+    std::vector<double> modelState_;
+    bool renderedRunning_ = false;
+    std::int64_t modelRenders_ = 0;
+};
+
+}  // namespace qv
