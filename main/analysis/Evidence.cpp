@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "main/analysis/Log.h"
 #include "main/analysis/Sculptor.h"
 #include "main/analysis/SculptorDetail.h"
 
@@ -61,7 +62,8 @@ std::optional<vision::Results> performed(vision::Service& vision, const vision::
                                          const gfx::Image& image) {
     try {
         return vision.perform(requests, image);
-    } catch (const vision::Error&) {
+    } catch (const vision::Error& error) {
+        qCWarning(qvAnalysis, "the photo's vision requests failed: %s", error.what());
         return std::nullopt;
     }
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "main/collection/Log.h"
 #include "main/collection/OwnFiles.h"
 #include "platform/crypto/Crypto.h"
 #include "platform/files/FileError.h"
@@ -95,7 +96,9 @@ std::vector<std::pair<std::string, Postcard>> CollectionStore::gifts() const {
     std::vector<files::DirectoryEntry> entries;
     try {
         entries = files::listDirectory(root.appending("Postcards"), {.includeHidden = true});
-    } catch (const FileError&) {
+    } catch (const FileError& error) {
+        qCDebug(qvCollection, "no kept gifts: %s can't be listed: %s",
+                root.appending("Postcards").path().c_str(), error.what());
         return {};
     }
     std::vector<std::pair<double, const files::DirectoryEntry*>> dated;
@@ -115,8 +118,12 @@ std::vector<std::pair<std::string, Postcard>> CollectionStore::gifts() const {
         if (entry->url.pathExtension() != kGiftExtension) continue;
         try {
             gifts.emplace_back(entry->name, Postcard::read(entry->url.path()));
-        } catch (const FileError&) {
-        } catch (const json::Error&) {
+        } catch (const FileError& error) {
+            qCWarning(qvCollection, "the kept gift %s can't be read: %s", entry->url.path().c_str(),
+                      error.what());
+        } catch (const json::Error& error) {
+            qCWarning(qvCollection, "the kept gift %s is damaged: %s", entry->url.path().c_str(),
+                      error.what());
         }
     }
     return gifts;
@@ -156,8 +163,13 @@ CollectionStore::DraftsFile CollectionStore::readDrafts() const {
                     files::readRegularFile(url.path(), collection::kOwnFileLimit)),
                 false};
     } catch (const FileError& error) {
+        if (error.code() != FileError::Code::noSuchFile)
+            qCWarning(qvCollection, "the drafts file %s can't be read: %s", url.path().c_str(),
+                      error.what());
         return {std::nullopt, error.code() != FileError::Code::noSuchFile};
-    } catch (const json::Error&) {
+    } catch (const json::Error& error) {
+        qCWarning(qvCollection, "the drafts file %s is damaged: %s", url.path().c_str(),
+                  error.what());
         return {std::nullopt, true};
     }
 }

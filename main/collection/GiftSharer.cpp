@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <charconv>
 
+#include "main/collection/Log.h"
 #include "platform/crypto/Uuid.h"
 #include "platform/files/ApplicationIdentifier.h"
 #include "platform/files/FileError.h"
@@ -180,7 +181,9 @@ void GiftSharer::recoverShares(const std::filesystem::path& root,
     try {
         entries =
             files::listDirectory(files::FileURL::fromPath(root.string()), {.includeHidden = true});
-    } catch (const FileError&) {
+    } catch (const FileError& error) {
+        qCDebug(qvCollection, "no shares to recover: %s can't be listed: %s", root.c_str(),
+                error.what());
         return;
     }
     for (const files::DirectoryEntry& entry : entries) {
@@ -195,7 +198,9 @@ void GiftSharer::recoverShares(const std::filesystem::path& root,
             const auto inside = files::listDirectory(
                 files::FileURL::fromPath((root / entry.name).string()), {.includeHidden = true});
             if (inside.size() != 1 || inside[0].name != fileName) continue;
-        } catch (const FileError&) {
+        } catch (const FileError& error) {
+            qCDebug(qvCollection, "the share %s is left: it can't be listed: %s",
+                    (root / entry.name).c_str(), error.what());
             continue;
         }
         removeTransfer(root / entry.name);

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string_view>
 
+#include "main/collection/Log.h"
 #include "platform/files/FileError.h"
 #include "platform/files/FileSystem.h"
 #include "platform/files/FileURL.h"
@@ -28,8 +29,11 @@ template <json::Codable T>
 std::optional<T> readOwnFile(const files::FileURL& url) {
     try {
         return json::decode<T>(files::readRegularFile(url.path(), kOwnFileLimit));
-    } catch (const files::FileError&) {
-    } catch (const json::Error&) {
+    } catch (const files::FileError& error) {
+        if (error.code() != files::FileError::Code::noSuchFile)
+            qCWarning(qvCollection, "%s can't be read: %s", url.path().c_str(), error.what());
+    } catch (const json::Error& error) {
+        qCWarning(qvCollection, "%s is damaged: %s", url.path().c_str(), error.what());
     }
     return std::nullopt;
 }

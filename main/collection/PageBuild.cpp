@@ -3,6 +3,7 @@
 #include <deque>
 
 #include "main/collection/FolderPage.h"
+#include "main/collection/Log.h"
 #include "platform/files/FileError.h"
 #include "platform/files/FileSystem.h"
 
@@ -77,7 +78,9 @@ public:
             photo.localTitle = nameWithoutExtension(url);
             placed_.emplace(position, std::move(photo));
             return true;
-        } catch (const FileError&) {
+        } catch (const FileError& error) {
+            qCDebug(qvCollection, "the photo %s can't be read: %s", url.path().c_str(),
+                    error.what());
             unreadable_.insert(url);
             return false;
         }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "main/cutout/CutoutSculptor.h"
+#include "main/cutout/Log.h"
 
 namespace qv {
 namespace {
@@ -157,7 +158,8 @@ Skippable<std::vector<uint8_t>> CutoutSculptor::foreground(const Canvas& canvas,
     vision::Results results;
     try {
         results = vision_->perform(requests, canvas.image);
-    } catch (const vision::Error&) {
+    } catch (const vision::Error& error) {
+        qCWarning(qvCutout, "the foreground request failed: %s", error.what());
         return SkipReason::unavailable;
     }
     if (stop.stop_requested()) return SkipReason::unavailable;
@@ -175,7 +177,8 @@ Skippable<std::vector<uint8_t>> CutoutSculptor::foreground(const Canvas& canvas,
         auto mask = bytes(observation.scaledMask(*chosen), canvas.width, canvas.height);
         if (!mask) return SkipReason::unavailable;
         return std::move(mask->values);
-    } catch (const vision::Error&) {
+    } catch (const vision::Error& error) {
+        qCWarning(qvCutout, "the chosen subject's mask failed: %s", error.what());
         return SkipReason::unavailable;
     }
 }

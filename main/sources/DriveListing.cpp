@@ -4,6 +4,7 @@
 
 #include "main/sources/DriveShared.h"
 #include "main/sources/GoogleDriveImport.h"
+#include "main/sources/Log.h"
 #include "main/sources/PhotoSourceError.h"
 #include "platform/json/Coding.h"
 #include "platform/text/Text.h"
@@ -47,7 +48,8 @@ std::optional<std::string> fetchFolderTitle(std::string_view folderID, const std
         const std::string_view title = text::trimmed(name->get_ref<const std::string&>());
         if (title.empty()) return std::nullopt;
         return std::string(title);
-    } catch (const json::Error&) {
+    } catch (const json::Error& error) {
+        qCDebug(qvSources, "the Drive folder's name is not JSON: %s", error.what());
         return std::nullopt;
     }
 }

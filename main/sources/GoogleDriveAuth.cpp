@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "main/sources/Log.h"
 #include "main/sources/LoopbackOAuthServer.h"
 #include "main/sources/PhotoSourceError.h"
 #include "platform/crypto/Crypto.h"
@@ -63,6 +64,8 @@ std::optional<std::string> clientFileEntry(const std::string& key) {
         if (found == document.end() || !found->is_string()) return std::nullopt;
         return found->get<std::string>();
     } catch (const std::exception&) {
+        // Never the error's text: it may quote the client secret.
+        qCDebug(qvSources, "the Google client file google-oauth.json can't be read");
         return std::nullopt;
     }
 }
@@ -71,7 +74,10 @@ std::optional<GoogleDriveAuth::Credentials> decoded(const std::optional<std::str
     if (!secret) return std::nullopt;
     try {
         return json::decode<GoogleDriveAuth::Credentials>(*secret);
-    } catch (const json::Error&) {
+    } catch (const json::Error& error) {
+        // Where it failed, never the description: the stored text is the tokens.
+        qCWarning(qvSources, "the stored Drive credentials can't be decoded (coding path \"%s\")",
+                  json::pathText(error.path()).c_str());
         return std::nullopt;
     }
 }

@@ -1,11 +1,11 @@
 #include "main/survey/SceneSurvey.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 
 #include "main/cutout/CutoutSculptor.h"
 #include "main/cutout/SceneSample.h"
+#include "main/survey/Log.h"
 
 namespace qv {
 namespace {
@@ -111,8 +111,7 @@ std::optional<SceneSurvey> SceneSurvey::make(
 
 SceneSurvey::Color SceneSurvey::operator()(int column, int row) const {
     if (column < 0 || column >= N || row < 0 || row >= N) {
-        std::fprintf(stderr, "SceneSurvey: cell (%d, %d) lies outside the 96 x 96 grid\n", column,
-                     row);
+        qCCritical(qvSurvey, "cell (%d, %d) lies outside the 96 x 96 grid", column, row);
         std::abort();
     }
     const uint8_t* p = data.data() + 4 * (N * row + column);

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <thread>
 
+#include "platform/desktop/Log.h"
 #include "platform/files/ApplicationIdentifier.h"
 #include "platform/files/FileError.h"
 #include "platform/files/FileSystem.h"
@@ -104,7 +105,9 @@ std::optional<InstanceRequest> InstanceChannel::decode(std::string_view bytes) {
 bool InstanceChannel::listen(std::function<void(const InstanceRequest&)> onRequest) {
     try {
         if (!settings::runtimeDirectory()) files::createPrivateFolders(path_.parent_path());
-    } catch (const files::FileError&) {
+    } catch (const files::FileError& error) {
+        qCWarning(qvDesktop, "the instance socket's folder %s could not be made: %s",
+                  path_.parent_path().c_str(), error.what());
     }
     const std::string lockPath = path_.string() + ".lock";
     lock_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);

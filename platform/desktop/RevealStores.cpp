@@ -1,7 +1,6 @@
 #include "platform/desktop/RevealStores.h"
 
-#include <cstdio>
-
+#include "platform/desktop/Log.h"
 #include "platform/files/FileError.h"
 
 namespace qv::desktop {
@@ -27,7 +26,7 @@ void DefaultsStore::set(std::string_view key, const std::optional<json::Bytes>& 
         else
             settings_->remove(key);
     } catch (const files::FileError& error) {
-        std::fprintf(stderr, "Quorvel: the settings file could not be written: %s\n", error.what());
+        qCWarning(qvDesktop, "the settings file could not be written: %s", error.what());
     }
 }
 

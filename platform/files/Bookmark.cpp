@@ -2,6 +2,7 @@
 
 #include "platform/files/FileError.h"
 #include "platform/files/FileSystem.h"
+#include "platform/files/Log.h"
 
 namespace qv::files {
 
@@ -55,8 +56,10 @@ Bookmark::Resolution Bookmark::resolve(std::span<const std::uint8_t> bytes) {
              listDirectory(record.url.parent(), {.includeHidden = true})) {
             if (isSameFolder(entry.status, record)) return {entry.url, true};
         }
-    } catch (const FileError&) {
+    } catch (const FileError& error) {
         // The old parent is gone too; only the path itself can still hold a folder.
+        qCDebug(qvFiles, "a bookmarked folder's parent %s can't be listed: %s",
+                record.url.parent().path().c_str(), error.what());
     }
     if (isFolder(targetStatus(record.url.path()))) return {record.url, true};
     throw FileError(FileError::Code::noSuchFile, record.url.path());

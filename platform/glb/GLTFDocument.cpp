@@ -4,6 +4,8 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "platform/glb/Log.h"
+
 namespace qv {
 namespace {
 
@@ -266,8 +268,10 @@ std::optional<GLTFDocument> GLTFDocument::decode(std::string_view text) {
         d.buffers = optionalField(j, "buffers", list(bufferRecord));
         return d;
     } catch (const Unreadable&) {
+        qCDebug(qvGlb, "the glTF document has a field of the wrong kind or range");
         return std::nullopt;
-    } catch (const Json::exception&) {
+    } catch (const Json::exception& error) {
+        qCDebug(qvGlb, "the glTF document is not JSON: %s", error.what());
         return std::nullopt;
     }
 }

@@ -15,6 +15,7 @@
 
 #include "platform/graphics/BitmapContext.h"
 #include "platform/imageio/Jpeg.h"
+#include "platform/imageio/Log.h"
 
 namespace qv::imageio {
 
@@ -106,8 +107,12 @@ Metadata metadataOfFile(const QByteArray& bytes) {
         if (!image.get()) return {};
         image->readMetadata();
         return readMetadata(image->exifData());
-    } catch (...) {
+    } catch (const std::exception& error) {
+        qCDebug(qvImageio, "the photo's metadata can't be read: %s", error.what());
         return {};  // damaged metadata never makes the photo unreadable
+    } catch (...) {
+        qCDebug(qvImageio, "the photo's metadata can't be read");
+        return {};
     }
 }
 
@@ -124,7 +129,11 @@ Metadata metadataOfHeifExif(const std::vector<uint8_t>& block) {
         Exiv2::ExifData exif;
         Exiv2::ExifParser::decode(exif, block.data() + 4 + skip, uint32_t(available - skip));
         return readMetadata(exif);
+    } catch (const std::exception& error) {
+        qCDebug(qvImageio, "the HEIF Exif block can't be read: %s", error.what());
+        return {};
     } catch (...) {
+        qCDebug(qvImageio, "the HEIF Exif block can't be read");
         return {};
     }
 }

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/imageio/Log.h"
 #include "platform/imageio/OrientedResampler.h"
 
 namespace qv::imageio::jpeg {
@@ -260,7 +261,8 @@ bool decodeResampled(Decompressor& d, const OrientedResampler::Plan& plan, uint8
                     ring.release(band);
                 }
             });
-    } catch (const std::system_error&) {
+    } catch (const std::system_error& error) {
+        qCDebug(qvImageio, "the JPEG's resampling threads could not start: %s", error.what());
         ring.close();
         return false;
     }

@@ -3,6 +3,8 @@
 #include <QOpenGLContext>
 #include <QtDebug>
 
+#include "platform/render/Log.h"
+
 namespace qv::render {
 
 namespace {
@@ -12,7 +14,7 @@ std::unique_ptr<QOpenGLShaderProgram> program(const QByteArray& vertex,
     auto p = std::make_unique<QOpenGLShaderProgram>();
     if (!p->addShaderFromSourceCode(QOpenGLShader::Vertex, vertex) ||
         !p->addShaderFromSourceCode(QOpenGLShader::Fragment, fragment) || !p->link()) {
-        qWarning("render: shader program failed: %s", qPrintable(p->log()));
+        qCWarning(qvRender, "shader program failed: %s", qPrintable(p->log()));
         return nullptr;
     }
     return p;
@@ -336,7 +338,7 @@ bool Pipeline::draw(const Frame& frame, int top, int bottom, unsigned char* rows
     gl_->glBindFramebuffer(GL_FRAMEBUFFER, 0);
     GLenum error = gl_->glGetError();
     if (error == GL_NO_ERROR) return true;
-    qWarning("render: OpenGL error 0x%x while drawing", error);
+    qCWarning(qvRender, "OpenGL error 0x%x while drawing", error);
     // Only these leave the image unusable; others are a setting the driver refused.
     return error != GL_OUT_OF_MEMORY && error != GL_INVALID_FRAMEBUFFER_OPERATION;
 }

@@ -16,6 +16,7 @@
 
 #include "platform/render/Frame.h"
 #include "platform/render/GpuCache.h"
+#include "platform/render/Log.h"
 #include "platform/render/Pipeline.h"
 #include "platform/scene/Animator.h"
 
@@ -541,9 +542,15 @@ Renderer::~Renderer() = default;
 std::unique_ptr<Renderer> Renderer::create(int threads) {
     auto impl = std::make_unique<Impl>();
     auto parts = makeContext(nullptr);
-    if (!parts) return nullptr;
+    if (!parts) {
+        qCWarning(qvRender, "no OpenGL 3.3 core context on an offscreen surface");
+        return nullptr;
+    }
     impl->main = std::move(*parts);
-    if (!bindFunctions(impl->main)) return nullptr;
+    if (!bindFunctions(impl->main)) {
+        qCWarning(qvRender, "the OpenGL 3.3 functions could not be bound");
+        return nullptr;
+    }
     Gl* gl = impl->main.gl;
     impl->pipeline = Pipeline::create(gl);
     if (!impl->pipeline) return nullptr;

@@ -11,6 +11,7 @@
 #include "platform/files/FileSystem.h"
 #include "platform/json/Base64.h"
 #include "platform/settings/Locations.h"
+#include "platform/settings/Log.h"
 
 namespace qv::settings {
 
@@ -74,8 +75,17 @@ json::Value SettingsStore::read() const {
     try {
         json::Value value = json::parse(files::readRegularFile(file_, kFileLimit));
         if (value.is_object()) return value;
-    } catch (const files::FileError&) {
-    } catch (const json::Error&) {
+        qCWarning(qvSettings, "the settings file %s holds no object; it reads as empty",
+                  file_.c_str());
+    } catch (const files::FileError& error) {
+        if (error.code() == files::FileError::Code::noSuchFile)
+            qCDebug(qvSettings, "no settings file at %s yet", file_.c_str());
+        else
+            qCWarning(qvSettings, "the settings file %s can't be read; it reads as empty: %s",
+                      file_.c_str(), error.what());
+    } catch (const json::Error& error) {
+        qCWarning(qvSettings, "the settings file %s is not JSON; it reads as empty: %s",
+                  file_.c_str(), error.what());
     }
     return json::Value::object();
 }

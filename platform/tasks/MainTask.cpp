@@ -2,8 +2,9 @@
 
 #include <QMetaObject>
 #include <QObject>
-#include <cstdio>
 #include <exception>
+
+#include "platform/tasks/Log.h"
 
 namespace qv::tasks {
 
@@ -35,7 +36,7 @@ MainTask MainTask::promise_type::get_return_object() {
 }
 
 void MainTask::promise_type::unhandled_exception() {
-    std::fputs("quorvel: a main-thread task ended with an exception\n", stderr);
+    qCCritical(qvTasks, "a main-thread task ended with an exception");
     std::terminate();
 }
 

@@ -2,6 +2,7 @@
 
 #include "main/cutout/CutoutSculptor.h"
 #include "main/cutout/SceneSample.h"
+#include "main/keepsakes/charms/Log.h"
 #include "main/keepsakes/charms/SceneCharm.h"
 #include "platform/graphics/Image.h"
 #include "platform/vision/Vision.h"
@@ -112,7 +113,8 @@ std::optional<SceneCharm::Recognition> SceneCharm::recognize(vision::Service& vi
     vision::Results results;
     try {
         results = vision.perform(request, photo);
-    } catch (const vision::Error&) {
+    } catch (const vision::Error& error) {
+        qCWarning(qvCharms, "the scene classification failed: %s", error.what());
         return std::nullopt;
     }
     if (stop.stop_requested()) return std::nullopt;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "main/core/SubjectPixels.h"
+#include "main/keepsakes/objects/Log.h"
 #include "main/recipes/Recipe.h"
 
 namespace qv {
@@ -85,7 +86,8 @@ std::shared_ptr<scene::Node> turnedModel(const TurnedProfile& profile) {
             throw RecipeError("No photo");
         };
         return Recipe::compile(turnedRecipe(profile), "Profile", std::nullopt, noPhoto);
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        qCDebug(qvObjects, "the turned profile's recipe doesn't compile: %s", error.what());
         return nullptr;
     }
 }

@@ -12,6 +12,7 @@
 
 #include "main/collection/MemoryNote.h"
 #include "main/pages/DisplayName.h"
+#include "main/shell/controller/Log.h"
 #include "main/shell/stage/GiftScene.h"
 #include "main/shell/stage/PlatformTexts.h"
 #include "platform/crypto/Crypto.h"
@@ -154,7 +155,8 @@ bool Quorvel::loadForCommand(const ShelfAlbum& album, bool advancing) {
     try {
         load(album, advancing, false, false, std::nullopt);
         return true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        qCDebug(qvShell, "the album %s can't be loaded: %s", album.name.c_str(), error.what());
         alertNoPhotos();
         return false;
     }
@@ -184,7 +186,9 @@ void Quorvel::restoreSession() {
             try {
                 library = json::decode<ShelfLibrary>(
                     files::readRegularFile(file.filesystemPath(), 64 << 20));
-            } catch (const std::exception&) {
+            } catch (const std::exception& error) {
+                qCWarning(qvShell, "the shelf library %s can't be read: %s", file.path().c_str(),
+                          error.what());
                 libraryReadable = false;
                 library = ShelfLibrary();
             }
@@ -195,7 +199,9 @@ void Quorvel::restoreSession() {
         if (args.size() == 3 && args[1] == "--album") {
             try {
                 useFolder(FileURL::fromPath(args[2]), std::nullopt);
-            } catch (const std::exception&) {
+            } catch (const std::exception& error) {
+                qCDebug(qvShell, "the album folder %s can't be used: %s", args[2].c_str(),
+                        error.what());
                 alertNoPhotos();
             }
         } else if (library.selected) {
@@ -207,7 +213,9 @@ void Quorvel::restoreSession() {
                 try {
                     load(*saved, false, false, onDesktop, std::nullopt);
                     if (onDesktop) return;
-                } catch (const std::exception&) {
+                } catch (const std::exception& error) {
+                    qCWarning(qvShell, "the saved album %s can't be loaded: %s",
+                              saved->name.c_str(), error.what());
                     setPreparation(AlbumCard::Preparation::ready());
                     activeAlbum.current = candidates = cardURLs();
                 }
@@ -408,7 +416,9 @@ tasks::MainTask Quorvel::prepare(Preparation inputs) {
             try {
                 photo.emplace(url, 0, 1, demoKind(url, resources));
                 photo->localTitle = fileTitle(url);
-            } catch (const std::exception&) {
+            } catch (const std::exception& error) {
+                qCDebug(qvShell, "the photo %s can't be read: %s", url.path().c_str(),
+                        error.what());
                 skips[url] = couldNotRun;
                 continue;
             }
@@ -589,7 +599,9 @@ void Quorvel::advance(bool automatic) {
     }
     try {
         load(activeAlbum, true, automatic, false, std::nullopt);
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        qCDebug(qvShell, "the next photos of %s can't be loaded: %s", activeAlbum.name.c_str(),
+                error.what());
         if (!automatic) alertNoPhotos();
     }
 }
@@ -923,7 +935,8 @@ void Quorvel::presentShelf(bool landing) {
     if (!activeAlbum.gifts.empty()) {
         try {
             for (auto& [id, card] : collection.gifts()) kept.insert_or_assign(id, std::move(card));
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
+            qCWarning(qvShell, "the kept gifts can't be read: %s", error.what());
         }
     }
     const std::vector<Photo> ordered = orderedPhotos();
@@ -939,7 +952,9 @@ void Quorvel::presentShelf(bool landing) {
         try {
             scene.emplace(card->item, services_.stage.templates(),
                           services_.stage.sceneRoot().get());
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
+            qCDebug(qvShell, "the gift on %s has no keepsake scene: %s", photo.url.path().c_str(),
+                    error.what());
             continue;
         }
         const double x = rest.x(photo);

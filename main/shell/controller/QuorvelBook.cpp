@@ -4,6 +4,7 @@
 #include <set>
 
 #include "main/pages/DisplayName.h"
+#include "main/shell/controller/Log.h"
 #include "main/shell/stage/GiftScene.h"
 #include "main/shell/controller/PageStack.h"
 #include "main/shell/controller/Quorvel.h"
@@ -169,7 +170,8 @@ QImage Quorvel::keepsakePicture(const GiftItem& item) {
     std::optional<GiftScene> scene;
     try {
         scene.emplace(item, services_.stage.templates(), services_.stage.sceneRoot().get());
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        qCDebug(qvShell, "the keepsake's picture has no scene: %s", error.what());
         return {};
     }
     if (!pictures_) pictures_ = render::Renderer::create(1);
@@ -195,6 +197,10 @@ void Quorvel::refreshBook(const ShelfAlbum& album, const std::optional<std::stri
     } else {
         try {
             load(album, false, false, false, std::nullopt);
+        } catch (const std::exception& error) {
+            qCDebug(qvShell, "the album %s can't be loaded: %s", album.name.c_str(), error.what());
+            alertNoPhotos();
+            return;
         } catch (...) {
             alertNoPhotos();
             return;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "main/shell/controller/Log.h"
 #include "main/shell/stage/GiftScene.h"
 #include "main/shell/controller/Quorvel.h"
 #include "platform/files/FileSystem.h"
@@ -61,7 +62,8 @@ void Quorvel::openGift(const files::FileURL& file) {
     std::optional<Postcard> card;
     try {
         card = Postcard::read(file.path());
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        qCDebug(qvShell, "the gift %s can't be read: %s", file.path().c_str(), error.what());
         alertGiftFailure();
         return;
     }
@@ -73,7 +75,8 @@ void Quorvel::present(const Postcard& card, bool preview) {
     std::optional<GiftScene> scene;
     try {
         scene.emplace(card.item, services_.stage.templates(), services_.stage.sceneRoot().get());
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        qCDebug(qvShell, "the gift has no keepsake scene: %s", error.what());
         alertGiftFailure();
         return;
     }

@@ -10,6 +10,7 @@
 #include "main/collection/MemoryNote.h"
 #include "main/pages/DisplayName.h"
 #include "main/pages/PhotoInspector.h"
+#include "main/shell/controller/Log.h"
 #include "main/shell/controller/Quorvel.h"
 #include "main/shell/stage/Stage.h"
 #include "platform/imageio/ImageSource.h"
@@ -86,7 +87,9 @@ DetailPage* Quorvel::photoPage(const files::FileURL& url, const std::string& tit
     if (!record) {
         try {
             record.emplace(url, 0, 1);
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
+            qCDebug(qvShell, "the photo %s can't be inspected: %s", url.path().c_str(),
+                    error.what());
             return nullptr;
         }
     }
@@ -118,7 +121,8 @@ DetailPage* Quorvel::photoPage(const files::FileURL& url, const std::string& tit
         .figure = [](std::shared_ptr<scene::Node> model) -> std::shared_ptr<scene::Node> {
             try {
                 return Stage::figure(std::move(model));
-            } catch (const std::exception&) {
+            } catch (const std::exception& error) {
+                qCDebug(qvShell, "the inspector's keepsake has no figure: %s", error.what());
                 return nullptr;
             }
         },

@@ -5,6 +5,7 @@
 #include <limits>
 #include <optional>
 
+#include "main/shell/reveal/Log.h"
 #include "platform/crypto/Uuid.h"
 
 namespace qv {
@@ -140,7 +141,8 @@ void DesktopReveal::save() {
     try {
         const std::string bytes = json::encode(record);
         system_.store->set(key_, json::Bytes(bytes.begin(), bytes.end()));
-    } catch (const json::Error&) {
+    } catch (const json::Error& error) {
+        qCWarning(qvReveal, "the hidden windows can't be recorded: %s", error.what());
         system_.store->set(key_, std::nullopt);
     }
 }
@@ -190,7 +192,9 @@ void DesktopReveal::recover() {
         try {
             record = json::decode<Record>(
                 std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-        } catch (const json::Error&) {
+        } catch (const json::Error& error) {
+            qCDebug(qvReveal, "the reveal record %s is damaged and is dropped: %s", key.c_str(),
+                    error.what());
         }
         if (!record) {
             system_.store->set(key, std::nullopt);

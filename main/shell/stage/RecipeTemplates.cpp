@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "main/recipes/Recipe.h"
+#include "main/shell/stage/Log.h"
 
 namespace qv {
 
@@ -22,7 +23,9 @@ TemplateBuilder recipeTemplates(std::filesystem::path resources) {
         }
         try {
             return Recipe::build(resources / recipe, resources / photo);
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
+            qCDebug(qvStage, "the recipe %s falls back to its built-in model: %s", recipe,
+                    error.what());
             return nullptr;
         }
     };

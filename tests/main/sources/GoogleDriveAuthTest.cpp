@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "main/sources/GoogleDriveAuth.h"
+#include "testing/platform/LogCapture.h"
 #include "testing/platform/MemorySecretStore.h"
 #include "main/sources/PhotoSourceError.h"
 #include "testing/platform/FakeClient.h"
@@ -148,6 +149,24 @@ TEST(GoogleDriveAuth, CountsAStoredItemAsSignedInOnlyWhenItDecodesOrIsLocked) {
     EXPECT_TRUE(GoogleDriveAuth::isSignedIn(system.services()));
     GoogleDriveAuth::signOut(system.services());
     EXPECT_FALSE(GoogleDriveAuth::isSignedIn(system.services()));
+}
+
+// A damaged keyring item is logged under the sources' category by where it failed, never by its
+// text: that is the tokens.
+TEST(GoogleDriveAuth, LogsADamagedStoredItemWithoutItsText) {
+    for (const char* item : {R"({"accessToken":"tok-SECRET","expiresAt":"soon"})",
+                             R"({"accessToken":"tok-SECRET")", "tok-SECRET"}) {
+        FakeSystem system;
+        system.keyring.save(GoogleDriveAuth::credentialsKey(), item, "");
+        const test::LogCapture log("qv.sources");
+        EXPECT_FALSE(system.stored()) << item;
+        const auto messages = log.messages();
+        ASSERT_EQ(messages.size(), 1u) << item;
+        EXPECT_EQ(messages[0].type, QtWarningMsg) << item;
+        EXPECT_NE(messages[0].text.find("stored Drive credentials"), std::string::npos)
+            << messages[0].text;
+        EXPECT_EQ(messages[0].text.find("SECRET"), std::string::npos) << messages[0].text;
+    }
 }
 
 TEST(GoogleDriveAuth, ReportsAKeyringThatRefusesTheItem) {

@@ -3,6 +3,7 @@
 #include "platform/desktop/RevealStores.h"
 #include "platform/files/FileError.h"
 #include "platform/settings/SettingsStore.h"
+#include "testing/platform/LogCapture.h"
 #include "tests/platform/files/TempFolder.h"
 
 namespace qv::settings {
@@ -92,6 +93,43 @@ TEST_F(SettingsStoreTest, AFailedWriteThrowsAndTheRecordStoreCarriesOn) {
     desktop::DefaultsStore records(std::make_shared<SettingsStore>(blocked));
     records.set("DesktopReveal.X", json::Bytes{1});
     EXPECT_TRUE(records.records().empty());
+}
+
+// What the stores swallow is logged under their categories; a file not made yet is no warning.
+TEST_F(SettingsStoreTest, LogsWhatItSwallows) {
+    struct Case {
+        const char* name;
+        std::optional<const char*> settings;  // the file's text; none: no file
+        const char* category;
+        QtMsgType type;
+        const char* says;
+    };
+    for (const Case& c : {
+             Case{"missing", std::nullopt, "qv.settings", QtDebugMsg, "no settings file"},
+             Case{"corrupt", "{\"a\": tru", "qv.settings", QtWarningMsg, "is not JSON"},
+             Case{"array", "[1, 2]", "qv.settings", QtWarningMsg, "holds no object"},
+         }) {
+        test::TempFolder folder;
+        const auto path = folder / "settings.json";
+        if (c.settings) folder.write("settings.json", *c.settings);
+        const test::LogCapture log(c.category);
+        EXPECT_EQ(SettingsStore(path).boolValue("a"), std::nullopt) << c.name;
+        const auto messages = log.messages();
+        ASSERT_EQ(messages.size(), 1u) << c.name << ": " << log.text();
+        EXPECT_EQ(messages[0].type, c.type) << c.name;
+        EXPECT_NE(messages[0].text.find(c.says), std::string::npos) << c.name << ": " << log.text();
+        EXPECT_NE(messages[0].text.find(path.string()), std::string::npos) << log.text();
+    }
+
+    // The record store that can't write goes on, and says so.
+    const auto blocked = temp.write("config", "a file") / "Quorvel" / "settings.json";
+    desktop::DefaultsStore records(std::make_shared<SettingsStore>(blocked));
+    const test::LogCapture log("qv.desktop");
+    records.set("DesktopReveal.X", json::Bytes{1});
+    const auto messages = log.messages();
+    ASSERT_EQ(messages.size(), 1u) << log.text();
+    EXPECT_EQ(messages[0].type, QtWarningMsg);
+    EXPECT_NE(messages[0].text.find("could not be written"), std::string::npos) << log.text();
 }
 
 TEST_F(SettingsStoreTest, DefaultsStoreRemovesWithoutBytes) {

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <exception>
 
+#include "main/keepsakes/dioramas/Log.h"
 #include "main/keepsakes/dioramas/streetscape/StreetscapeFit.h"
 #include "platform/glb/GLBLoader.h"
 #include "platform/files/Resources.h"
@@ -15,7 +16,11 @@ const std::shared_ptr<const scene::Node>& StreetscapeFit::exhibit() {
         []() -> std::shared_ptr<const scene::Node> {
         try {
             return GLBLoader::vaveduze(files::resourcePath("Vaveduze.glb"));
+        } catch (const std::exception& error) {
+            qCWarning(qvDioramas, "the exhibit Vaveduze.glb can't be loaded: %s", error.what());
+            return nullptr;
         } catch (...) {
+            qCWarning(qvDioramas, "the exhibit Vaveduze.glb can't be loaded");
             return nullptr;
         }
     }();
