@@ -1,7 +1,6 @@
 #include "main/recipes/Recipe.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "main/modelkit/Model.h"
+#include "main/recipes/Log.h"
 #include "main/recipes/RecipeShapes.h"
 #include "main/recipes/RecipeText.h"
 #include "platform/files/FileError.h"
@@ -202,9 +202,8 @@ private:
     }
 
     void printFit(double a, double b, double s) const {
-        std::printf("%s band %s %s width scale %.3f\n", std::string(name_).c_str(),
-                    json::doubleText(a).c_str(), json::doubleText(b).c_str(), s);
-        std::fflush(stdout);
+        qCDebug(qvRecipes, "%s band %s %s width scale %.3f", std::string(name_).c_str(),
+                json::doubleText(a).c_str(), json::doubleText(b).c_str(), s);
     }
 
     void materialPass() {

@@ -10,6 +10,7 @@
 #include "main/recipes/Recipe.h"
 #include "platform/files/FileError.h"
 #include "platform/scene/Geometry.h"
+#include "testing/platform/LogCapture.h"
 
 namespace qv {
 namespace {
@@ -295,16 +296,19 @@ TEST(RecipeTest, NestedGroupsComposeTheirTransforms) {
     EXPECT_NO_THROW(compile(P + "row 10 1\naround 50\n" + shape + "end\nend\n"));
 }
 
-TEST(RecipeTest, FitScalesItsGroupAndPrintsOneLine) {
+TEST(RecipeTest, FitScalesItsGroupAndLogsOneLine) {
     // A subject whose rows are 0.6 wide against a nominal 0.5: (1.2 - 1) * 0.65 + 1 = 1.13.
     const auto measure = [](const std::filesystem::path&, const std::array<double, 5>&) {
         return Silhouette(std::vector<double>(256, 0.6), {});
     };
+    const test::LogCapture log("qv.recipes");
     testing::internal::CaptureStdout();
     const auto root = Recipe::compile(P + "crop 100 0 0 10 10\nrow 2 1\nfit 0.3 0.55 0.5\n" +
                                           shape + "end\nend\nfit 1e-05 1 0.5\n" + shape + "end\n",
                                       "Kyoto.qvl", std::filesystem::path("/p.jpg"), measure);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+    // The product writes nothing to standard output.
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(log.text(),
               "Kyoto.qvl band 0.3 0.55 width scale 1.130\n"
               "Kyoto.qvl band 1e-05 1.0 width scale 1.130\n");
     // Two row copies with a fit group each, then the second fit group.

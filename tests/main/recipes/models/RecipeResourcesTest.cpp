@@ -6,6 +6,7 @@
 
 #include "main/recipes/Recipe.h"
 #include "platform/scene/Geometry.h"
+#include "testing/platform/LogCapture.h"
 
 namespace qv {
 namespace {
@@ -29,6 +30,7 @@ class RecipeResourcesTest : public ::testing::TestWithParam<Keepsake> {};
 // for its photo: every band it fits comes out close to the width it was drawn with.
 TEST_P(RecipeResourcesTest, BuildsWithItsPhoto) {
     const auto& k = GetParam();
+    const test::LogCapture log("qv.recipes");
     testing::internal::CaptureStdout();
     std::shared_ptr<scene::Node> model;
     try {
@@ -37,7 +39,9 @@ TEST_P(RecipeResourcesTest, BuildsWithItsPhoto) {
         testing::internal::GetCapturedStdout();
         FAIL() << e.what();
     }
-    const std::string printed = testing::internal::GetCapturedStdout();
+    // Building a demo keepsake writes nothing to standard output; the fits are logged.
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    const std::string printed = log.text();
     ASSERT_NE(model, nullptr);
     EXPECT_NEAR(model->boundingBox().size().y, k.height, 0.05);
 
