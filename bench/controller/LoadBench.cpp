@@ -6,9 +6,9 @@
 #include <QImage>
 #include <filesystem>
 
-#include "testing/shell/HeadlessShell.h"
 #include "platform/files/Resources.h"
 #include "platform/graphics/GuiApplication.h"
+#include "testing/shell/HeadlessShell.h"
 
 namespace {
 
@@ -67,8 +67,8 @@ void BM_ControllerLoad(benchmark::State& state) {
     const StageRecorder& stage = shell.stage;
     const ShelfAlbum album(crypto::Uuid::random(), "Bench", ShelfAlbum::Source::folder(url), 1);
     for (auto _ : state) {
-        controller.load(album, false, false, false, std::nullopt);
-        if (stage.cardState.photos.size() != 3 || controller.preparation.isRunning())
+        controller.loader().load(album, false, false, false, std::nullopt);
+        if (stage.cardState.photos.size() != 3 || controller.loader().preparation().isRunning())
             state.SkipWithError("the page is not the three demo copies");
     }
     std::error_code ignored;

@@ -9,13 +9,13 @@
 
 #include "bench/pages/PagesBench.h"
 #include "main/pages/BookSpread.h"
+#include "main/shell/panel/StageHost.h"
 #include "main/shell/stage/GiftScene.h"
-#include "testing/shell/HeadlessShell.h"
 #include "main/shell/stage/RecipeTemplates.h"
 #include "main/shell/stage/Stage.h"
-#include "main/shell/panel/StageHost.h"
 #include "platform/files/Resources.h"
 #include "platform/render/Renderer.h"
+#include "testing/shell/HeadlessShell.h"
 
 namespace {
 
@@ -38,8 +38,8 @@ struct Demo {
             shell.services(CollectionStore{files::FileURL::fromPath(root.string())},
                            files::FileURL::fromPath(resources.string()), host);
         app = std::make_unique<Quorvel>(std::move(services));
-        app->loadDemo();
-        while (app->preparation.isRunning()) QCoreApplication::processEvents();
+        app->commands().loadDemo();
+        while (app->loader().preparation().isRunning()) QCoreApplication::processEvents();
     }
     ~Demo() {
         std::error_code ignored;
@@ -57,7 +57,7 @@ void BM_BookOpen(benchmark::State& state) {
     Demo& d = demo();
     QImage canvas(820, 508, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
-        d.app->photoWasEdited = true;  // a new book, with new entries, every time
+        d.app->setPhotoWasEdited(true);  // a new book, with new entries, every time
         d.app->openBook(std::nullopt);
         BookSpread spread(d.shell.pages.book);
         QCoreApplication::processEvents();

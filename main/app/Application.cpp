@@ -10,16 +10,16 @@
 #include "main/pages/Recipient.h"
 #include "main/shell/controller/ImportCommands.h"
 #include "main/shell/controller/MenuCommands.h"
-#include "main/shell/panel/Overlay.h"
 #include "main/shell/controller/PanelInput.h"
-#include "main/shell/stage/Playback.h"
 #include "main/shell/controller/Quorvel.h"
-#include "main/shell/stage/RecipeTemplates.h"
 #include "main/shell/controller/SculptorActor.h"
+#include "main/shell/panel/Overlay.h"
+#include "main/shell/panel/Surface.h"
+#include "main/shell/stage/Playback.h"
+#include "main/shell/stage/RecipeTemplates.h"
 #include "main/shell/stage/StageCompositor.h"
 #include "main/shell/stage/StageDisplay.h"
 #include "main/shell/stage/StageView.h"
-#include "main/shell/panel/Surface.h"
 #include "main/sources/GoogleDriveAuth.h"
 #include "platform/desktop/LoginItem.h"
 #include "platform/desktop/Process.h"
@@ -67,7 +67,8 @@ Application::Application(Options options)
         .renderPlayback = [this](Quorvel& app, double t) { return playbackFrame(app, t); },
         .drawDrop =
             [this](Quorvel& app, double t) {
-                if (app.dropping) qv::drawDrop(stage_, *app.dropping, app.settled(), t);
+                if (app.shelf().dropping())
+                    qv::drawDrop(stage_, *app.shelf().dropping(), app.shelf().settled(), t);
             },
         .today = FolderPage::Today::system(),
         .resources = resources,
@@ -83,7 +84,7 @@ Application::Application(Options options)
             },
     });
     if (!options_.launch.gifts.empty())
-        app_->pendingGift = files::FileURL::fromPath(options_.launch.gifts.front());
+        app_->setPendingGift(files::FileURL::fromPath(options_.launch.gifts.front()));
     pages_.attach(*app_);
     imports_ = std::make_unique<ImportCommands>(
         *app_, ImportCommands::Services{.dialogs = importDialogs_,
@@ -149,11 +150,11 @@ void Application::finishLaunching() {
     GiftSharer::recoverShares(GiftSharer::shareRoot(), [](std::int32_t pid) {
         return desktop::processInfo(pid).has_value();
     });
-    app_->desktop.start([self = QPointer<Quorvel>(app_.get())] {
-        if (self) self->updateControls();
+    app_->shelf().desktop().start([self = QPointer<Quorvel>(app_.get())] {
+        if (self) self->shelf().updateControls();
     });
-    app_->restoreSession();
-    app_->schedule(true);
+    app_->loader().restoreSession();
+    app_->rotation().schedule(true);
     app_->openPendingGift();
     watchScreens();
 }
@@ -181,7 +182,7 @@ void Application::configureSurface() {
     // The keepsakes' accessibility and focus ring, over the stage's drawing.
     auto* overlay = new Overlay(surface, [this] { return stage_.frame; });
     overlay->hide();
-    app_->handling.overlay = overlay;
+    app_->shelf().handling().overlay = overlay;
     display_ = std::make_unique<StageDisplay>(stage_, *view_, *frames_);
     surface->setAcceptDrops(true);
     QPushButton* more = surface->more();
@@ -211,7 +212,7 @@ void Application::installShortcuts() {
         panel_.addAction(action);
     };
     add(QKeySequence(Qt::CTRL | Qt::Key_R), [this] {
-        if (!panel_.hasSheet()) app_->play();
+        if (!panel_.hasSheet()) app_->shelf().play();
     });
     add(QKeySequence(Qt::CTRL | Qt::Key_1), [this] { showAlbum(); });
     add(QKeySequence(Qt::CTRL | Qt::Key_Q), [this] {
@@ -233,13 +234,14 @@ void Application::watchScreens() {
 }
 
 bool Application::playbackFrame(Quorvel& app, double t) {
-    return renderPlayback(stage_, t, app.crossfade, app.settled(), app.playback);
+    return renderPlayback(stage_, t, app.shelf().crossfade(), app.shelf().settled(),
+                          app.shelf().playback());
 }
 
 void Application::screenChanged() {
     if (!launched_ || terminated_) return;
     if (!pages_.isOpen()) {
-        app_->layout(app_->mode, std::nullopt);
+        app_->shelf().layout(app_->shelf().mode(), std::nullopt);
     } else if (DetailPage* page = pages_.top()) {
         pages_.displayPage(*page, false);
     }
@@ -251,14 +253,15 @@ void Application::reopen() {
         panel_.orderFront(true);
         return;
     }
-    if (app_->mode != Quorvel::Mode::playing) app_->showAlbum();
+    if (app_->shelf().mode() != Quorvel::Mode::playing) app_->commands().showAlbum();
 }
 
 void Application::resignActive() {
     // The toolkit's pinch has no cancelled phase: leaving the application cancels it.
-    if (app_->pinch) app_->resizeShelf(0, GesturePhase::cancelled, app_->pinch->anchor);
-    app_->endDrop();
-    app_->pendingGift.reset();
+    if (app_->shelf().pinch())
+        app_->shelf().resizeShelf(0, GesturePhase::cancelled, app_->shelf().pinch()->anchor);
+    app_->shelf().endDrop();
+    app_->setPendingGift(std::nullopt);
     if (stage_.album.preparation.kind() != AlbumCard::Preparation::Case::ready) {
         stage_.album.preparation = AlbumCard::Preparation::shaping();
         stage_.album.setNeedsDisplay();
@@ -269,24 +272,24 @@ void Application::terminate() {
     if (terminated_ || !launched_) return;
     terminated_ = true;
     GiftSharer::finishAll();
-    app_->desktop.restore();
-    if (!app_->rehearsal) {
-        app_->saveShelf();
+    app_->shelf().desktop().restore();
+    if (!app_->services().rehearsal) {
+        app_->loader().saveShelf();
         return;
     }
     // Exactly the demonstration folder; remove_all follows no link out of it.
     std::error_code ignored;
-    std::filesystem::remove_all(app_->collection.root.filesystemPath(), ignored);
+    std::filesystem::remove_all(app_->collection().root.filesystemPath(), ignored);
 }
 
 void Application::restoreWindows() {
-    if (app_->mode == Quorvel::Mode::playing) {
+    if (app_->shelf().mode() == Quorvel::Mode::playing) {
         // The running playback jumps to its end: its next frame is past the settled time.
-        app_->began = frames_->now() - app_->settled().time;
-        playbackFrame(*app_, app_->settled().time);
+        app_->shelf().setBegan(frames_->now() - app_->shelf().settled().time);
+        playbackFrame(*app_, app_->shelf().settled().time);
     }
-    app_->desktop.restore();
-    app_->updateControls();
+    app_->shelf().desktop().restore();
+    app_->shelf().updateControls();
 }
 
 void Application::compactMenu() {
@@ -295,11 +298,11 @@ void Application::compactMenu() {
 }
 
 void Application::focusShelf() {
-    if (app_->mode == Quorvel::Mode::desktop && !pages_.isOpen()) panel_.focus();
+    if (app_->shelf().mode() == Quorvel::Mode::desktop && !pages_.isOpen()) panel_.focus();
 }
 
 void Application::showAlbum() {
-    if (!panel_.hasSheet()) app_->showAlbum();
+    if (!panel_.hasSheet()) app_->commands().showAlbum();
 }
 
 void Application::goBack() {
@@ -307,7 +310,7 @@ void Application::goBack() {
 }
 
 void Application::demo() {
-    if (!panel_.hasSheet()) app_->loadDemo();
+    if (!panel_.hasSheet()) app_->commands().loadDemo();
 }
 
 }  // namespace qv

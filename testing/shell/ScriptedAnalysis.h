@@ -47,6 +47,7 @@ public:
 
 private:
     struct Shared;
+    class Script;
     std::shared_ptr<Shared> shared_;
 };
 

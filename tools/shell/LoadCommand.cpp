@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "testing/shell/HeadlessShell.h"
 #include "main/shell/controller/SculptorActor.h"
 #include "platform/files/Resources.h"
 #include "platform/graphics/GuiApplication.h"
+#include "testing/shell/HeadlessShell.h"
 #include "tools/common/Subcommands.h"
 
 namespace {
@@ -48,13 +48,13 @@ int load(const tools::Arguments& a) {
                            files::FileURL::fromPath(files::resourcesDirectory().string()));
         if (analysisName == "real") services.sculptors = sculptorActors();
         Quorvel controller(std::move(services));
-        controller.includeFrames = a.has("--frames");
-        if (a.has("--desktop")) controller.layout(Quorvel::Mode::desktop, std::nullopt);
+        controller.loader().setIncludeFrames(a.has("--frames"));
+        if (a.has("--desktop")) controller.shelf().layout(Quorvel::Mode::desktop, std::nullopt);
         try {
-            controller.useFolder(
+            controller.loader().useFolder(
                 files::FileURL::fromPath(std::filesystem::absolute(a.positional[0]).string()),
                 std::nullopt);
-            while (controller.preparation.isRunning())
+            while (controller.loader().preparation().isRunning())
                 QCoreApplication::processEvents(
                     QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
         } catch (const std::exception& error) {
@@ -68,7 +68,7 @@ int load(const tools::Arguments& a) {
                 std::printf("%s\t%s\n", std::string(photo.url.lastComponent()).c_str(),
                             outcome(photo, shell.stage));
             for (const auto& skipped :
-                 controller.collection.progress(controller.candidates, {}).skipped)
+                 controller.collection().progress(controller.loader().candidates(), {}).skipped)
                 std::printf("%s\t%s\n", std::string(skipped.url.lastComponent()).c_str(),
                             skipped.reason.c_str());
         }

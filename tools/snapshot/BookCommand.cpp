@@ -4,10 +4,10 @@
 #include <filesystem>
 
 #include "main/pages/BookSpread.h"
-#include "testing/shell/HeadlessShell.h"
 #include "main/shell/controller/SculptorActor.h"
-#include "main/shell/stage/Stage.h"
 #include "main/shell/panel/StageHost.h"
+#include "main/shell/stage/Stage.h"
+#include "testing/shell/HeadlessShell.h"
 #include "tools/common/Subcommands.h"
 #include "tools/snapshot/Commands.h"
 
@@ -41,13 +41,13 @@ int book(const tools::Arguments& arguments) {
         Quorvel controller(std::move(services));
         try {
             if (demo)
-                controller.loadDemo();
+                controller.commands().loadDemo();
             else
-                controller.useFolder(
+                controller.loader().useFolder(
                     files::FileURL::fromPath(
                         std::filesystem::absolute(arguments.positional[0]).string()),
                     std::nullopt);
-            while (controller.preparation.isRunning())
+            while (controller.loader().preparation().isRunning())
                 QCoreApplication::processEvents(
                     QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
         } catch (const std::exception& error) {

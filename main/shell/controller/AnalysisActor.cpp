@@ -4,19 +4,18 @@
 
 namespace qv {
 
-AnalysisActor::AnalysisActor(Calls calls, std::string name)
-    : calls_(std::make_shared<const Calls>(std::move(calls))),
-      worker_(std::make_unique<tasks::Worker>(std::move(name))) {}
+AnalysisActor::AnalysisActor(std::shared_ptr<AlbumAnalysis> analysis, std::string name)
+    : analysis_(std::move(analysis)), worker_(std::make_unique<tasks::Worker>(std::move(name))) {}
 
 AnalysisActor::~AnalysisActor() = default;
 
 void AnalysisActor::collectible(Request request, std::stop_token stop,
                                 std::function<void(Skippable<Sculpture>)> reply) {
-    worker_->post([calls = calls_, request = std::move(request), stop = std::move(stop),
+    worker_->post([analysis = analysis_, request = std::move(request), stop = std::move(stop),
                    reply = std::move(reply)]() mutable {
         auto result = std::make_shared<Skippable<Sculpture>>(
-            stop.stop_requested() || !calls->collectible ? SkipReason::unavailable
-                                                         : calls->collectible(request, stop));
+            stop.stop_requested() || !analysis ? SkipReason::unavailable
+                                               : analysis->collectible(request, stop));
         // A call cancelled while it ran never gives a definite reason.
         if (stop.stop_requested() && !result->ok()) *result = SkipReason::unavailable;
         tasks::onMainThread([reply = std::move(reply), result] { reply(std::move(*result)); });
@@ -26,12 +25,12 @@ void AnalysisActor::collectible(Request request, std::stop_token stop,
 void AnalysisActor::pair(Keepsakes keepsakes, std::vector<files::FileURL> album,
                          std::vector<files::FileURL> visited, std::stop_token stop,
                          std::function<void(Matched)> reply) {
-    worker_->post([calls = calls_, keepsakes = std::move(keepsakes), album = std::move(album),
+    worker_->post([analysis = analysis_, keepsakes = std::move(keepsakes), album = std::move(album),
                    visited = std::move(visited), stop = std::move(stop),
                    reply = std::move(reply)]() mutable {
         auto matched = std::make_shared<Matched>();
-        if (!stop.stop_requested() && calls->pair)
-            *matched = calls->pair(keepsakes, album, visited, stop);
+        if (!stop.stop_requested() && analysis)
+            *matched = analysis->pair(keepsakes, album, visited, stop);
         tasks::onMainThread([reply = std::move(reply), matched] { reply(std::move(*matched)); });
     });
 }

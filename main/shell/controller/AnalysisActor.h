@@ -1,19 +1,12 @@
 #pragma once
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <stop_token>
 #include <string>
 #include <vector>
 
-#include "main/analysis/Sculpture.h"
-#include "main/core/Skippable.h"
-#include "main/cutout/SubjectChoice.h"
-#include "platform/files/FileURL.h"
-#include "platform/graphics/Image.h"
-#include "platform/imageio/ImageSource.h"
-#include "platform/scene/Node.h"
+#include "main/shell/controller/AlbumAnalysis.h"
 
 namespace qv {
 
@@ -26,32 +19,13 @@ class Worker;
 // calls. A replaced actor finishes the call it is in; the cancelled caller drops the result.
 class AnalysisActor {
 public:
-    using Keepsakes = std::map<files::FileURL, Sculpture>;
-    using Matched = std::map<files::FileURL, std::shared_ptr<scene::Node>>;
+    using Keepsakes = AlbumAnalysis::Keepsakes;
+    using Matched = AlbumAnalysis::Matched;
+    using Request = AlbumAnalysis::Request;
 
-    // One photo to decide. `url` only names the photo (the decision reads the bitmap, the choice
-    // and the source).
-    struct Request {
-        files::FileURL url;
-        gfx::Image bitmap;
-        SubjectChoice choice;
-        imageio::ImageSource source;
-    };
-
-    // The synchronous bodies the actor's thread runs. A body sees a stop request through its
-    // token and then answers what a cancelled call answers (`unavailable`, no pairs).
-    struct Calls {
-        // The keepsake of a photo, or why it stays a photo.
-        std::function<Skippable<Sculpture>(const Request&, std::stop_token)> collectible;
-        // Refreshes the actor's views of the album (`album`: its eligible photos; `visited`:
-        // those looked at) and joins the keepsakes that show one object from two sides.
-        std::function<Matched(const Keepsakes&, const std::vector<files::FileURL>& album,
-                              const std::vector<files::FileURL>& visited, std::stop_token)>
-            pair;
-    };
-
-    // `name` names the actor's thread.
-    explicit AnalysisActor(Calls calls, std::string name = "sculptor");
+    // The actor runs `analysis` and nothing else touches it while the actor lives; `name` names
+    // the actor's thread.
+    explicit AnalysisActor(std::shared_ptr<AlbumAnalysis> analysis, std::string name = "sculptor");
     ~AnalysisActor();
     AnalysisActor(const AnalysisActor&) = delete;
     AnalysisActor& operator=(const AnalysisActor&) = delete;
@@ -63,7 +37,8 @@ public:
               std::function<void(Matched)> reply);
 
 private:
-    std::shared_ptr<const Calls> calls_;
+    // Shared with the calls queued on the worker, which may outlast a replaced actor.
+    std::shared_ptr<AlbumAnalysis> analysis_;
     std::unique_ptr<tasks::Worker> worker_;
 };
 

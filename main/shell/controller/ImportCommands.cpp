@@ -5,8 +5,8 @@
 #include <exception>
 
 #include "main/collection/FolderPage.h"
-#include "main/shell/stage/PlatformTexts.h"
 #include "main/shell/controller/Quorvel.h"
+#include "main/shell/stage/PlatformTexts.h"
 #include "main/sources/GoogleDriveImport.h"
 #include "main/sources/PhotoFileImport.h"
 #include "main/sources/PhotoSourceError.h"
@@ -43,7 +43,7 @@ std::function<void(std::string)> reporter(QPointer<ImportCommands> self, Quorvel
                                           std::stop_token stop) {
     return [self, app, stop](std::string text) {
         tasks::onMainThread([self, app, stop, text = std::move(text)] {
-            if (self && !stop.stop_requested()) app->showProgress(text);
+            if (self && !stop.stop_requested()) app->shelf().showProgress(text);
         });
     };
 }
@@ -68,7 +68,7 @@ ImportCommands::ImportCommands(Quorvel& app, Services services)
     : app_(app), services_(std::move(services)) {}
 
 ImportCommands::~ImportCommands() {
-    app_.importTask.cancel();
+    app_.importTask().cancel();
 }
 
 bool ImportCommands::busy() const {
@@ -76,7 +76,7 @@ bool ImportCommands::busy() const {
 }
 
 void ImportCommands::selectPhotos(const ShelfAlbum& album) {
-    if (app_.mode == Quorvel::Mode::playing) return;
+    if (app_.shelf().mode() == Quorvel::Mode::playing) return;
     std::vector<files::FileURL> files;
     try {
         const auto& source = album.source.value();
@@ -89,7 +89,7 @@ void ImportCommands::selectPhotos(const ShelfAlbum& album) {
     } catch (const std::exception&) {
         files.clear();
     }
-    if (files.empty()) return app_.alertNoPhotos();
+    if (files.empty()) return app_.loader().alertNoPhotos();
 
     std::set<files::FileURL> selected =
         album.approved.value_or(std::set<files::FileURL>(files.begin(), files.end()));
@@ -109,20 +109,20 @@ void ImportCommands::selectPhotos(const ShelfAlbum& album) {
             std::erase_if(copy.pins,
                           [&](const auto& pin) { return !paths.count(canonicalPath(pin.second)); });
             try {
-                self->app_.load(copy, false, false, false, std::nullopt);
+                self->app_.loader().load(copy, false, false, false, std::nullopt);
             } catch (const std::exception&) {
-                return self->app_.alertNoPhotos();
+                return self->app_.loader().alertNoPhotos();
             }
-            self->app_.showAlbum();
+            self->app_.commands().showAlbum();
         });
 }
 
 void ImportCommands::curate() {
-    selectPhotos(app_.activeAlbum);
+    selectPhotos(app_.loader().activeAlbum());
 }
 
 void ImportCommands::chooseFolder() {
-    if (app_.mode == Quorvel::Mode::playing) return;
+    if (app_.shelf().mode() == Quorvel::Mode::playing) return;
     const auto folder = services_.dialogs.chooseFolder();
     if (!folder) return;
     selectPhotos(
@@ -130,23 +130,24 @@ void ImportCommands::chooseFolder() {
 }
 
 void ImportCommands::choosePhotoFiles() {
-    if (app_.mode == Quorvel::Mode::playing || busy()) return;
+    if (app_.shelf().mode() == Quorvel::Mode::playing || busy()) return;
     picking_ = true;
     QPointer<ImportCommands> self(this);
     services_.dialogs.pickPhotos([self](std::vector<files::FileURL> picks) {
         if (!self) return;
         self->picking_ = false;
         if (picks.empty()) return;
-        self->app_.importTask.cancel();
-        self->app_.showProgress("Importing " + std::to_string(picks.size()) + " photos\u2026");
-        self->app_.importTask = self->photoImport(std::move(picks)).start(self);
+        self->app_.importTask().cancel();
+        self->app_.shelf().showProgress("Importing " + std::to_string(picks.size()) +
+                                        " photos\u2026");
+        self->app_.importTask() = self->photoImport(std::move(picks)).start(self);
     });
 }
 
 tasks::MainTask ImportCommands::photoImport(std::vector<files::FileURL> picks) {
     const std::stop_token stop = co_await tasks::stopToken();
     const auto report = reporter(this, &app_, stop);
-    const std::filesystem::path root = app_.collection.root.filesystemPath();
+    const std::filesystem::path root = app_.collection().root.filesystemPath();
     const Outcome<files::FileURL> outcome =
         co_await tasks::reply<Outcome<files::FileURL>>([&](auto done) {
             runOn<files::FileURL>(
@@ -163,7 +164,7 @@ tasks::MainTask ImportCommands::photoImport(std::vector<files::FileURL> picks) {
                 std::move(done));
         });
     if (stop.stop_requested()) co_return;
-    app_.showProgress(std::nullopt);
+    app_.shelf().showProgress(std::nullopt);
     if (!outcome.value) {
         app_.services().dialogs.sheet(Alert::of(outcome.error));
         co_return;
@@ -173,7 +174,7 @@ tasks::MainTask ImportCommands::photoImport(std::vector<files::FileURL> picks) {
 }
 
 bool ImportCommands::drop(const std::vector<files::FileURL>& urls) {
-    if (busy() || app_.mode == Quorvel::Mode::playing || app_.services().pages.isOpen() ||
+    if (busy() || app_.shelf().mode() == Quorvel::Mode::playing || app_.services().pages.isOpen() ||
         urls.empty())
         return false;
 
@@ -193,27 +194,27 @@ bool ImportCommands::drop(const std::vector<files::FileURL>& urls) {
     if (dropped.empty()) return false;
 
     ShelfAlbum album("My memories", ShelfAlbum::Source::files(dropped));
-    const bool onDesktop = app_.mode == Quorvel::Mode::desktop;
+    const bool onDesktop = app_.shelf().mode() == Quorvel::Mode::desktop;
     try {
         if (!onDesktop) {
-            app_.load(album, false, false, false, std::nullopt);
-            if (!busy()) app_.showAlbum();
+            app_.loader().load(album, false, false, false, std::nullopt);
+            if (!busy()) app_.commands().showAlbum();
             return true;
         }
         if (dropped.size() > 1) {
-            app_.load(album, false, true, false, std::nullopt);
+            app_.loader().load(album, false, true, false, std::nullopt);
             return true;
         }
 
         const files::FileURL& u = dropped[0];
-        const std::vector<Photo> shelf = app_.orderedPhotos();
+        const std::vector<Photo> shelf = app_.shelf().orderedPhotos();
         std::vector<files::FileURL> list;
         for (const Photo& photo : shelf) list.push_back(photo.url);
         const auto at = std::find_if(list.begin(), list.end(), [&](const files::FileURL& url) {
             return canonicalPath(url) == canonicalPath(u);
         });
         const auto k = std::int64_t(at - list.begin());
-        const ShelfAlbum& active = app_.activeAlbum;
+        const ShelfAlbum& active = app_.loader().activeAlbum();
         if (at != list.end() && !active.gifts.count(k)) {
             app_.services().pages.showPhoto(*at, Quorvel::pageTitle(shelf[std::size_t(k)]));
             return true;
@@ -223,7 +224,7 @@ bool ImportCommands::drop(const std::vector<files::FileURL>& urls) {
         for (std::int64_t slot = 0; slot < 3 && !free; ++slot)
             if (!active.pins.count(slot)) free = slot;
         if (!free) {
-            app_.explainFullShelf();
+            app_.commands().explainFullShelf();
             return false;
         }
         const std::int64_t i = *free;
@@ -241,16 +242,16 @@ bool ImportCommands::drop(const std::vector<files::FileURL>& urls) {
                 album.pins.emplace(slot, photo);
         for (const auto& [slot, gift] : active.gifts)
             if (slot != i) album.gifts.emplace(slot, gift);
-        app_.load(album, false, true, false, u);
+        app_.loader().load(album, false, true, false, u);
         return true;
     } catch (const std::exception&) {
-        app_.alertNoPhotos();
+        app_.loader().alertNoPhotos();
         return false;
     }
 }
 
 void ImportCommands::importGoogleDrive() {
-    if (app_.mode == Quorvel::Mode::playing || busy()) return;
+    if (app_.shelf().mode() == Quorvel::Mode::playing || busy()) return;
     Alert prompt;
     prompt.message = "Import a Google Drive folder";
     prompt.informative =
@@ -273,16 +274,16 @@ void ImportCommands::importGoogleDrive() {
 }
 
 void ImportCommands::startGoogleDriveImport(const std::string& folderID, bool useAuth) {
-    app_.importTask.cancel();
-    app_.showProgress(useAuth ? "Connecting to Google Drive\u2026"
-                              : "Checking Google Drive folder\u2026");
-    app_.importTask = driveImport(folderID, useAuth).start(this);
+    app_.importTask().cancel();
+    app_.shelf().showProgress(useAuth ? "Connecting to Google Drive\u2026"
+                                      : "Checking Google Drive folder\u2026");
+    app_.importTask() = driveImport(folderID, useAuth).start(this);
 }
 
 tasks::MainTask ImportCommands::driveImport(std::string folderID, bool useAuth) {
     const std::stop_token stop = co_await tasks::stopToken();
     const auto report = reporter(this, &app_, stop);
-    const std::filesystem::path root = app_.collection.root.filesystemPath();
+    const std::filesystem::path root = app_.collection().root.filesystemPath();
     const Outcome<GoogleDriveImport::ImportedFolder> outcome =
         co_await tasks::reply<Outcome<GoogleDriveImport::ImportedFolder>>([&](auto done) {
             runOn<GoogleDriveImport::ImportedFolder>(
@@ -306,9 +307,9 @@ tasks::MainTask ImportCommands::driveImport(std::string folderID, bool useAuth) 
                 std::move(done));
         });
     if (stop.stop_requested()) co_return;
-    app_.showProgress(std::nullopt);
+    app_.shelf().showProgress(std::nullopt);
     if (outcome.value) {
-        app_.updateControls();
+        app_.shelf().updateControls();
         selectPhotos(
             ShelfAlbum(outcome.value->name, ShelfAlbum::Source::folder(outcome.value->directory)));
         co_return;
@@ -341,7 +342,7 @@ void ImportCommands::promptGoogleSignIn(const std::string& folderID) {
 
 void ImportCommands::signOutGoogleDrive() {
     GoogleDriveAuth::signOut(services_.auth);
-    app_.updateControls();
+    app_.shelf().updateControls();
 }
 
 bool ImportCommands::isSignedIn() const {

@@ -11,22 +11,24 @@ MenuCommands::MenuCommands(Quorvel& app, ImportCommands& imports, desktop::Login
 
 MenuState MenuCommands::state() const {
     MenuState s;
-    s.desktop = app_.mode == Quorvel::Mode::desktop;
-    s.playing = app_.mode == Quorvel::Mode::playing;
+    s.desktop = app_.shelf().mode() == Quorvel::Mode::desktop;
+    s.playing = app_.shelf().mode() == Quorvel::Mode::playing;
     s.pageOpen = app_.services().pages.isOpen();
     s.sheetAttached = app_.services().panel.hasSheet();
-    s.includeFrames = app_.includeFrames;
-    s.frequency = app_.frequency;
-    s.shelfZoom = app_.shelfZoom;
-    s.rehearsal = app_.rehearsal;
-    s.demoAlbum = std::holds_alternative<ShelfAlbum::Source::Demo>(app_.activeAlbum.source.value());
-    s.order = app_.activeAlbum.order;
-    for (const ShelfAlbum& album : app_.library.albums)
+    s.includeFrames = app_.loader().includeFrames();
+    s.frequency = app_.rotation().frequency();
+    s.shelfZoom = app_.shelf().shelfZoom();
+    s.rehearsal = app_.services().rehearsal;
+    s.demoAlbum = std::holds_alternative<ShelfAlbum::Source::Demo>(
+        app_.loader().activeAlbum().source.value());
+    s.order = app_.loader().activeAlbum().order;
+    for (const ShelfAlbum& album : app_.loader().library().albums)
         s.saved.push_back({album.name, album.id.text()});
-    s.activeID = app_.activeAlbum.id.text();
-    s.windowsHidden = !app_.desktop.hidden().empty();
+    s.activeID = app_.loader().activeAlbum().id.text();
+    s.windowsHidden = !app_.shelf().desktop().hidden().empty();
     s.signedIn = imports_.isSignedIn();
-    s.loginEnabled = !app_.rehearsal && login_.status() == desktop::LoginItem::Status::enabled;
+    s.loginEnabled =
+        !app_.services().rehearsal && login_.status() == desktop::LoginItem::Status::enabled;
     return s;
 }
 
@@ -34,7 +36,7 @@ void MenuCommands::perform(const MenuItem& item) {
     if (!validateMenuItem(item, state())) return;
     switch (item.action) {
         case MenuAction::play:
-            return app_.play();
+            return app_.shelf().play();
         case MenuAction::chooseFolder:
             return imports_.chooseFolder();
         case MenuAction::choosePhotoFiles:
@@ -48,25 +50,25 @@ void MenuCommands::perform(const MenuItem& item) {
         case MenuAction::curate:
             return imports_.curate();
         case MenuAction::setOrder:
-            return app_.setOrder(item.represented.value_or(""));
+            return app_.commands().setOrder(item.represented.value_or(""));
         case MenuAction::saveAlbum:
-            return app_.saveAlbum();
+            return app_.commands().saveAlbum();
         case MenuAction::forgetAlbum:
-            return app_.forgetAlbum();
+            return app_.commands().forgetAlbum();
         case MenuAction::resumeAlbum:
-            return app_.resumeAlbum(item.represented.value_or(""));
+            return app_.commands().resumeAlbum(item.represented.value_or(""));
         case MenuAction::toggleLogin:
             return toggleLogin();
         case MenuAction::demo:
-            return app_.loadDemo();
+            return app_.commands().loadDemo();
         case MenuAction::nextMemories:
-            return app_.nextMemories();
+            return app_.rotation().nextMemories();
         case MenuAction::changeFrequency:
             return changeFrequency(item.tag.value_or(-2));
         case MenuAction::showBook:
             return app_.showBook();
         case MenuAction::chooseSize:
-            return app_.chooseSize(item.tag.value_or(100));
+            return app_.shelf().chooseSize(item.tag.value_or(100));
         case MenuAction::chooseGift:
             return app_.chooseGift();
         default:
@@ -75,7 +77,7 @@ void MenuCommands::perform(const MenuItem& item) {
 }
 
 void MenuCommands::write(std::string_view key, const std::variant<bool, std::int64_t>& value) {
-    if (app_.rehearsal || !app_.services().settings) return;
+    if (app_.services().rehearsal || !app_.services().settings) return;
     try {
         std::visit([&](auto v) { app_.services().settings->set(key, v); }, value);
     } catch (const std::exception& e) {
@@ -85,33 +87,34 @@ void MenuCommands::write(std::string_view key, const std::variant<bool, std::int
 }
 
 void MenuCommands::toggleFrames() {
-    if (app_.services().panel.hasSheet() || app_.mode == Quorvel::Mode::playing ||
+    if (app_.services().panel.hasSheet() || app_.shelf().mode() == Quorvel::Mode::playing ||
         app_.services().pages.isOpen())
         return;
-    app_.includeFrames = !app_.includeFrames;
-    if (!std::holds_alternative<ShelfAlbum::Source::Demo>(app_.activeAlbum.source.value())) {
-        ShelfAlbum album = app_.activeAlbum;
+    app_.loader().setIncludeFrames(!app_.loader().includeFrames());
+    if (!std::holds_alternative<ShelfAlbum::Source::Demo>(
+            app_.loader().activeAlbum().source.value())) {
+        ShelfAlbum album = app_.loader().activeAlbum();
         album.current.clear();
         album.cursor.reset();
         try {
-            app_.load(album, false, false, false, std::nullopt);
+            app_.loader().load(album, false, false, false, std::nullopt);
         } catch (const std::exception& e) {
-            app_.includeFrames = !app_.includeFrames;
+            app_.loader().setIncludeFrames(!app_.loader().includeFrames());
             app_.services().dialogs.sheet(Alert::of(e));
             return;
         }
     }
-    write("includeFrames", app_.includeFrames);
-    app_.updateControls();
+    write("includeFrames", app_.loader().includeFrames());
+    app_.shelf().updateControls();
 }
 
 void MenuCommands::changeFrequency(std::int64_t tag) {
     const auto frequency = frequencyForTag(tag);
     if (!frequency) return;
-    app_.frequency = *frequency;
+    app_.rotation().setFrequency(*frequency);
     write("rotationHours", tag);
     app_.services().panel.rebuildMenu();
-    app_.schedule(false);
+    app_.rotation().schedule(false);
 }
 
 void MenuCommands::toggleLogin() {
@@ -126,7 +129,7 @@ void MenuCommands::toggleLogin() {
         app_.services().dialogs.sheet(Alert::of(e));
         return;
     }
-    app_.updateControls();
+    app_.shelf().updateControls();
 }
 
 }  // namespace qv

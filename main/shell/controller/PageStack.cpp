@@ -1,8 +1,8 @@
 #include "main/shell/controller/PageStack.h"
 
 #include "main/pages/BookSpread.h"
-#include "main/shell/panel/PanelHost.h"
 #include "main/shell/controller/Quorvel.h"
+#include "main/shell/panel/PanelHost.h"
 
 namespace qv {
 
@@ -16,19 +16,20 @@ PageStack::~PageStack() {
 void PageStack::push(DetailPage* page) {
     if (!page) return;
     if (app_) {
-        app_->endDrop();
-        app_->handling.clear();
+        app_->shelf().endDrop();
+        app_->shelf().handling().clear();
     }
     if (DetailPage* shown = top()) {
         shown->returnFrame = panel_.frame();
     } else if (app_) {
-        app_->rootFrame = panel_.frame();
-        if (app_->mode == Quorvel::Mode::desktop) app_->shelfOrigin = app_->rootFrame.origin;
+        app_->shelf().setRootFrame(panel_.frame());
+        if (app_->shelf().mode() == Quorvel::Mode::desktop)
+            app_->shelf().setShelfOrigin(app_->shelf().rootFrame().origin);
     }
     // Gift pages replace each other instead of stacking.
     if (page->isGift() && top() && top()->isGift()) remove(top());
     if (services_.willPush) services_.willPush();
-    if (app_) app_->pinch.reset();
+    if (app_) app_->shelf().abandonPinch();
     pages_.emplace_back(page);
     if (services_.rebuildMenu) services_.rebuildMenu();
     displayPage(*page, true);
@@ -49,16 +50,16 @@ void PageStack::displayPage(DetailPage& page, bool focus) {
 
 void PageStack::previousPage() {
     if (pages_.empty()) return;
-    if (app_ && app_->photoWasEdited && pages_.size() > 1 && pages_[pages_.size() - 2] &&
+    if (app_ && app_->photoWasEdited() && pages_.size() > 1 && pages_[pages_.size() - 2] &&
         pages_[pages_.size() - 2]->isBook()) {
         // The book is made afresh so that it shows the edited photo's new keepsake.
-        app_->photoWasEdited = false;
+        app_->setPhotoWasEdited(false);
         closeToShelf();
         app_->showBook();
         return;
     }
     if (pages_.size() == 1) {
-        if (app_) app_->photoWasEdited = false;
+        if (app_) app_->setPhotoWasEdited(false);
         closeToShelf();
         return;
     }
@@ -86,7 +87,7 @@ void PageStack::closeToShelf() {
         return;
     }
     // layout() empties the stack and puts the surface back.
-    app_->layout(app_->mode, app_->rootFrame.origin);
+    app_->shelf().layout(app_->shelf().mode(), app_->shelf().rootFrame().origin);
 }
 
 std::optional<std::size_t> PageStack::bookIndex() const {
@@ -130,11 +131,11 @@ GiftSession* PageStack::topGift() const {
 
 std::vector<Photo> PageStack::visiblePhotos(const Quorvel& app) {
     std::vector<Photo> visible;
-    const std::vector<Photo> ordered = app.orderedPhotos();
+    const std::vector<Photo> ordered = app.shelf().orderedPhotos();
     for (std::size_t place = 0; place < ordered.size(); ++place) {
         const auto p = std::int64_t(place);
-        if (app.activeAlbum.gifts.contains(p)) continue;
-        if (app.transientGift && app.transientGift->first == p) continue;
+        if (app.loader().activeAlbum().gifts.contains(p)) continue;
+        if (app.shelf().transientGift() && app.shelf().transientGift()->first == p) continue;
         visible.push_back(ordered[place]);
     }
     return visible;

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "main/shell/stage/HitRegions.h"
 #include "main/shell/controller/ImportCommands.h"
 #include "main/shell/controller/Quorvel.h"
+#include "main/shell/stage/HitRegions.h"
 #include "main/shell/stage/ShelfLayout.h"
 
 namespace qv {
@@ -29,15 +29,16 @@ bool PanelInput::fullSize() const {
 }
 
 void PanelInput::hover(std::optional<geo::Point> location) {
-    if (app_.mode == Quorvel::Mode::desktop) {
+    if (app_.shelf().mode() == Quorvel::Mode::desktop) {
         app_.services().stage.setShowReplay(location && fullSize());
-        const std::optional<std::size_t> before = app_.handling.hovered;
-        app_.handling.hover(location ? std::optional<geo::Point>(stagePoint(*location))
-                                     : std::nullopt);
-        if (app_.handling.hovered != before) app_.updateCaption(app_.handling.hovered);
+        const std::optional<std::size_t> before = app_.shelf().handling().hovered;
+        app_.shelf().handling().hover(location ? std::optional<geo::Point>(stagePoint(*location))
+                                               : std::nullopt);
+        if (app_.shelf().handling().hovered != before)
+            app_.shelf().updateCaption(app_.shelf().handling().hovered);
         return;
     }
-    if (app_.mode != Quorvel::Mode::ready) return;
+    if (app_.shelf().mode() != Quorvel::Mode::ready) return;
     AlbumCard& card = app_.services().stage.card();
     bool hovered = false;
     if (location) {
@@ -51,9 +52,9 @@ void PanelInput::hover(std::optional<geo::Point> location) {
 }
 
 void PanelInput::click(geo::Point location) {
-    app_.grabPoint.reset();
+    app_.shelf().setGrabPoint(std::nullopt);
     const geo::Point p = stagePoint(location);
-    if (app_.mode == Quorvel::Mode::ready) {
+    if (app_.shelf().mode() == Quorvel::Mode::ready) {
         const std::vector<Photo>& photos = app_.services().stage.card().photos;
         std::vector<geo::Rect> tiles;
         for (const Photo& photo : photos) tiles.push_back(photo.tile);
@@ -62,7 +63,7 @@ void PanelInput::click(geo::Point location) {
             HitRegions::card({p.x - cardOrigin.x, p.y - cardOrigin.y}, tiles);
         switch (hit.kind) {
             case Kind::mainButton:
-                return app_.play();
+                return app_.shelf().play();
             case Kind::folderLink:
                 return imports_.chooseFolder();
             case Kind::bookButton:
@@ -86,7 +87,7 @@ void PanelInput::click(geo::Point location) {
                 return;
         }
     }
-    if (app_.mode != Quorvel::Mode::desktop) return;
+    if (app_.shelf().mode() != Quorvel::Mode::desktop) return;
     const auto badges = services_.giftBadges ? services_.giftBadges()
                                              : std::vector<std::pair<std::int64_t, geo::Rect>>{};
     using Kind = HitRegions::ShelfHit::Kind;
@@ -95,24 +96,25 @@ void PanelInput::click(geo::Point location) {
         case Kind::collection:
             return app_.showBook();
         case Kind::replay:
-            return app_.play();
+            return app_.shelf().play();
         case Kind::gift:
             if (services_.openGift) services_.openGift(hit.slot);
             return;
         case Kind::lowerBand:
-            app_.grabPoint = location;
+            app_.shelf().setGrabPoint(location);
             return;
         case Kind::keepsakes:
             // A keepsake pressed takes the keyboard, so its keys reach the shelf.
-            if (app_.handling.down(p) && !app_.services().headless) app_.services().panel.focus();
+            if (app_.shelf().handling().down(p) && !app_.services().headless)
+                app_.services().panel.focus();
             return;
     }
 }
 
 void PanelInput::drag(geo::Point location, geo::Point screen) {
-    if (app_.mode != Quorvel::Mode::desktop || app_.services().pages.isOpen()) return;
-    if (!app_.grabPoint) {
-        app_.handling.drag(stagePoint(location));
+    if (app_.shelf().mode() != Quorvel::Mode::desktop || app_.services().pages.isOpen()) return;
+    if (!app_.shelf().grabPoint()) {
+        app_.shelf().handling().drag(stagePoint(location));
         return;
     }
     PanelHost& panel = app_.services().panel;
@@ -121,22 +123,22 @@ void PanelInput::drag(geo::Point location, geo::Point screen) {
     const geo::Rect v = onScreen->visibleFrame;
     const geo::Rect frame = panel.frame();
     // Kept inside the visible frame: the far edges first, then the near ones.
-    const double x =
-        std::max(std::min(screen.x - app_.grabPoint->x, v.maxX() - frame.width()), v.minX());
-    const double y =
-        std::max(std::min(screen.y - app_.grabPoint->y, v.maxY() - frame.height()), v.minY());
+    const double x = std::max(
+        std::min(screen.x - app_.shelf().grabPoint()->x, v.maxX() - frame.width()), v.minX());
+    const double y = std::max(
+        std::min(screen.y - app_.shelf().grabPoint()->y, v.maxY() - frame.height()), v.minY());
     panel.setFrame({{x, y}, frame.size});
-    app_.shelfOrigin = panel.frame().origin;
+    app_.shelf().setShelfOrigin(panel.frame().origin);
 }
 
 void PanelInput::endDrag(geo::Point location) {
-    if (app_.grabPoint) {
-        app_.grabPoint.reset();
-        app_.saveShelf();
+    if (app_.shelf().grabPoint()) {
+        app_.shelf().setGrabPoint(std::nullopt);
+        app_.loader().saveShelf();
         return;
     }
-    if (app_.mode == Quorvel::Mode::desktop && !app_.services().pages.isOpen())
-        app_.handling.up(stagePoint(location));
+    if (app_.shelf().mode() == Quorvel::Mode::desktop && !app_.services().pages.isOpen())
+        app_.shelf().handling().up(stagePoint(location));
 }
 
 void PanelInput::contextMenu(geo::Point location) {
@@ -144,16 +146,17 @@ void PanelInput::contextMenu(geo::Point location) {
 }
 
 void PanelInput::magnify(double magnification, GesturePhase phase, geo::Point location) {
-    app_.resizeShelf(magnification, phase, location);
+    app_.shelf().resizeShelf(magnification, phase, location);
 }
 
 bool PanelInput::handleShelfKey(const ShelfKey& key) {
-    if (app_.mode != Quorvel::Mode::desktop || app_.services().pages.isOpen()) return false;
-    return app_.handling.key(key);
+    if (app_.shelf().mode() != Quorvel::Mode::desktop || app_.services().pages.isOpen())
+        return false;
+    return app_.shelf().handling().key(key);
 }
 
 void PanelInput::play() {
-    app_.play();
+    app_.shelf().play();
 }
 
 void PanelInput::escape() {
@@ -162,11 +165,11 @@ void PanelInput::escape() {
         if (!sheet) app_.services().pages.closeToShelf();
         return;
     }
-    if (app_.mode != Quorvel::Mode::ready && !sheet) app_.showAlbum();
+    if (app_.shelf().mode() != Quorvel::Mode::ready && !sheet) app_.commands().showAlbum();
 }
 
 bool PanelInput::acceptsDrop() const {
-    return app_.mode != Quorvel::Mode::playing && !app_.services().panel.hasSheet();
+    return app_.shelf().mode() != Quorvel::Mode::playing && !app_.services().panel.hasSheet();
 }
 
 bool PanelInput::drop(const std::vector<files::FileURL>& urls) {

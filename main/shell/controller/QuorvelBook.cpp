@@ -5,9 +5,9 @@
 
 #include "main/pages/DisplayName.h"
 #include "main/shell/controller/Log.h"
-#include "main/shell/stage/GiftScene.h"
 #include "main/shell/controller/PageStack.h"
 #include "main/shell/controller/Quorvel.h"
+#include "main/shell/stage/GiftScene.h"
 #include "main/sources/PhotoSelection.h"
 
 namespace qv {
@@ -36,19 +36,19 @@ std::int64_t positionOf(const BookEntries& entries, const std::string& id) {
 }  // namespace
 
 void Quorvel::showBook() {
-    if (hasSheet() || mode == Mode::playing) return;
+    if (hasSheet() || shelf_.mode() == Mode::playing) return;
     if (services_.stage.card().preparation.kind() != AlbumCard::Preparation::Case::ready) {
-        setPreparation(AlbumCard::Preparation::bookWhenReady());
+        loader_.setPreparation(AlbumCard::Preparation::bookWhenReady());
         return;
     }
     openBook(std::nullopt);
 }
 
 void Quorvel::openBook(const std::optional<std::string>& selecting) {
-    if (mode == Mode::playing) return;
+    if (shelf_.mode() == Mode::playing) return;
     ShellPages& pages = services_.pages;
     if (const auto at = pages.bookIndex()) {
-        if (!selecting && !photoWasEdited) {
+        if (!selecting && !photoWasEdited_) {
             // The open book comes back as it was, its pick and page kept.
             if (*at + 1 < pages.depth()) pages.returnTo(*at);
             return;
@@ -56,26 +56,26 @@ void Quorvel::openBook(const std::optional<std::string>& selecting) {
         if (*at > 0)
             pages.removeFrom(*at);
         else
-            layout(mode, rootFrame.origin);
+            shelf_.layout(shelf_.mode(), shelf_.rootFrame().origin);
     }
-    photoWasEdited = false;
+    photoWasEdited_ = false;
     pages.pushBook(makeBook(selecting));
 }
 
 std::shared_ptr<BookView> Quorvel::makeBook(const std::optional<std::string>& selecting) {
     const AlbumCard& card = services_.stage.card();
     const bool ready = card.preparation.kind() == AlbumCard::Preparation::Case::ready;
-    if (ready) collectPage();
-    if (collectionError) services_.dialogs.runModal(Alert::of(collectionError));
+    if (ready) shelf_.collectPage();
+    if (collectionError_) services_.dialogs.runModal(Alert::of(collectionError_));
 
-    std::vector<FileURL> urls = candidates;
+    std::vector<FileURL> urls = loader_.candidates();
     if (urls.empty())
         for (const Photo& photo : card.photos) urls.push_back(photo.url);
     std::vector<CollectionStore::Outcome> live;
     if (ready)
         for (const Photo& photo : PageStack::visiblePhotos(*this))
             live.push_back({photo.url, photo.giftItem()});
-    CollectionStore::Progress progress = collection.progress(urls, live);
+    CollectionStore::Progress progress = collection_.progress(urls, live);
 
     const QPointer<Quorvel> self(this);
     const auto picture = [self](const GiftItem& item) {
@@ -91,7 +91,7 @@ std::shared_ptr<BookView> Quorvel::makeBook(const std::optional<std::string>& se
         entry->thumbnail = picture(item);
         inputs.entries.push_back(std::move(entry));
     }
-    for (auto& [id, postcard] : collection.gifts()) {
+    for (auto& [id, postcard] : collection_.gifts()) {
         auto entry = std::make_shared<BookEntry>(id, postcard.title.value_or(postcard.item.title()),
                                                  postcard.item);
         entry->thumbnail = picture(postcard.item);
@@ -101,16 +101,16 @@ std::shared_ptr<BookView> Quorvel::makeBook(const std::optional<std::string>& se
     inputs.album = card.albumName;
     inputs.demo = card.isDemo;
     inputs.total = progress.total;
-    inputs.nextLabel = nextLabel(frequency);
+    inputs.nextLabel = nextLabel(rotation_.frequency());
     inputs.skipped = std::move(progress.skipped);
-    inputs.pinned = activeAlbum.pinnedIDs();
+    inputs.pinned = loader_.activeAlbum().pinnedIDs();
 
     BookView::State state;
     if (card.isDemo) {
         state.drafts = SavedDrafts::demonstration();
     } else {
-        inputs.draftStore = collection;
-        CollectionStore::DraftsFile saved = collection.readDrafts();
+        inputs.draftStore = collection_;
+        CollectionStore::DraftsFile saved = collection_.readDrafts();
         state.drafts = saved.drafts.value_or(SavedDrafts::empty());
         inputs.draftsUnreadable = saved.unreadable;
     }
@@ -125,13 +125,13 @@ std::shared_ptr<BookView> Quorvel::makeBook(const std::optional<std::string>& se
         if (self) self->present(postcard, false);
     };
     inputs.togglePin = [self](const BookEntry& entry) {
-        if (self) self->togglePin(entry.id, entry.received);
+        if (self) self->commands().togglePin(entry.id, entry.received);
     };
     inputs.removeGift = [self](const BookEntry& entry) {
         if (self) self->removeGift(entry.id, entry.received);
     };
     inputs.exclude = [self](const BookEntry& entry) {
-        if (self) self->excludePhoto(entry.id);
+        if (self) self->commands().excludePhoto(entry.id);
     };
     inputs.skippedThumbnail = [](const FileURL& url) -> std::optional<QImage> {
         const auto image = PhotoSelection::thumbnail(url);
@@ -170,8 +170,7 @@ QImage Quorvel::keepsakePicture(const GiftItem& item) {
     std::optional<GiftScene> scene;
     try {
         scene.emplace(item, services_.stage.templates(), services_.stage.sceneRoot().get());
-    } catch (const std::exception& error) {
-        qCDebug(qvShell, "the keepsake's picture has no scene: %s", error.what());
+    } catch (const std::exception&) {
         return {};
     }
     if (!pictures_) pictures_ = render::Renderer::create(1);
@@ -184,25 +183,25 @@ void Quorvel::refreshBook(const ShelfAlbum& album, const std::optional<std::stri
     ShellPages& pages = services_.pages;
     const auto book = pages.bookIndex();
     const bool reopen = book && *book + 1 == pages.depth();
-    if (reopen) layout(mode, rootFrame.origin);
+    if (reopen) shelf_.layout(shelf_.mode(), shelf_.rootFrame().origin);
     std::set<FileURL> shown;
     for (const Photo& photo : services_.stage.card().photos) shown.insert(photo.url);
     if (std::set<FileURL>(album.current.begin(), album.current.end()) == shown) {
-        activeAlbum = album;
-        transientGift.reset();
-        if (mode == Mode::desktop)
-            presentShelf(false);
+        loader_.activeAlbum() = album;
+        shelf_.transientGift().reset();
+        if (shelf_.mode() == Mode::desktop)
+            shelf_.presentShelf(false);
         else
-            saveShelf();
+            loader_.saveShelf();
     } else {
         try {
-            load(album, false, false, false, std::nullopt);
+            loader_.load(album, false, false, false, std::nullopt);
         } catch (const std::exception& error) {
             qCDebug(qvShell, "the album %s can't be loaded: %s", album.name.c_str(), error.what());
-            alertNoPhotos();
+            loader_.alertNoPhotos();
             return;
         } catch (...) {
-            alertNoPhotos();
+            loader_.alertNoPhotos();
             return;
         }
     }
@@ -211,7 +210,7 @@ void Quorvel::refreshBook(const ShelfAlbum& album, const std::optional<std::stri
     if (services_.stage.card().preparation.kind() == AlbumCard::Preparation::Case::ready)
         openBook(selecting);
     else
-        setPreparation(AlbumCard::Preparation::bookWhenReady());
+        loader_.setPreparation(AlbumCard::Preparation::bookWhenReady());
 }
 
 }  // namespace qv

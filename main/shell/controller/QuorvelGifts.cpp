@@ -6,8 +6,8 @@
 #include <cstdlib>
 
 #include "main/shell/controller/Log.h"
-#include "main/shell/stage/GiftScene.h"
 #include "main/shell/controller/Quorvel.h"
+#include "main/shell/stage/GiftScene.h"
 #include "platform/files/FileSystem.h"
 
 namespace qv {
@@ -39,15 +39,15 @@ void Quorvel::chooseGift() {
 
 void Quorvel::openFiles(const std::vector<files::FileURL>& files) {
     if (files.empty()) return;
-    pendingGift = files.front();
+    pendingGift_ = files.front();
     openPendingGift();
 }
 
 void Quorvel::openPendingGift() {
-    if (!pendingGift) return;
+    if (!pendingGift_) return;
     if (services_.stage.card().photos.empty() || hasSheet()) return;
-    const files::FileURL file = *pendingGift;
-    pendingGift.reset();
+    const files::FileURL file = *pendingGift_;
+    pendingGift_.reset();
     openGift(file);
 }
 
@@ -71,7 +71,7 @@ void Quorvel::openGift(const files::FileURL& file) {
 }
 
 void Quorvel::present(const Postcard& card, bool preview) {
-    cancelReplacement();
+    loader_.cancelReplacement();
     std::optional<GiftScene> scene;
     try {
         scene.emplace(card.item, services_.stage.templates(), services_.stage.sceneRoot().get());
@@ -93,7 +93,7 @@ void Quorvel::present(const Postcard& card, bool preview) {
         try {
             app->receive(gift);
         } catch (...) {
-            app->services_.dialogs.runModal(Alert::of(std::current_exception()));
+            app->services().dialogs.runModal(Alert::of(std::current_exception()));
         }
     };
     auto session = std::make_shared<GiftSession>(
@@ -106,7 +106,7 @@ void Quorvel::present(const Postcard& card, bool preview) {
                            .yaw = scene->yaw},
         preview, std::move(action),
         services_.giftServices ? services_.giftServices() : GiftSession::Services{});
-    if (mode == Mode::playing && !hasSheet()) showAlbum();
+    if (shelf_.mode() == Mode::playing && !hasSheet()) commands_.showAlbum();
     services_.pages.presentGift(std::move(session));
 }
 
@@ -119,10 +119,10 @@ void Quorvel::saveGift(const Postcard& card) {
             try {
                 files::writeAtomically(file->path(), card.encoded());
             } catch (...) {
-                self->services_.dialogs.runModal(Alert::of(std::current_exception()));
+                self->services().dialogs.runModal(Alert::of(std::current_exception()));
                 return;
             }
-            self->services_.pages.previousPage();
+            self->services().pages.previousPage();
         });
 }
 
@@ -138,25 +138,26 @@ std::optional<std::int64_t> Quorvel::freePlace(std::int64_t count, const ShelfAl
 }
 
 void Quorvel::receive(const Postcard& card) {
-    collection.keep(card);
-    cancelReplacement();
-    displayLink.reset();
-    transientGift.reset();
-    layout(Mode::desktop, std::nullopt);
+    collection_.keep(card);
+    loader_.cancelReplacement();
+    shelf_.stopPlayback();
+    shelf_.transientGift().reset();
+    shelf_.layout(Mode::desktop, std::nullopt);
     const auto count = std::int64_t(services_.stage.card().photos.size());
-    if (const auto place = freePlace(count, activeAlbum)) transientGift = {{*place, card}};
-    presentShelf(false);
-    if (transientGift) {
+    if (const auto place = freePlace(count, loader_.activeAlbum()))
+        shelf_.transientGift() = {{*place, card}};
+    shelf_.presentShelf(false);
+    if (shelf_.transientGift()) {
         const auto screen = services_.panel.screen();
-        if (screen &&
-            desktop.isShelfVisible(services_.panel.frame(),
-                                   desktop::Screen{.frame = screen->frame,
-                                                   .devicePixelRatio = screen->devicePixelRatio,
-                                                   .display = screen->display}))
+        if (screen && shelf_.desktop().isShelfVisible(
+                          services_.panel.frame(),
+                          desktop::Screen{.frame = screen->frame,
+                                          .devicePixelRatio = screen->devicePixelRatio,
+                                          .display = screen->display}))
             return;
     }
     std::optional<std::string> id;
-    for (const auto& [kept, postcard] : collection.gifts())
+    for (const auto& [kept, postcard] : collection_.gifts())
         if (postcard == card) {
             id = kept;
             break;
@@ -175,19 +176,19 @@ void Quorvel::removeGift(const std::string& id, const std::optional<Postcard>& r
         alert, [self = QPointer<Quorvel>(this), id, card = *received](const AlertResponse& r) {
             if (!self || r.button != 1) return;
             try {
-                self->collection.removeGift(id);
+                self->collection_.removeGift(id);
             } catch (...) {
-                self->services_.dialogs.sheet(Alert::of(std::current_exception()));
+                self->services().dialogs.sheet(Alert::of(std::current_exception()));
                 return;
             }
-            if (self->transientGift && self->transientGift->second == card)
-                self->transientGift.reset();
+            if (self->shelf_.transientGift() && self->shelf_.transientGift()->second == card)
+                self->shelf_.transientGift().reset();
             const auto dropFrom = [&id](ShelfAlbum& album) {
                 std::erase_if(album.gifts, [&id](const auto& place) { return place.second == id; });
             };
-            for (ShelfAlbum& album : self->library.albums) dropFrom(album);
-            dropFrom(self->activeAlbum);
-            self->refreshBook(self->activeAlbum, std::nullopt);
+            for (ShelfAlbum& album : self->loader().library().albums) dropFrom(album);
+            dropFrom(self->loader().activeAlbum());
+            self->refreshBook(self->loader().activeAlbum(), std::nullopt);
         });
 }
 

@@ -76,7 +76,7 @@ DetailPage* Quorvel::photoPage(const files::FileURL& url, const std::string& tit
         source->thumbnail(std::int64_t(std::ceil(std::min(longest, longest * shown * ratio))));
     if (!decoded) return nullptr;
 
-    const MemoryNote note = MemoryNote::read(url, collection.root);
+    const MemoryNote note = MemoryNote::read(url, collection_.root);
     std::optional<Photo> record;
     for (const Photo& photo : card.photos)
         if (photo.url == url) {
@@ -105,9 +105,9 @@ DetailPage* Quorvel::photoPage(const files::FileURL& url, const std::string& tit
             [self, url](const std::string& caption, const std::vector<files::FileURL>& related) {
                 if (!self) return;
                 try {
-                    MemoryNote::saveCaption(url, self->collection.root, caption, related);
+                    MemoryNote::saveCaption(url, self->collection().root, caption, related);
                 } catch (const std::exception& error) {
-                    self->services_.dialogs.sheet(Alert::of(error));
+                    self->services().dialogs.sheet(Alert::of(error));
                 }
             },
         .openRelated =
@@ -160,20 +160,20 @@ void Quorvel::editSubject(const Photo& photo, const SubjectChoice& choice,
                           const std::optional<Sculpture>& result) {
     if (photo.kind) return;
     try {
-        MemoryNote::saveChoice(photo.url, collection.root, choice);
+        MemoryNote::saveChoice(photo.url, collection_.root, choice);
     } catch (const std::exception& error) {
         services_.dialogs.sheet(Alert::of(error));
         return;
     }
-    sculptor = services_.sculptors ? services_.sculptors() : nullptr;
+    loader_.renewAnalysis();
 
     Photo edited = photo;
-    keep(edited, result);
-    if (std::find(candidates.begin(), candidates.end(), photo.url) == candidates.end()) return;
+    AlbumLoader::keep(edited, result);
+    if (std::ranges::find(loader_.candidates(), photo.url) == loader_.candidates().end()) return;
 
     try {
-        collection.collect({{edited.url, edited.giftItem()}});
-        photoWasEdited = true;
+        collection_.collect({{edited.url, edited.giftItem()}});
+        photoWasEdited_ = true;
 
         const std::vector<Photo>& shown = services_.stage.card().photos;
         std::vector<Photo> photos;
@@ -183,30 +183,31 @@ void Quorvel::editSubject(const Photo& photo, const SubjectChoice& choice,
             for (const Photo& p : shown) photos.push_back(p.url == photo.url ? edited : p);
         } else {
             if (shown.size() > 2) return;
-            std::vector<Photo> previous = orderedPhotos();
+            std::vector<Photo> previous = shelf_.orderedPhotos();
             previous.push_back(edited);
             const auto count = std::int64_t(previous.size());
             for (std::int64_t i = 0; i < count; ++i) {
                 const Photo& before = previous[std::size_t(i)];
-                Photo made(before.url, i, count, demoKind(before.url, resources));
+                Photo made(before.url, i, count,
+                           AlbumLoader::demoKind(before.url, services_.resources));
                 made.localTitle = fileTitle(before.url);
-                if (before.sculpture) keep(made, before.sculpture);
+                if (before.sculpture) AlbumLoader::keep(made, before.sculpture);
                 photos.push_back(std::move(made));
             }
-            activeAlbum.current.clear();
-            for (const Photo& p : photos) activeAlbum.current.push_back(p.url);
+            loader_.activeAlbum().current.clear();
+            for (const Photo& p : photos) loader_.activeAlbum().current.push_back(p.url);
         }
-        services_.stage.install(photos, activeAlbum.name, false, {});
+        services_.stage.install(photos, loader_.activeAlbum().name, false, {});
     } catch (const std::exception& error) {
         services_.dialogs.sheet(Alert::of(error));
         return;
     }
-    showProgress(std::nullopt);
-    if (mode == Mode::desktop) {
-        presentShelf(false);
+    shelf_.showProgress(std::nullopt);
+    if (shelf_.mode() == Mode::desktop) {
+        shelf_.presentShelf(false);
     } else {
         services_.stage.display(Reveal{.time = -1, .count = 3, .order = {}});
-        saveShelf();
+        loader_.saveShelf();
     }
 }
 

@@ -19,29 +19,34 @@ std::vector<std::filesystem::path> paths(const std::vector<files::FileURL>& urls
     return result;
 }
 
+// The album analysis on the analysis's own sculptor, whose album views live as long as the actor.
+class SculptorAnalysis final : public AlbumAnalysis {
+public:
+    SculptorAnalysis() : sculptor_(vision::modelService()) {}
+
+    Skippable<Sculpture> collectible(const Request& request, std::stop_token stop) override {
+        return sculptor_.collectible(request.bitmap, request.choice, &request.source, stop);
+    }
+
+    Matched pair(const Keepsakes& keepsakes, const std::vector<files::FileURL>& album,
+                 const std::vector<files::FileURL>& visited, std::stop_token stop) override {
+        std::map<std::filesystem::path, Sculpture> byPath;
+        for (const auto& [url, sculpture] : keepsakes) byPath.emplace(url.path(), sculpture);
+        const auto views = sculptor_.albumViews.update(byPath, paths(album), paths(visited));
+        Matched matched;
+        for (auto& [path, model] : Sculptor::matching(byPath, views, stop))
+            matched.emplace(files::FileURL::fromPath(path.string()), std::move(model));
+        return matched;
+    }
+
+private:
+    Sculptor sculptor_;
+};
+
 }  // namespace
 
 ActorFactory sculptorActors() {
-    return [] {
-        auto sculptor = std::make_shared<Sculptor>(vision::modelService());
-        AnalysisActor::Calls calls;
-        calls.collectible = [sculptor](const AnalysisActor::Request& request,
-                                       std::stop_token stop) {
-            return sculptor->collectible(request.bitmap, request.choice, &request.source, stop);
-        };
-        calls.pair = [sculptor](const AnalysisActor::Keepsakes& keepsakes,
-                                const std::vector<files::FileURL>& album,
-                                const std::vector<files::FileURL>& visited, std::stop_token stop) {
-            std::map<std::filesystem::path, Sculpture> byPath;
-            for (const auto& [url, sculpture] : keepsakes) byPath.emplace(url.path(), sculpture);
-            const auto views = sculptor->albumViews.update(byPath, paths(album), paths(visited));
-            AnalysisActor::Matched matched;
-            for (auto& [path, model] : Sculptor::matching(byPath, views, stop))
-                matched.emplace(files::FileURL::fromPath(path.string()), std::move(model));
-            return matched;
-        };
-        return std::make_shared<AnalysisActor>(std::move(calls));
-    };
+    return [] { return std::make_shared<AnalysisActor>(std::make_shared<SculptorAnalysis>()); };
 }
 
 }  // namespace qv

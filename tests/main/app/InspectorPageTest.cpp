@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "main/collection/MemoryNote.h"
-#include "main/pages/PhotoInspector.h"
 #include "main/keepsakes/charms/SceneCharm.h"
+#include "main/pages/PhotoInspector.h"
 #include "tests/main/shell/controller/ControllerHarness.h"
 
 namespace qv::test {
@@ -66,7 +66,7 @@ TEST_F(InspectorPage, APhotoOfTheCardOpensWithItsRecord) {
 TEST_F(InspectorPage, APhotoOffTheCardIsAnalysedAtOnce) {
     Quorvel& q = loaded({"a.png", "b.png", "c.png"});
     const files::FileURL other = photos("Elsewhere", {"x.png"}).appending("x.png");
-    MemoryNote::saveCaption(other, q.collection.root, "The blue one", {});
+    MemoryNote::saveCaption(other, q.collection().root, "The blue one", {});
     page.reset(q.photoPage(other, "x", {}));
     ASSERT_TRUE(page);
     EXPECT_EQ(inspector().captionField()->text().toStdString(), "The blue one");
@@ -82,7 +82,7 @@ TEST_F(InspectorPage, APhotoOffTheCardIsAnalysedAtOnce) {
 TEST_F(InspectorPage, CallbacksStoreTheStoryAndOpenRelatedPhotos) {
     Quorvel& q = loaded({"a.png", "b.png", "c.png"});
     const files::FileURL url = stage.cardState.photos[0].url;
-    MemoryNote::saveChoice(url, q.collection.root, SubjectChoice::frame());
+    MemoryNote::saveChoice(url, q.collection().root, SubjectChoice::frame());
     page.reset(q.photoPage(url, "a", {}));
     ASSERT_TRUE(page);
     const files::FileURL related = temp.url("Trip").appending("b.png");
@@ -92,7 +92,7 @@ TEST_F(InspectorPage, CallbacksStoreTheStoryAndOpenRelatedPhotos) {
     inspector().captionField()->setText(QStringLiteral("  Garden day "));
     inspector().addRelated({related});
     inspector().saveMemory();
-    const MemoryNote note = MemoryNote::read(url, q.collection.root);
+    const MemoryNote note = MemoryNote::read(url, q.collection().root);
     EXPECT_EQ(note.caption, "Garden day");
     EXPECT_EQ(note.related, std::vector<files::FileURL>{related});
     EXPECT_EQ(note.choice, SubjectChoice::frame());
@@ -108,8 +108,8 @@ TEST_F(InspectorPage, ASaveThatFailsIsASheet) {
     page.reset(q.photoPage(stage.cardState.photos[0].url, "a", {}));
     ASSERT_TRUE(page);
     // The collection folder can't be made: a file stands in its place.
-    std::filesystem::remove_all(q.collection.root.filesystemPath());
-    std::ofstream(q.collection.root.filesystemPath()) << "in the way";
+    std::filesystem::remove_all(q.collection().root.filesystemPath());
+    std::ofstream(q.collection().root.filesystemPath()) << "in the way";
     inspector().captionField()->setText(QStringLiteral("Lost?"));
     inspector().saveMemory();
     EXPECT_EQ(dialogs.openSheets(), 1u);

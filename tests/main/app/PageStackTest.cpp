@@ -6,8 +6,8 @@
 #include <cstdlib>
 
 #include "main/pages/GiftSession.h"
-#include "main/shell/panel/PageHolder.h"
 #include "main/shell/controller/PageStack.h"
+#include "main/shell/panel/PageHolder.h"
 #include "tests/main/shell/controller/ControllerHarness.h"
 
 namespace qv {
@@ -125,12 +125,13 @@ struct OriginCase {
 class PageStackOrigin : public PageStackTest, public ::testing::WithParamInterface<OriginCase> {};
 
 TEST_P(PageStackOrigin, TheFirstPageRecordsTheShelfOriginOnlyOnTheDesktop) {
-    app->mode = GetParam().mode;
-    app->shelfOrigin.reset();
+    app->shelf().setMode(GetParam().mode);
+    app->shelf().setShelfOrigin(std::nullopt);
     const geo::Rect before = panel.frameValue;
     stack.push(page(DetailPage::Book{}));
-    EXPECT_EQ(app->rootFrame, before);
-    EXPECT_EQ(app->shelfOrigin, GetParam().records ? std::optional(before.origin) : std::nullopt);
+    EXPECT_EQ(app->shelf().rootFrame(), before);
+    EXPECT_EQ(app->shelf().shelfOrigin(),
+              GetParam().records ? std::optional(before.origin) : std::nullopt);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, PageStackOrigin,
@@ -151,7 +152,7 @@ TEST_F(PageStackTest, BackShowsThePageBeneathWhereItWasLeft) {
 }
 
 TEST_F(PageStackTest, BackFromTheLastPageReturnsToTheShelfFrame) {
-    app->layout(Quorvel::Mode::ready, std::nullopt);
+    app->shelf().layout(Quorvel::Mode::ready, std::nullopt);
     const geo::Rect root = panel.frameValue;
     stack.push(page(DetailPage::Book{}, {1200, 800}));
     EXPECT_NE(panel.frameValue, root);
@@ -173,15 +174,15 @@ struct EditCase {
 class PageStackEdit : public PageStackTest, public ::testing::WithParamInterface<EditCase> {};
 
 TEST_P(PageStackEdit, AnEditedPhotoReopensTheBook) {
-    app->layout(Quorvel::Mode::ready, std::nullopt);
+    app->shelf().layout(Quorvel::Mode::ready, std::nullopt);
     app->openBook(std::nullopt);
     stack.push(page(DetailPage::Photo{temp.url("a.png")}));
-    app->photoWasEdited = GetParam().edited;
+    app->setPhotoWasEdited(GetParam().edited);
     stack.previousPage();
     EXPECT_EQ(stack.size(), GetParam().pagesAfter);
     EXPECT_TRUE(stack.top()->isBook());
     EXPECT_EQ(books, GetParam().booksMade);
-    EXPECT_FALSE(app->photoWasEdited);
+    EXPECT_FALSE(app->photoWasEdited());
 }
 
 INSTANTIATE_TEST_SUITE_P(Edits, PageStackEdit,
@@ -201,16 +202,16 @@ TEST_F(PageStackTest, AHugePageIsScaledDownAndCentredOnTheScreen) {
 TEST_F(PageStackTest, VisiblePhotosLeaveOutTheGiftPlaces) {
     app.reset();
     Quorvel& q = loaded({"a.png", "b.png", "c.png"});
-    ASSERT_EQ(q.orderedPhotos().size(), 3u);
-    q.activeAlbum.gifts[1] = "gift";
+    ASSERT_EQ(q.shelf().orderedPhotos().size(), 3u);
+    q.loader().activeAlbum().gifts[1] = "gift";
     EXPECT_EQ(names(PageStack::visiblePhotos(q)), (std::vector<std::string>{"a.png", "c.png"}));
-    q.transientGift = {{2, Postcard{.item = GiftItem(Keepsake::lantern),
-                                    .to = "",
-                                    .from = "Noa",
-                                    .note = "",
-                                    .title = std::nullopt,
-                                    .signOff = std::nullopt,
-                                    .theme = std::nullopt}}};
+    q.shelf().transientGift() = {{2, Postcard{.item = GiftItem(Keepsake::lantern),
+                                              .to = "",
+                                              .from = "Noa",
+                                              .note = "",
+                                              .title = std::nullopt,
+                                              .signOff = std::nullopt,
+                                              .theme = std::nullopt}}};
     EXPECT_EQ(names(PageStack::visiblePhotos(q)), (std::vector<std::string>{"a.png"}));
 }
 

@@ -5,8 +5,8 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "testing/shell/HeadlessShell.h"
 #include "main/shell/panel/Overlay.h"
+#include "testing/shell/HeadlessShell.h"
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
@@ -28,15 +28,15 @@ int main(int argc, char** argv) {
     window.setWindowTitle(QStringLiteral("Quorvel"));
     window.resize(680, 450);
     auto* overlay = new qv::Overlay(&window, [&] { return shell.stage.frame(); });
-    app.handling.overlay = overlay;
+    app.shelf().handling().overlay = overlay;
     window.show();
 
-    app.loadDemo();
+    app.commands().loadDemo();
     QTimer ready;
     QObject::connect(&ready, &QTimer::timeout, [&] {
-        if (app.preparation.isRunning()) return;
+        if (app.loader().preparation().isRunning()) return;
         ready.stop();
-        app.layout(qv::Quorvel::Mode::desktop, std::nullopt);
+        app.shelf().layout(qv::Quorvel::Mode::desktop, std::nullopt);
     });
     ready.start(10);
     return application.exec();

@@ -15,12 +15,12 @@
 #include "main/pages/BookControls.h"
 #include "main/pages/BookPages.h"
 #include "main/pages/BookSpread.h"
-#include "testing/shell/HeadlessShell.h"
-#include "main/shell/stage/RecipeTemplates.h"
 #include "main/shell/controller/SculptorActor.h"
-#include "main/shell/stage/Stage.h"
 #include "main/shell/panel/StageHost.h"
+#include "main/shell/stage/RecipeTemplates.h"
+#include "main/shell/stage/Stage.h"
 #include "platform/files/Resources.h"
+#include "testing/shell/HeadlessShell.h"
 #include "tests/main/shell/live/LiveApplication.h"
 #include "tests/platform/files/TempFolder.h"
 
@@ -77,7 +77,7 @@ protected:
     }
 
     void settle() {
-        waitFor([&] { return !app->preparation.isRunning(); }, 120);
+        waitFor([&] { return !app->loader().preparation().isRunning(); }, 120);
     }
 
     // The open book in a window of its own, grabbed from the screen once drawn.
@@ -112,7 +112,7 @@ protected:
 };
 
 TEST_F(BookWindow, TheDemoBookComposesThePagodasPostcard) {
-    app->loadDemo();
+    app->commands().loadDemo();
     settle();
     app->showBook();
     ASSERT_TRUE(shell.pages.book);
@@ -136,7 +136,7 @@ TEST_F(BookWindow, AFolderOfTestPhotosShowsTheCupAndTheSkippedPhotos) {
         std::filesystem::copy_file(
             std::filesystem::path(QUORVEL_TEST_PHOTOS_DIR) / "python3-skimage" / name,
             temp / "Photos" / name);
-    app->useFolder(temp.url("Photos"), std::nullopt);
+    app->loader().useFolder(temp.url("Photos"), std::nullopt);
     settle();
     app->showBook();
     ASSERT_TRUE(shell.pages.book);
@@ -184,7 +184,7 @@ TEST_F(BookWindow, AReceivedGiftAndTheEmptyPage) {
                         .title = std::nullopt,
                         .signOff = std::string("Warmly"),
                         .theme = CardTheme::linen};
-    app->collection.keep(card);
+    app->collection().keep(card);
     app->openBook(CollectionStore::giftID(card.encoded()));
     ASSERT_TRUE(shell.pages.book);
     EXPECT_EQ(shell.pages.book->detail(), BookView::Detail::received);

@@ -9,9 +9,9 @@
 
 #include "main/shell/controller/ImportCommands.h"
 #include "main/sources/GoogleDriveAuth.h"
-#include "testing/platform/FakeClient.h"
 #include "platform/http/Http.h"
 #include "platform/secrets/SecretStore.h"
+#include "testing/platform/FakeClient.h"
 #include "tests/main/shell/commands/CommandsHarness.h"
 
 namespace qv::test {
@@ -76,7 +76,7 @@ protected:
         clock.start();
         do {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        } while (app && app->importTask.isRunning() && clock.elapsed() < 10000);
+        } while (app && app->importTask().isRunning() && clock.elapsed() < 10000);
         for (int i = 0; i < 5; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
 
@@ -103,7 +103,7 @@ TEST_F(ImportCommandsTest, RefusedDrops) {
         std::vector<files::FileURL> urls;
     };
     const std::vector<Case> cases = {
-        {"playing", [&] { controller.mode = Quorvel::Mode::playing; }, {folder}},
+        {"playing", [&] { controller.shelf().setMode(Quorvel::Mode::playing); }, {folder}},
         {"sheet", [&] { panel.sheets = 1; }, {folder}},
         {"page", [&] { pages.open = 1; }, {folder}},
         {"nothing", [] {}, {}},
@@ -112,7 +112,7 @@ TEST_F(ImportCommandsTest, RefusedDrops) {
         {"missing file", [] {}, {temp.url("gone.png")}},
     };
     for (const Case& c : cases) {
-        controller.mode = Quorvel::Mode::ready;
+        controller.shelf().setMode(Quorvel::Mode::ready);
         panel.sheets = 0;
         pages.open = 0;
         c.before();
@@ -131,8 +131,8 @@ TEST_F(ImportCommandsTest, ADroppedFolderOpensTheSheetAndConfirmingLoadsIt) {
     ASSERT_TRUE(choosers.confirm(
         std::set<files::FileURL>{folder.appending("a.png"), folder.appending("c.png")}));
     settle();
-    EXPECT_EQ(app->activeAlbum.name, "Trip");
-    EXPECT_EQ(app->activeAlbum.approved->size(), 2u);
+    EXPECT_EQ(app->loader().activeAlbum().name, "Trip");
+    EXPECT_EQ(app->loader().activeAlbum().approved->size(), 2u);
     EXPECT_EQ(cardNames(), (std::vector<std::string>{"a.png", "c.png"}));
 }
 
@@ -140,11 +140,11 @@ TEST_F(ImportCommandsTest, CancellingTheSheetChangesNothing) {
     const files::FileURL folder = photos("Trip", {"a.png"});
     choosers.folders = {folder};
     make();
-    const auto before = app->activeAlbum.id;
+    const auto before = app->loader().activeAlbum().id;
     imports().chooseFolder();
     ASSERT_TRUE(choosers.cancel());
     settle();
-    EXPECT_EQ(app->activeAlbum.id, before);
+    EXPECT_EQ(app->loader().activeAlbum().id, before);
     // A folder without photos never opens the sheet.
     choosers.folders = {photos("Empty", {})};
     imports().chooseFolder();
@@ -162,8 +162,8 @@ TEST_F(ImportCommandsTest, ConfirmingKeepsThePinsOfChosenPhotosThroughALinkedFol
     ASSERT_TRUE(choosers.confirm(
         std::set<files::FileURL>{folder.appending("a.png"), folder.appending("c.png")}));
     settle();
-    ASSERT_EQ(app->activeAlbum.pins.size(), 1u);
-    EXPECT_EQ(app->activeAlbum.pins.begin()->second.lastComponent(), "a.png");
+    ASSERT_EQ(app->loader().activeAlbum().pins.size(), 1u);
+    EXPECT_EQ(app->loader().activeAlbum().pins.begin()->second.lastComponent(), "a.png");
 }
 
 TEST_F(ImportCommandsTest, ThreeFilesDroppedInReadyLoadWithoutTheSheet) {
@@ -173,7 +173,7 @@ TEST_F(ImportCommandsTest, ThreeFilesDroppedInReadyLoadWithoutTheSheet) {
         {folder.appending("a.png"), folder.appending("b.png"), folder.appending("c.png")}));
     settle();
     EXPECT_EQ(choosers.sheets, 0);
-    EXPECT_EQ(app->activeAlbum.name, "My memories");
+    EXPECT_EQ(app->loader().activeAlbum().name, "My memories");
     EXPECT_EQ(cardNames(), (std::vector<std::string>{"a.png", "b.png", "c.png"}));
 }
 
@@ -203,13 +203,13 @@ TEST_F(ImportCommandsTest, OnePhotoDroppedOnTheDesktopShelf) {
         ShelfAlbum album("Shelf", ShelfAlbum::Source::files(shelf));
         for (const auto& [slot, name] : c.pins)
             album.pins.insert_or_assign(slot, folder.appending(name));
-        app->load(album, false, false, false, std::nullopt);
+        app->loader().load(album, false, false, false, std::nullopt);
         settle();
-        app->layout(Quorvel::Mode::desktop, std::nullopt);
+        app->shelf().layout(Quorvel::Mode::desktop, std::nullopt);
         ASSERT_TRUE(imports().drop({url("d.png")})) << c.name;
         settle();
         EXPECT_EQ(cardNames(), c.after) << c.name;
-        EXPECT_EQ(app->activeAlbum.pins.size(), c.pins.size()) << c.name;
+        EXPECT_EQ(app->loader().activeAlbum().pins.size(), c.pins.size()) << c.name;
     }
 
     // A photo already on the shelf opens its page.
@@ -220,9 +220,9 @@ TEST_F(ImportCommandsTest, OnePhotoDroppedOnTheDesktopShelf) {
     // Every place pinned: the full-shelf alert, the drop refused.
     ShelfAlbum full("Shelf", ShelfAlbum::Source::files({url("a.png"), url("b.png"), url("c.png")}));
     full.pins = {{0, url("a.png")}, {1, url("b.png")}, {2, url("c.png")}};
-    app->load(full, false, false, false, std::nullopt);
+    app->loader().load(full, false, false, false, std::nullopt);
     settle();
-    app->layout(Quorvel::Mode::desktop, std::nullopt);
+    app->shelf().layout(Quorvel::Mode::desktop, std::nullopt);
     EXPECT_FALSE(imports().drop({url("d.png")}));
     EXPECT_EQ(lastAlert(), "Unpin a keepsake first");
 }
@@ -236,14 +236,15 @@ TEST_F(ImportCommandsTest, ADropRemovesTheGiftOfThePlaceItTakes) {
                      ShelfAlbum::Source::files({url("a.png"), url("b.png"), url("c.png")}));
     album.pins = {{0, url("a.png")}, {1, url("b.png")}};
     album.gifts = {{0, "gift-on-0"}, {2, "gift-on-2"}};
-    app->load(album, false, false, false, std::nullopt);
+    app->loader().load(album, false, false, false, std::nullopt);
     settle();
-    app->layout(Quorvel::Mode::desktop, std::nullopt);
+    app->shelf().layout(Quorvel::Mode::desktop, std::nullopt);
     ASSERT_TRUE(imports().drop({url("d.png")}));
     settle();
     EXPECT_EQ(cardNames(), (std::vector<std::string>{"a.png", "b.png", "d.png"}));
-    EXPECT_EQ(app->activeAlbum.gifts, (std::map<std::int64_t, std::string>{{0, "gift-on-0"}}));
-    EXPECT_EQ(app->activeAlbum.pins.size(), 2u);
+    EXPECT_EQ(app->loader().activeAlbum().gifts,
+              (std::map<std::int64_t, std::string>{{0, "gift-on-0"}}));
+    EXPECT_EQ(app->loader().activeAlbum().pins.size(), 2u);
 }
 
 TEST_F(ImportCommandsTest, PhotoImportReportsEachPhotoThenOpensTheSheet) {
@@ -370,7 +371,7 @@ TEST_F(ImportCommandsTest, ASecondDriveImportCancelsTheFirst) {
                                                   "Import a Google Drive folder"}));
     EXPECT_EQ(panel.progressLog.back(), "Downloading 2 of 2…");
     EXPECT_FALSE(panel.progress);
-    EXPECT_TRUE(std::filesystem::exists(app->collection.root.filesystemPath() / "Imports" /
+    EXPECT_TRUE(std::filesystem::exists(app->collection().root.filesystemPath() / "Imports" /
                                         "drive-1ZyXwVuTsRqPoNmLk"));
 }
 
@@ -396,7 +397,7 @@ TEST_F(ImportCommandsTest, ACancelledImportsLateReportsAreDropped) {
     QCoreApplication::processEvents();
     // The copies are made (their reports queued for the main thread) before the Drive import
     // replaces the photo import.
-    const auto importFolders = app->collection.root.filesystemPath() / "Imports";
+    const auto importFolders = app->collection().root.filesystemPath() / "Imports";
     const auto eventually = [](const std::function<bool()>& condition) {
         QElapsedTimer clock;
         clock.start();

@@ -49,17 +49,17 @@ TEST_F(MenuCommandsTest, TheMenuOfTheControllersState) {
     EXPECT_TRUE(item("Open at Login"));
     EXPECT_TRUE(enabled("Include Photo Frames"));
 
-    app->mode = Quorvel::Mode::playing;
+    app->shelf().setMode(Quorvel::Mode::playing);
     EXPECT_FALSE(enabled("Include Photo Frames"));
     EXPECT_TRUE(enabled("Next Memories"));
-    app->mode = Quorvel::Mode::ready;
+    app->shelf().setMode(Quorvel::Mode::ready);
 
     panel.sheets = 1;
     for (const MenuItem& i : menu().options().items)
         EXPECT_FALSE(validateMenuItem(i, menu().state())) << i.title;
-    const bool frames = app->includeFrames;
+    const bool frames = app->loader().includeFrames();
     menu().perform(*item("Include Photo Frames"));
-    EXPECT_EQ(app->includeFrames, frames);
+    EXPECT_EQ(app->loader().includeFrames(), frames);
     panel.sheets = 0;
 
     // "Open Gift…" is the controller's: its open panel, here cancelled.
@@ -75,21 +75,21 @@ TEST_F(MenuCommandsTest, ADemoRunWritesNothingAndLabelsItself) {
     EXPECT_FALSE(item("Open at Login"));
     EXPECT_FALSE(item("Save Shelf…"));
     menu().changeFrequency(4);
-    EXPECT_EQ(app->frequency, Frequency::fourHours);
+    EXPECT_EQ(app->rotation().frequency(), Frequency::fourHours);
     EXPECT_FALSE(settings->integerValue("rotationHours"));
 }
 
 TEST_F(MenuCommandsTest, RotationIntervalsByTag) {
     make();
-    const Frequency before = app->frequency;
+    const Frequency before = app->rotation().frequency();
     const int builds = panel.menuBuilds;
     menu().changeFrequency(3);
-    EXPECT_EQ(app->frequency, before);
+    EXPECT_EQ(app->rotation().frequency(), before);
     EXPECT_FALSE(settings->integerValue("rotationHours"));
     EXPECT_EQ(panel.menuBuilds, builds);
 
     menu().changeFrequency(4);
-    EXPECT_EQ(app->frequency, Frequency::fourHours);
+    EXPECT_EQ(app->rotation().frequency(), Frequency::fourHours);
     EXPECT_EQ(settings->integerValue("rotationHours"), 4);
     EXPECT_GT(panel.menuBuilds, builds);
     EXPECT_TRUE(item("Every 4 hours")->checked);
@@ -101,17 +101,17 @@ TEST_F(MenuCommandsTest, RotationIntervalsByTag) {
 TEST_F(MenuCommandsTest, FramesOnTheDemoAlbumAndAFailedReload) {
     make();
     menu().toggleFrames();
-    EXPECT_TRUE(app->includeFrames);
+    EXPECT_TRUE(app->loader().includeFrames());
     EXPECT_EQ(settings->boolValue("includeFrames"), true);
 
     // A folder album whose folder has gone: the reload fails, the setting stays as it was.
     const files::FileURL folder = photos("Trip", {"a.png", "b.png"});
-    app->load(folderAlbum(folder), false, false, false, std::nullopt);
+    app->loader().load(folderAlbum(folder), false, false, false, std::nullopt);
     settle();
     std::filesystem::remove_all(folder.filesystemPath());
     dialogs.shown.clear();
     menu().toggleFrames();
-    EXPECT_TRUE(app->includeFrames);
+    EXPECT_TRUE(app->loader().includeFrames());
     EXPECT_EQ(settings->boolValue("includeFrames"), true);
     ASSERT_EQ(dialogs.shown.size(), 1u);
 }

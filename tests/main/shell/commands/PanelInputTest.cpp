@@ -40,7 +40,7 @@ protected:
 
 TEST_F(PanelInputTest, TheAlbumCardsRegions) {
     make();
-    app->layout(Quorvel::Mode::ready, std::nullopt);
+    app->shelf().layout(Quorvel::Mode::ready, std::nullopt);
     input().click(onCard(137, 327));
     EXPECT_EQ(choosers.folderChoosers, 1);
     input().click(onCard(415, 330));
@@ -62,77 +62,77 @@ TEST_F(PanelInputTest, TheAlbumCardsRegions) {
 
 TEST_F(PanelInputTest, TheDesktopShelfsBandMovesThePanelInsideTheScreen) {
     make();
-    app->layout(Quorvel::Mode::desktop, std::nullopt);
+    app->shelf().layout(Quorvel::Mode::desktop, std::nullopt);
     const geo::Rect before = panel.frameValue;
     const geo::Point press = onStage(700, 420);
     input().click(press);
-    ASSERT_TRUE(app->grabPoint);
+    ASSERT_TRUE(app->shelf().grabPoint());
     // Dragged far past the top-left corner: held at the visible frame's edge.
     input().drag(press, {-500, -500});
     EXPECT_EQ(panel.frameValue.origin, (geo::Point{0, 25}));
     EXPECT_EQ(panel.frameValue.size, before.size);
-    EXPECT_EQ(app->shelfOrigin, (geo::Point{0, 25}));
+    EXPECT_EQ(app->shelf().shelfOrigin(), (geo::Point{0, 25}));
     input().endDrag(press);
-    EXPECT_FALSE(app->grabPoint);
-    EXPECT_TRUE(std::filesystem::exists(app->collection.root.filesystemPath() / "Shelf.json"));
+    EXPECT_FALSE(app->shelf().grabPoint());
+    EXPECT_TRUE(std::filesystem::exists(app->collection().root.filesystemPath() / "Shelf.json"));
 
     // A press above the band moves nothing.
     input().click(onStage(700, 300));
-    EXPECT_FALSE(app->grabPoint);
+    EXPECT_FALSE(app->shelf().grabPoint());
 }
 
 TEST_F(PanelInputTest, EscapeByMode) {
     make();
-    app->layout(Quorvel::Mode::ready, std::nullopt);
+    app->shelf().layout(Quorvel::Mode::ready, std::nullopt);
     input().escape();
-    EXPECT_EQ(app->mode, Quorvel::Mode::ready);
+    EXPECT_EQ(app->shelf().mode(), Quorvel::Mode::ready);
 
-    app->layout(Quorvel::Mode::desktop, std::nullopt);
+    app->shelf().layout(Quorvel::Mode::desktop, std::nullopt);
     panel.sheets = 1;
     input().escape();
-    EXPECT_EQ(app->mode, Quorvel::Mode::desktop);
+    EXPECT_EQ(app->shelf().mode(), Quorvel::Mode::desktop);
     panel.sheets = 0;
     pages.open = 1;
     input().escape();
     EXPECT_EQ(pages.open, 0);
-    EXPECT_EQ(app->mode, Quorvel::Mode::desktop);
+    EXPECT_EQ(app->shelf().mode(), Quorvel::Mode::desktop);
     input().escape();
-    EXPECT_EQ(app->mode, Quorvel::Mode::ready);
+    EXPECT_EQ(app->shelf().mode(), Quorvel::Mode::ready);
 }
 
 TEST_F(PanelInputTest, TheDesktopShelfsKeepsakesGoToTheInteraction) {
     reduceMotion = true;  // no momentum
     loaded({"a.png", "b.png", "c.png"});
-    app->layout(Quorvel::Mode::desktop, std::nullopt);
+    app->shelf().layout(Quorvel::Mode::desktop, std::nullopt);
     // Figures as tall as real ones reach above the band that moves the panel.
     for (const auto& figure : stage.figures) figure->setScale({100, 100, 100});
-    app->installInteractions();
-    const double x = app->handling.items[1].rect.midX();
+    app->shelf().installInteractions();
+    const double x = app->shelf().handling().items[1].rect.midX();
 
     input().hover(onStage(x, 350));
-    EXPECT_EQ(app->handling.hovered, 1u);
+    EXPECT_EQ(app->shelf().handling().hovered, 1u);
     EXPECT_EQ(stage.showReplay, !isNarrowShelf(panel.frameValue.width()));
     input().hover(std::nullopt);
-    EXPECT_EQ(app->handling.hovered, std::nullopt);
+    EXPECT_EQ(app->shelf().handling().hovered, std::nullopt);
     EXPECT_FALSE(stage.showReplay);
 
     // A press on a keepsake turns it and takes the keyboard; the band still moves the panel.
     const int focused = panel.focusCount;
     input().click(onStage(x, 350));
-    ASSERT_TRUE(app->handling.press);
-    EXPECT_FALSE(app->grabPoint);
+    ASSERT_TRUE(app->shelf().handling().press);
+    EXPECT_FALSE(app->shelf().grabPoint());
     EXPECT_EQ(panel.focusCount, focused + 1);
     input().drag(onStage(x + 30, 350), {});
-    EXPECT_EQ(app->handling.press->gesture, ShelfInteraction::Gesture::spin);
+    EXPECT_EQ(app->shelf().handling().press->gesture, ShelfInteraction::Gesture::spin);
     input().endDrag(onStage(x + 30, 350));
-    EXPECT_FALSE(app->handling.press);
-    EXPECT_NEAR(app->handling.spins[1], 30 * std::numbers::pi / 180, 1e-6);
+    EXPECT_FALSE(app->shelf().handling().press);
+    EXPECT_NEAR(app->shelf().handling().spins[1], 30 * std::numbers::pi / 180, 1e-6);
 
     EXPECT_TRUE(input().handleShelfKey({.code = 124}));
-    EXPECT_EQ(app->handling.focus, 0u);
+    EXPECT_EQ(app->shelf().handling().focus, 0u);
     pages.open = 1;
     EXPECT_FALSE(input().handleShelfKey({.code = 124}));
-    EXPECT_EQ(app->handling.focus, 0u);
+    EXPECT_EQ(app->shelf().handling().focus, 0u);
 }
 
 }  // namespace

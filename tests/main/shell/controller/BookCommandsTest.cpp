@@ -16,7 +16,7 @@ protected:
     // A gift kept in the collection, by its id.
     std::string keepGift(Quorvel& q, const std::string& from) {
         const Postcard card = lanternGift(from);
-        q.collection.keep(card);
+        q.collection().keep(card);
         return CollectionStore::giftID(card.encoded());
     }
 };
@@ -38,9 +38,9 @@ TEST_F(BookCommands, AnOpenBookComesBackUnchangedUnlessAPhotoWasEdited) {
     EXPECT_EQ(pages.book.get(), first);
     EXPECT_EQ(book().picked()->id, path("c.png"));
 
-    q.photoWasEdited = true;
+    q.setPhotoWasEdited(true);
     q.openBook(std::nullopt);  // rebuilt at the default pick
-    EXPECT_FALSE(q.photoWasEdited);
+    EXPECT_FALSE(q.photoWasEdited());
     EXPECT_EQ(pages.shown.size(), 4u);  // book, photo, back to book, book
     EXPECT_EQ(pages.shown.back(), "book");
     EXPECT_FALSE(book().state().pickedID);
@@ -73,7 +73,7 @@ TEST_F(BookCommands, EntriesAreTitledByFileNameOrInTheDemoByTheirKeepsake) {
     EXPECT_TRUE(book().inputs().draftStore);
 
     pages.closeAll();
-    q.loadDemo();
+    q.commands().loadDemo();
     settle();
     q.showBook();
     EXPECT_EQ(titles(book().inputs().entries),
@@ -98,8 +98,8 @@ TEST_F(BookCommands, SkippedPhotosAreReviewedWhenNothingWasCollected) {
 
 TEST_F(BookCommands, AWriteErrorAlertsAtEveryOpening) {
     Quorvel& q = loaded({"a.png"});
-    q.collectionError = std::make_exception_ptr(
-        files::FileError(files::FileError::Code::writeNoPermission, temp / "Collection"));
+    q.setCollectionError(std::make_exception_ptr(
+        files::FileError(files::FileError::Code::writeNoPermission, temp / "Collection")));
     // The visible photos are collected again at the opening: keep it failing.
     std::filesystem::remove_all(temp / "Collection");
     temp.write("Collection", "");
@@ -127,15 +127,15 @@ TEST_F(BookCommands, RefreshingReloadsOnlyWhenThePhotosChanged) {
     Quorvel& q = loaded({"a.png", "b.png", "c.png", "d.png"});
     q.showBook();
     const std::size_t decided = analysis.decided().size();
-    ShelfAlbum same = q.activeAlbum;
+    ShelfAlbum same = q.loader().activeAlbum();
     same.pins.insert_or_assign(0, same.current[0]);
     q.refreshBook(same, std::nullopt);
     EXPECT_EQ(analysis.decided().size(), decided);
-    EXPECT_EQ(q.activeAlbum.pins.size(), 1u);
+    EXPECT_EQ(q.loader().activeAlbum().pins.size(), 1u);
     EXPECT_EQ(pages.shown.back(), "book");
     EXPECT_TRUE(book().inputs().pinned.contains(path("a.png")));
 
-    ShelfAlbum other = q.activeAlbum;
+    ShelfAlbum other = q.loader().activeAlbum();
     other.current[2] = temp.url("Trip/d.png");
     q.refreshBook(other, std::nullopt);
     settle();
@@ -155,10 +155,10 @@ TEST_F(BookCommands, RefreshingReloadsOnlyWhenThePhotosChanged) {
 
 TEST_F(BookCommands, NothingOpensWhilePlayingOrUnderASheet) {
     Quorvel& q = loaded({"a.png"});
-    q.mode = Quorvel::Mode::playing;
+    q.shelf().setMode(Quorvel::Mode::playing);
     q.showBook();
     q.openBook(std::nullopt);
-    q.mode = Quorvel::Mode::ready;
+    q.shelf().setMode(Quorvel::Mode::ready);
     panel.sheets = 1;
     q.showBook();
     EXPECT_TRUE(pages.shown.empty());
@@ -171,8 +171,8 @@ TEST_F(BookCommands, TheNextSlotIsNamedByTheRotation) {
                                                        {Frequency::hourly, "Next rotation"},
                                                        {Frequency::eightHours, "Next rotation"}};
     for (const auto& [frequency, label] : cases) {
-        q.frequency = frequency;
-        q.photoWasEdited = true;  // a new book each time
+        q.rotation().setFrequency(frequency);
+        q.setPhotoWasEdited(true);  // a new book each time
         q.openBook(std::nullopt);
         EXPECT_EQ(book().inputs().nextLabel, label);
     }

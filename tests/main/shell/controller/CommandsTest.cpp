@@ -16,12 +16,13 @@ TEST(ShelfNames, TrimmedAndCutToFiftyCharacters) {
     for (int i = 0; i < 50; ++i) fifty += e;
     const std::pair<std::string, std::string> cases[] = {
         {"  Kyoto \n", "Kyoto"}, {eighty, fifty}, {" \t \n", ""}, {"", ""}};
-    for (const auto& [typed, kept] : cases) EXPECT_EQ(Quorvel::shelfName(typed), kept) << typed;
+    for (const auto& [typed, kept] : cases)
+        EXPECT_EQ(AlbumCommands::shelfName(typed), kept) << typed;
 }
 
 TEST_F(Commands, SavingAskForANameAndApprovesTheCurrentPhotos) {
     Quorvel& q = loaded({"a.png", "b.png", "c.png", "d.png"});
-    q.saveAlbum();
+    q.commands().saveAlbum();
     ASSERT_EQ(dialogs.openSheets(), 1u);
     const Alert& alert = dialogs.shown.back().alert;
     EXPECT_EQ(alert.message, "Save this shelf on this computer?");
@@ -30,26 +31,28 @@ TEST_F(Commands, SavingAskForANameAndApprovesTheCurrentPhotos) {
     EXPECT_EQ(alert.field->text, "Trip");
     EXPECT_EQ(alert.field->accessibilityLabel, "Shelf name");
     dialogs.answer({.button = 0, .text = "  Spring  "});
-    EXPECT_EQ(q.activeAlbum.name, "Spring");
+    EXPECT_EQ(q.loader().activeAlbum().name, "Spring");
     EXPECT_EQ(stage.plaque, "Spring");
-    ASSERT_EQ(q.library.albums.size(), 1u);
-    EXPECT_EQ(q.library.selected, q.activeAlbum.id);
-    ASSERT_TRUE(q.activeAlbum.approved);
-    EXPECT_EQ(q.activeAlbum.approved->size(), 4u);
+    ASSERT_EQ(q.loader().library().albums.size(), 1u);
+    EXPECT_EQ(q.loader().library().selected, q.loader().activeAlbum().id);
+    ASSERT_TRUE(q.loader().activeAlbum().approved);
+    EXPECT_EQ(q.loader().activeAlbum().approved->size(), 4u);
     EXPECT_TRUE(std::filesystem::exists(temp / "Collection" / "Shelf.json"));
 
-    q.saveAlbum();
+    q.commands().saveAlbum();
     dialogs.answer({.button = 1, .text = "Other"});
-    EXPECT_EQ(q.activeAlbum.name, "Spring");
+    EXPECT_EQ(q.loader().activeAlbum().name, "Spring");
 }
 
 TEST_F(Commands, OrderedPhotosFollowTheAlbumsCurrentListOrTheCard) {
     Quorvel& q = loaded({"a.png", "b.png", "c.png"});
     const auto card = stage.cardState.photos;
-    q.activeAlbum.current = {card[2].url, card[0].url, card[1].url};
-    EXPECT_EQ(names(q.orderedPhotos()), (std::vector<std::string>{"c.png", "a.png", "b.png"}));
-    q.activeAlbum.current = {card[2].url, card[0].url};
-    EXPECT_EQ(names(q.orderedPhotos()), (std::vector<std::string>{"a.png", "b.png", "c.png"}));
+    q.loader().activeAlbum().current = {card[2].url, card[0].url, card[1].url};
+    EXPECT_EQ(names(q.shelf().orderedPhotos()),
+              (std::vector<std::string>{"c.png", "a.png", "b.png"}));
+    q.loader().activeAlbum().current = {card[2].url, card[0].url};
+    EXPECT_EQ(names(q.shelf().orderedPhotos()),
+              (std::vector<std::string>{"a.png", "b.png", "c.png"}));
 }
 
 TEST_F(Commands, PinningAPhotoMovesItIntoAFreePlace) {
@@ -69,12 +72,13 @@ TEST_F(Commands, PinningAPhotoMovesItIntoAFreePlace) {
     for (const Case& c : cases) {
         Quorvel& q = loaded({"a.png", "b.png", "c.png", "d.png"});
         for (const auto& [slot, name] : c.pins)
-            q.activeAlbum.pins.insert_or_assign(slot, temp.url("Trip").appending(name));
-        q.togglePin(path(c.photo), std::nullopt);
+            q.loader().activeAlbum().pins.insert_or_assign(slot, temp.url("Trip").appending(name));
+        q.commands().togglePin(path(c.photo), std::nullopt);
         settle();
-        EXPECT_EQ(names(q.activeAlbum.current), c.current) << c.photo;
+        EXPECT_EQ(names(q.loader().activeAlbum().current), c.current) << c.photo;
         std::map<std::int64_t, std::string> pinned;
-        for (const auto& [slot, url] : q.activeAlbum.pins) pinned[slot] = url.lastComponent();
+        for (const auto& [slot, url] : q.loader().activeAlbum().pins)
+            pinned[slot] = url.lastComponent();
         EXPECT_EQ(pinned, c.pinned) << c.photo;
     }
 }
@@ -96,14 +100,14 @@ TEST_F(Commands, AGiftGoesToTheMiddleFreePlaceOrItsTransientOne) {
     for (const Case& c : cases) {
         Quorvel& q = loaded({"a.png", "b.png", "c.png"});
         for (const auto& [slot, name] : c.pins)
-            q.activeAlbum.pins.insert_or_assign(slot, temp.url("Trip").appending(name));
-        if (c.transient) q.transientGift = {{*c.transient, card}};
-        q.collection.keep(card);
+            q.loader().activeAlbum().pins.insert_or_assign(slot, temp.url("Trip").appending(name));
+        if (c.transient) q.shelf().transientGift() = {{*c.transient, card}};
+        q.collection().keep(card);
         q.openBook(std::nullopt);  // the book, which is rebuilt on the gift
-        q.togglePin(id, card);
+        q.commands().togglePin(id, card);
         settle();
-        ASSERT_EQ(q.activeAlbum.gifts.size(), 1u);
-        EXPECT_EQ(q.activeAlbum.gifts.begin()->first, c.slot);
+        ASSERT_EQ(q.loader().activeAlbum().gifts.size(), 1u);
+        EXPECT_EQ(q.loader().activeAlbum().gifts.begin()->first, c.slot);
         ASSERT_FALSE(pages.shown.empty());
         EXPECT_EQ(pages.shown.back(), "book " + id);
     }
@@ -112,40 +116,41 @@ TEST_F(Commands, AGiftGoesToTheMiddleFreePlaceOrItsTransientOne) {
 TEST_F(Commands, AFullShelfIsExplained) {
     Quorvel& q = loaded({"a.png", "b.png", "c.png", "d.png"});
     for (std::int64_t slot = 0; slot < 3; ++slot)
-        q.activeAlbum.pins.insert_or_assign(slot, q.activeAlbum.current[std::size_t(slot)]);
-    q.togglePin(path("d.png"), std::nullopt);
+        q.loader().activeAlbum().pins.insert_or_assign(
+            slot, q.loader().activeAlbum().current[std::size_t(slot)]);
+    q.commands().togglePin(path("d.png"), std::nullopt);
     ASSERT_EQ(dialogs.shown.size(), 1u);
     EXPECT_EQ(dialogs.shown[0].alert.message, "Unpin a keepsake first");
-    EXPECT_EQ(q.activeAlbum.pins.size(), 3u);
+    EXPECT_EQ(q.loader().activeAlbum().pins.size(), 3u);
 }
 
 TEST_F(Commands, HidingAPinnedPhotoDropsItsPinAndKeepsAtLeastOne) {
     Quorvel& q = loaded({"a.png", "b.png", "c.png", "d.png"});
-    q.activeAlbum.pins.insert_or_assign(1, temp.url("Trip").appending("b.png"));
-    q.excludePhoto(path("b.png"));
+    q.loader().activeAlbum().pins.insert_or_assign(1, temp.url("Trip").appending("b.png"));
+    q.commands().excludePhoto(path("b.png"));
     settle();
-    EXPECT_TRUE(q.activeAlbum.pins.empty());
-    EXPECT_TRUE(q.activeAlbum.excluded.contains(temp.url("Trip").appending("b.png")));
+    EXPECT_TRUE(q.loader().activeAlbum().pins.empty());
+    EXPECT_TRUE(q.loader().activeAlbum().excluded.contains(temp.url("Trip").appending("b.png")));
     EXPECT_EQ(cardNames(), (std::vector<std::string>{"a.png", "c.png", "d.png"}));
     ASSERT_FALSE(pages.shown.empty());
     EXPECT_EQ(pages.shown.back(), "book");
 
-    q.load(folderAlbum(photos("One", {"only.png"})), false, false, false, std::nullopt);
+    q.loader().load(folderAlbum(photos("One", {"only.png"})), false, false, false, std::nullopt);
     settle();
-    q.excludePhoto((temp / "One" / "only.png").string());
+    q.commands().excludePhoto((temp / "One" / "only.png").string());
     ASSERT_FALSE(dialogs.shown.empty());
     EXPECT_EQ(dialogs.shown.back().alert.message, "Keep at least one photo");
 }
 
 TEST_F(Commands, ShowAlbumDropsAWaitingActionButNotTheLoad) {
     Quorvel& q = make();
-    q.load(folderAlbum(photos("Trip", {"a.png"})), false, false, false, std::nullopt);
-    q.play();
-    q.showAlbum();
+    q.loader().load(folderAlbum(photos("Trip", {"a.png"})), false, false, false, std::nullopt);
+    q.shelf().play();
+    q.commands().showAlbum();
     EXPECT_EQ(stage.cardState.preparation, AlbumCard::Preparation::shaping());
     EXPECT_EQ(stage.displays.back().time, -1);
     settle();
-    EXPECT_EQ(q.mode, Quorvel::Mode::ready);
+    EXPECT_EQ(q.shelf().mode(), Quorvel::Mode::ready);
     EXPECT_EQ(stage.cardState.preparation, AlbumCard::Preparation::ready());
 }
 

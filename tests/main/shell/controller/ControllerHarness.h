@@ -14,10 +14,10 @@
 
 #include "main/collection/Postcard.h"
 #include "main/collection/ShelfLibrary.h"
-#include "testing/shell/HeadlessShell.h"
 #include "platform/calendar/Calendar.h"
 #include "platform/graphics/GuiApplication.h"
 #include "platform/settings/SettingsStore.h"
+#include "testing/shell/HeadlessShell.h"
 #include "tests/platform/files/TempFolder.h"
 
 namespace qv::test {
@@ -93,7 +93,7 @@ protected:
     // A controller with a folder of `files` loaded and prepared.
     Quorvel& loaded(const std::vector<std::string>& files) {
         Quorvel& q = make();
-        q.load(folderAlbum(photos("Trip", files)), false, false, false, std::nullopt);
+        q.loader().load(folderAlbum(photos("Trip", files)), false, false, false, std::nullopt);
         settle();
         return q;
     }
@@ -104,7 +104,7 @@ protected:
         clock.start();
         do {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        } while (app && app->preparation.isRunning() && clock.elapsed() < 10000);
+        } while (app && app->loader().preparation().isRunning() && clock.elapsed() < 10000);
         QCoreApplication::sendPostedEvents();
     }
 

@@ -23,7 +23,7 @@ TEST(ControllerSettings, RotationHoursReadByTheTableOrDaily) {
         {std::numeric_limits<std::int64_t>::min(), Frequency::daily},
     };
     for (const auto& [hours, expected] : cases)
-        EXPECT_EQ(Quorvel::frequencyForHours(hours), expected) << hours.value_or(-99);
+        EXPECT_EQ(RotationSchedule::frequencyForHours(hours), expected) << hours.value_or(-99);
 }
 
 TEST_F(ControllerTest, SettingsAreReadOnceAtConstruction) {
@@ -31,23 +31,23 @@ TEST_F(ControllerTest, SettingsAreReadOnceAtConstruction) {
     settings->set("rotationHours", std::numeric_limits<std::int64_t>::max());
     settings->set("shelfZoom", std::string("large"));
     Quorvel& q = make();
-    EXPECT_TRUE(q.includeFrames);
-    EXPECT_EQ(q.frequency, Frequency::daily);
-    EXPECT_EQ(q.shelfZoom, 1.0);
+    EXPECT_TRUE(q.loader().includeFrames());
+    EXPECT_EQ(q.rotation().frequency(), Frequency::daily);
+    EXPECT_EQ(q.shelf().shelfZoom(), 1.0);
 
     settings->set("shelfZoom", 0.5);
     settings->set("rotationHours", std::int64_t(8));
-    EXPECT_EQ(make().shelfZoom, 0.5);
-    EXPECT_EQ(app->frequency, Frequency::eightHours);
+    EXPECT_EQ(make().shelf().shelfZoom(), 0.5);
+    EXPECT_EQ(app->rotation().frequency(), Frequency::eightHours);
 }
 
 TEST_F(ControllerTest, NoSettingsAtAllGiveTheDefaults) {
     Quorvel& q = make();
-    EXPECT_FALSE(q.includeFrames);
-    EXPECT_EQ(q.shelfZoom, 1.0);
-    EXPECT_EQ(q.frequency, Frequency::daily);
-    EXPECT_EQ(q.activeAlbum.name, "Japan 2023");
-    EXPECT_EQ(q.mode, Quorvel::Mode::ready);
+    EXPECT_FALSE(q.loader().includeFrames());
+    EXPECT_EQ(q.shelf().shelfZoom(), 1.0);
+    EXPECT_EQ(q.rotation().frequency(), Frequency::daily);
+    EXPECT_EQ(q.loader().activeAlbum().name, "Japan 2023");
+    EXPECT_EQ(q.shelf().mode(), Quorvel::Mode::ready);
 }
 
 TEST_F(ControllerTest, ADemoRunIgnoresSettingsAndGetsAPrivateFolderOfItsOwn) {
@@ -55,11 +55,11 @@ TEST_F(ControllerTest, ADemoRunIgnoresSettingsAndGetsAPrivateFolderOfItsOwn) {
     settings->set("rotationHours", std::int64_t(1));
     settings->set("shelfZoom", 0.5);
     rehearsal = true;
-    const files::FileURL first = make().collection.root;
-    EXPECT_FALSE(app->includeFrames);
-    EXPECT_EQ(app->frequency, Frequency::manual);
-    EXPECT_EQ(app->shelfZoom, 1.0);
-    const files::FileURL second = make().collection.root;
+    const files::FileURL first = make().collection().root;
+    EXPECT_FALSE(app->loader().includeFrames());
+    EXPECT_EQ(app->rotation().frequency(), Frequency::manual);
+    EXPECT_EQ(app->shelf().shelfZoom(), 1.0);
+    const files::FileURL second = make().collection().root;
     EXPECT_NE(first, second);
     for (const auto& root : {first, second}) {
         EXPECT_EQ(root.parent(), temp.url());
@@ -68,38 +68,38 @@ TEST_F(ControllerTest, ADemoRunIgnoresSettingsAndGetsAPrivateFolderOfItsOwn) {
         ASSERT_EQ(::stat(root.path().c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 07777, 0700u);
     }
-    EXPECT_NE(app->desktop.key(), Quorvel(services()).desktop.key());
+    EXPECT_NE(app->shelf().desktop().key(), Quorvel(services()).shelf().desktop().key());
 }
 
 TEST_F(ControllerTest, SettledRevealTakesThreeSecondsAPhotoAfterTwoPointFour) {
     Quorvel& q = make();
-    EXPECT_DOUBLE_EQ(q.settled().time, 2.4);
-    EXPECT_EQ(q.settled().count, 0);
-    EXPECT_TRUE(q.settled().order.empty());
+    EXPECT_DOUBLE_EQ(q.shelf().settled().time, 2.4);
+    EXPECT_EQ(q.shelf().settled().count, 0);
+    EXPECT_TRUE(q.shelf().settled().order.empty());
     const files::FileURL folder = photos("P", {"a.png", "b.png", "c.png"});
     std::vector<Photo> card;
     for (const char* name : {"a.png", "b.png", "c.png"})
         card.emplace_back(folder.appending(name), std::int64_t(card.size()), 3);
     stage.install(card, "Trip", false, {});
-    q.activeAlbum.current = {card[2].url, card[0].url, card[1].url};
-    EXPECT_DOUBLE_EQ(q.settled().time, 11.7);
-    EXPECT_EQ(q.settled().order, (std::vector<std::int64_t>{2, 0, 1}));
+    q.loader().activeAlbum().current = {card[2].url, card[0].url, card[1].url};
+    EXPECT_DOUBLE_EQ(q.shelf().settled().time, 11.7);
+    EXPECT_EQ(q.shelf().settled().order, (std::vector<std::int64_t>{2, 0, 1}));
 }
 
 TEST_F(ControllerTest, LayoutOfTheDesignScreen) {
     Quorvel& q = make();
-    q.layout(Quorvel::Mode::desktop, std::nullopt);
+    q.shelf().layout(Quorvel::Mode::desktop, std::nullopt);
     const geo::Rect shelf = panel.frameValue;
     EXPECT_NEAR(shelf.width(), 782, 1e-9);
     EXPECT_NEAR(shelf.height(), 517.5, 1e-9);
     EXPECT_NEAR(shelf.minX(), 582, 1e-9);
     EXPECT_NEAR(shelf.minY(), 186.5, 1e-9);
-    EXPECT_EQ(q.shelfOrigin, shelf.origin);
+    EXPECT_EQ(q.shelf().shelfOrigin(), shelf.origin);
     EXPECT_EQ(panel.level, Quorvel::Mode::desktop);
     EXPECT_EQ(panel.fronts.back(), false);
     EXPECT_NEAR(stage.frameValue.minX(), -575, 1e-9);
 
-    q.layout(Quorvel::Mode::ready, std::nullopt);
+    q.shelf().layout(Quorvel::Mode::ready, std::nullopt);
     EXPECT_NEAR(panel.frameValue.width(), 878.6, 1e-9);
     EXPECT_NEAR(panel.frameValue.height(), 469.2, 1e-9);
     EXPECT_NEAR(panel.frameValue.minX(), 280.7, 1e-9);
@@ -131,16 +131,16 @@ TEST_F(ControllerTest, ShelfSizeAndOriginAreKeptOnTheScreen) {
         {1.5, {{0, 0}, {2000, 640}}, geo::Point{0, 0}, {{0, 0}, {680 * 640 / 450.0, 640}}},
     };
     for (const Case& c : cases) {
-        q.shelfZoom = c.zoom;
-        const auto sizing = q.shelfLayout(c.visible, c.origin);
+        q.shelf().setShelfZoom(c.zoom);
+        const auto sizing = q.shelf().shelfLayout(c.visible, c.origin);
         EXPECT_NEAR(sizing.frame.minX(), c.frame.minX(), 1e-9) << c.zoom;
         EXPECT_NEAR(sizing.frame.minY(), c.frame.minY(), 1e-9) << c.zoom;
         EXPECT_NEAR(sizing.frame.width(), c.frame.width(), 1e-9) << c.zoom;
         EXPECT_NEAR(sizing.frame.height(), c.frame.height(), 1e-9) << c.zoom;
     }
     // Playback moves from the whole stage centred at the fit scale to the shelf on its frame.
-    q.shelfZoom = 1;
-    const auto sizing = q.shelfLayout(v, std::nullopt);
+    q.shelf().setShelfZoom(1);
+    const auto sizing = q.shelf().shelfLayout(v, std::nullopt);
     const geo::Rect start = sizing.playbackStage(0), end = sizing.playbackStage(1);
     EXPECT_NEAR(start.midX(), 720, 1e-9);
     EXPECT_NEAR(start.width(), 1426, 1e-9);
@@ -151,8 +151,8 @@ TEST_F(ControllerTest, ShelfSizeAndOriginAreKeptOnTheScreen) {
 TEST_F(ControllerTest, NoScreenLeavesTheModeAlone) {
     panel.screenList.clear();
     Quorvel& q = make();
-    q.layout(Quorvel::Mode::desktop, std::nullopt);
-    EXPECT_EQ(q.mode, Quorvel::Mode::ready);
+    q.shelf().layout(Quorvel::Mode::desktop, std::nullopt);
+    EXPECT_EQ(q.shelf().mode(), Quorvel::Mode::ready);
 }
 
 }  // namespace

@@ -23,10 +23,10 @@ protected:
         throw std::runtime_error("not on the card");
     }
     bool recorded(const files::FileURL& url) const {
-        return !app->collection.progress({url}, {}).collected.empty();
+        return !app->collection().progress({url}, {}).collected.empty();
     }
     SubjectChoice storedChoice(const files::FileURL& url) const {
-        return MemoryNote::read(url, app->collection.root).choice;
+        return MemoryNote::read(url, app->collection().root).choice;
     }
 };
 
@@ -37,40 +37,41 @@ TEST_F(EditSubject, ABuiltInKeepsakeIsNeverEdited) {
     q.editSubject(lantern, kCrop, charm());
     EXPECT_EQ(storedChoice(lantern.url), SubjectChoice::automatic());
     EXPECT_FALSE(std::filesystem::exists(
-        ShelfLibrary::noteURL(lantern.url, q.collection.root).filesystemPath()));
+        ShelfLibrary::noteURL(lantern.url, q.collection().root).filesystemPath()));
     EXPECT_EQ(analysis.actorsMade(), actors);
 }
 
 TEST_F(EditSubject, APhotoOutsideTheLoadOnlyWritesItsCaptionFile) {
     Quorvel& q = loaded({"a.png", "b.png", "c.png"});
     const files::FileURL outside = photos("Elsewhere", {"x.png"}).appending("x.png");
-    MemoryNote::saveCaption(outside, q.collection.root, "Tavin's cup", {});
+    MemoryNote::saveCaption(outside, q.collection().root, "Tavin's cup", {});
     const int actors = analysis.actorsMade();
     const auto installs = stage.installs.size();
 
     q.editSubject(Photo(outside, 0, 1), kCrop, charm());
     EXPECT_EQ(storedChoice(outside), kCrop);
-    EXPECT_EQ(MemoryNote::read(outside, q.collection.root).caption, "Tavin's cup");
+    EXPECT_EQ(MemoryNote::read(outside, q.collection().root).caption, "Tavin's cup");
     EXPECT_EQ(analysis.actorsMade(), actors + 1);
     EXPECT_FALSE(recorded(outside));
     EXPECT_EQ(stage.installs.size(), installs);
-    EXPECT_FALSE(q.photoWasEdited);
+    EXPECT_FALSE(q.photoWasEdited());
 }
 
 TEST_F(EditSubject, APhotoOffAFullCardIsRecordedButNotShown) {
     Quorvel& q = loaded({"a.png", "b.png", "c.png", "d.png"});
     ASSERT_EQ(stage.cardState.photos.size(), 3u);
-    const auto off = std::find_if(q.candidates.begin(), q.candidates.end(), [&](const auto& url) {
-        return std::none_of(stage.cardState.photos.begin(), stage.cardState.photos.end(),
-                            [&](const Photo& p) { return p.url == url; });
-    });
-    ASSERT_NE(off, q.candidates.end());
+    const auto off = std::find_if(
+        q.loader().candidates().begin(), q.loader().candidates().end(), [&](const auto& url) {
+            return std::none_of(stage.cardState.photos.begin(), stage.cardState.photos.end(),
+                                [&](const Photo& p) { return p.url == url; });
+        });
+    ASSERT_NE(off, q.loader().candidates().end());
     const auto installs = stage.installs.size();
 
     q.editSubject(Photo(*off, 0, 1), kCrop, charm());
     EXPECT_EQ(storedChoice(*off), kCrop);
     EXPECT_TRUE(recorded(*off));
-    EXPECT_TRUE(q.photoWasEdited);
+    EXPECT_TRUE(q.photoWasEdited());
     EXPECT_EQ(stage.installs.size(), installs);
 }
 
@@ -91,7 +92,7 @@ TEST_F(EditSubject, APhotoOfTheCardGetsItsNewFigure) {
               QRectF(t.minX() + 0.25 * t.width(), t.minY() + 0.5 * t.height(), 0.5 * t.width(),
                      0.25 * t.height()));
     EXPECT_TRUE(recorded(before.url));
-    EXPECT_TRUE(q.photoWasEdited);
+    EXPECT_TRUE(q.photoWasEdited());
     // Not on the desktop: the stage at rest, and the shelves saved.
     ASSERT_GT(stage.displays.size(), displays);
     EXPECT_EQ(stage.displays.back().time, -1);
@@ -108,7 +109,7 @@ TEST_F(EditSubject, APhotoJoiningASmallCardIsAddedToIt) {
     Quorvel& q = loaded({"a.png", "b.png"});
     ASSERT_EQ(stage.cardState.photos.size(), 2u);
     const files::FileURL extra = photos("Trip", {"e.png"}).appending("e.png");
-    q.candidates.push_back(extra);
+    q.loader().candidates().push_back(extra);
 
     q.editSubject(Photo(extra, 0, 1), kCrop, charm());
     ASSERT_EQ(stage.cardState.photos.size(), 3u);
@@ -117,8 +118,8 @@ TEST_F(EditSubject, APhotoJoiningASmallCardIsAddedToIt) {
     EXPECT_EQ(added.index, 2);
     EXPECT_EQ(added.localTitle, "e");
     EXPECT_TRUE(added.sculpture);
-    ASSERT_EQ(q.activeAlbum.current.size(), 3u);
-    EXPECT_EQ(q.activeAlbum.current[2], extra);
+    ASSERT_EQ(q.loader().activeAlbum().current.size(), 3u);
+    EXPECT_EQ(q.loader().activeAlbum().current[2], extra);
 }
 
 TEST_F(EditSubject, AFailedInstallIsASheetAndKeepsTheCaptionFile) {

@@ -50,13 +50,14 @@ protected:
 TEST_F(GiftCommands, OnlyTheFirstOfSeveralFilesWaitsUntilTheCardHasPhotos) {
     Quorvel& q = make();
     q.openFiles({giftFile("a.quorvel", "Ann"), giftFile("b.quorvel", "Bo")});
-    EXPECT_EQ(q.pendingGift, temp.url("a.quorvel"));
+    EXPECT_EQ(q.pendingGift(), temp.url("a.quorvel"));
     EXPECT_TRUE(pages.shown.empty());
 
-    q.load(folderAlbum(photos("Trip", {"a.png", "b.png"})), false, false, false, std::nullopt);
+    q.loader().load(folderAlbum(photos("Trip", {"a.png", "b.png"})), false, false, false,
+                    std::nullopt);
     settle();
     q.openPendingGift();
-    EXPECT_FALSE(q.pendingGift);
+    EXPECT_FALSE(q.pendingGift());
     EXPECT_EQ(pages.shown, std::vector<std::string>{"gift Ann"});
 }
 
@@ -64,13 +65,13 @@ TEST_F(GiftCommands, AGiftArrivingDuringASheetOpensOneTurnAfterIt) {
     Quorvel& q = loaded({"a.png", "b.png"});
     dialogs.sheet(Alert{.message = "Busy", .informative = "", .buttons = {}, .field = {}});
     q.openFiles({giftFile("a.quorvel")});
-    EXPECT_TRUE(q.pendingGift);
+    EXPECT_TRUE(q.pendingGift());
     dialogs.answer();
     // The sheet has just ended: the test for one waits for the next turn.
-    EXPECT_TRUE(q.pendingGift);
+    EXPECT_TRUE(q.pendingGift());
     EXPECT_TRUE(pages.shown.empty());
     turn();
-    EXPECT_FALSE(q.pendingGift);
+    EXPECT_FALSE(q.pendingGift());
     EXPECT_EQ(pages.shown, std::vector<std::string>{"gift Ben"});
 }
 
@@ -105,15 +106,15 @@ TEST_F(GiftCommands, UnreadableFilesShowTheGiftFailureAlert) {
 
 TEST_F(GiftCommands, AGiftOpenedWhilePlayingReturnsToTheCardFirst) {
     Quorvel& q = loaded({"a.png", "b.png"});
-    q.play();
-    ASSERT_EQ(q.mode, Quorvel::Mode::playing);
+    q.shelf().play();
+    ASSERT_EQ(q.shelf().mode(), Quorvel::Mode::playing);
     q.openGift(giftFile("a.quorvel"));
-    EXPECT_EQ(q.mode, Quorvel::Mode::ready);
+    EXPECT_EQ(q.shelf().mode(), Quorvel::Mode::ready);
     EXPECT_EQ(pages.shown, std::vector<std::string>{"gift Ben"});
 
-    q.layout(Quorvel::Mode::desktop, std::nullopt);
+    q.shelf().layout(Quorvel::Mode::desktop, std::nullopt);
     q.present(lanternFrom("Cy"), true);
-    EXPECT_EQ(q.mode, Quorvel::Mode::desktop);
+    EXPECT_EQ(q.shelf().mode(), Quorvel::Mode::desktop);
     ASSERT_NE(pages.topGift(), nullptr);
     EXPECT_TRUE(pages.topGift()->preview());
     EXPECT_EQ(pages.shown.back(), "preview Cy");
@@ -140,42 +141,43 @@ TEST_F(GiftCommands, ReceivingStandsTheGiftOnTheMiddleFreePlace) {
         stage.cardState.photos.clear();
         Quorvel& q = make();
         if (!c.photos.empty()) {
-            q.load(folderAlbum(photos(std::string("Case ") + c.name, c.photos)), false, false,
-                   false, std::nullopt);
+            q.loader().load(folderAlbum(photos(std::string("Case ") + c.name, c.photos)), false,
+                            false, false, std::nullopt);
             settle();
         }
         ASSERT_EQ(stage.cardState.photos.size(), c.photos.size()) << c.name;
         for (std::int64_t p : c.pinned)
-            q.activeAlbum.pins.insert_or_assign(p, q.activeAlbum.current[std::size_t(p)]);
+            q.loader().activeAlbum().pins.insert_or_assign(
+                p, q.loader().activeAlbum().current[std::size_t(p)]);
         const Postcard card = lanternFrom("Ben");
         q.receive(card);
-        EXPECT_EQ(q.mode, Quorvel::Mode::desktop) << c.name;
+        EXPECT_EQ(q.shelf().mode(), Quorvel::Mode::desktop) << c.name;
         if (c.place) {
-            ASSERT_TRUE(q.transientGift) << c.name;
-            EXPECT_EQ(q.transientGift->first, *c.place) << c.name;
+            ASSERT_TRUE(q.shelf().transientGift()) << c.name;
+            EXPECT_EQ(q.shelf().transientGift()->first, *c.place) << c.name;
             EXPECT_TRUE(stage.gifts.contains(*c.place)) << c.name;
             EXPECT_TRUE(pages.shown.empty()) << c.name;
         } else {
-            EXPECT_FALSE(q.transientGift) << c.name;
-            const auto kept = q.collection.gifts();
+            EXPECT_FALSE(q.shelf().transientGift()) << c.name;
+            const auto kept = q.collection().gifts();
             ASSERT_EQ(kept.size(), 1u) << c.name;
             EXPECT_EQ(pages.shown, std::vector<std::string>{"book " + kept[0].first}) << c.name;
         }
         // Not stored in the album's gift places, so saving the shelf does not record it.
-        EXPECT_TRUE(q.activeAlbum.gifts.empty()) << c.name;
+        EXPECT_TRUE(q.loader().activeAlbum().gifts.empty()) << c.name;
         stage.gifts.clear();
     }
 }
 
 TEST_F(GiftCommands, ACoveredShelfOpensTheBookOnTheGift) {
     Quorvel& q = loaded({"a.png", "b.png", "c.png"});
-    q.layout(Quorvel::Mode::desktop, std::nullopt);
+    q.shelf().layout(Quorvel::Mode::desktop, std::nullopt);
     shell.desktop.add(4242);
     shell.desktop.windows.push_back(desktop::makeWindow(4242, 0, {{0, 0}, {1440, 900}}, 1, true));
     q.receive(lanternFrom("Ben"));
-    ASSERT_TRUE(q.transientGift);
+    ASSERT_TRUE(q.shelf().transientGift());
     ASSERT_FALSE(pages.shown.empty());
-    EXPECT_EQ(pages.shown.back(), "book " + q.collection.gifts().at(0).first);
+    EXPECT_EQ(pages.shown.back(), "book " + q.collection().gifts().at(0).first);
 }
 
 TEST_F(GiftCommands, TheSamePostcardReceivedTwiceIsOneFile) {
@@ -194,7 +196,7 @@ TEST_F(GiftCommands, TheSessionsActionKeepsAReceivedGift) {
     pages.topGift()->runAction();
     EXPECT_EQ(keptFiles(), 1u);
     EXPECT_FALSE(pages.isOpen());
-    EXPECT_TRUE(q.transientGift);
+    EXPECT_TRUE(q.shelf().transientGift());
 }
 
 TEST_F(GiftCommands, ACancelledSaveKeepsThePreviewAWrittenOneClosesIt) {
@@ -229,16 +231,16 @@ TEST_F(GiftCommands, ACancelledSaveKeepsThePreviewAWrittenOneClosesIt) {
 TEST_F(GiftCommands, ADeletedGiftLeavesEverySavedShelfAndItsTransientPlace) {
     Quorvel& q = loaded({"a.png", "b.png", "c.png"});
     const Postcard card = lanternFrom("Ben");
-    q.collection.keep(card);
-    const std::string id = q.collection.gifts().at(0).first;
+    q.collection().keep(card);
+    const std::string id = q.collection().gifts().at(0).first;
     const std::string other = std::string(64, 'f') + ".quorvel";
     ShelfAlbum first = folderAlbum(temp.url("Trip"), "First");
     first.gifts = {{1, id}};
     ShelfAlbum second = folderAlbum(temp.url("Trip"), "Second");
     second.gifts = {{0, id}, {2, other}};
-    q.library.albums = {first, second};
-    q.activeAlbum.gifts = {{2, id}};
-    q.transientGift = {{0, card}};
+    q.loader().library().albums = {first, second};
+    q.loader().activeAlbum().gifts = {{2, id}};
+    q.shelf().transientGift() = {{0, card}};
 
     // Not a gift: no question. "Cancel" (the default): nothing changes.
     q.removeGift(id, std::nullopt);
@@ -250,17 +252,18 @@ TEST_F(GiftCommands, ADeletedGiftLeavesEverySavedShelfAndItsTransientPlace) {
     EXPECT_EQ(asked.buttons, (std::vector<std::string>{"Cancel", "Delete Gift"}));
     dialogs.answer({.button = 0, .text = {}});
     EXPECT_EQ(keptFiles(), 1u);
-    EXPECT_EQ(q.activeAlbum.gifts.size(), 1u);
+    EXPECT_EQ(q.loader().activeAlbum().gifts.size(), 1u);
 
     q.removeGift(id, card);
     dialogs.answer({.button = 1, .text = {}});
     settle();
     EXPECT_EQ(keptFiles(), 0u);
-    EXPECT_FALSE(q.transientGift);
-    ASSERT_EQ(q.library.albums.size(), 2u);
-    EXPECT_TRUE(q.library.albums[0].gifts.empty());
-    EXPECT_EQ(q.library.albums[1].gifts, (std::map<std::int64_t, std::string>{{2, other}}));
-    EXPECT_TRUE(q.activeAlbum.gifts.empty());
+    EXPECT_FALSE(q.shelf().transientGift());
+    ASSERT_EQ(q.loader().library().albums.size(), 2u);
+    EXPECT_TRUE(q.loader().library().albums[0].gifts.empty());
+    EXPECT_EQ(q.loader().library().albums[1].gifts,
+              (std::map<std::int64_t, std::string>{{2, other}}));
+    EXPECT_TRUE(q.loader().activeAlbum().gifts.empty());
 
     // Gone already: the failure is a sheet and nothing else changes.
     q.removeGift(id, card);

@@ -29,11 +29,11 @@ protected:
 TEST_F(Loading, WithoutShelvesTheDemoCardShowsAndALaterSaveWritesThem) {
     showDemoCard();
     Quorvel& q = make();
-    q.restoreSession();
-    EXPECT_TRUE(q.libraryReadable);
-    EXPECT_TRUE(q.library.albums.empty());
-    EXPECT_EQ(q.mode, Quorvel::Mode::ready);
-    EXPECT_EQ(names(q.candidates), std::vector<std::string>{"20230330_090428.jpg"});
+    q.loader().restoreSession();
+    EXPECT_TRUE(q.loader().libraryReadable());
+    EXPECT_TRUE(q.loader().library().albums.empty());
+    EXPECT_EQ(q.shelf().mode(), Quorvel::Mode::ready);
+    EXPECT_EQ(names(q.loader().candidates()), std::vector<std::string>{"20230330_090428.jpg"});
     EXPECT_TRUE(std::filesystem::exists(shelfFile()));  // showAlbum saves
 }
 
@@ -41,10 +41,10 @@ TEST_F(Loading, AnUnreadableShelvesFileIsNeverWrittenOver) {
     std::filesystem::create_directories(temp / "Collection");
     temp.write("Collection/Shelf.json", "{not json");
     Quorvel& q = make();
-    q.restoreSession();
-    EXPECT_FALSE(q.libraryReadable);
-    q.saveShelf();
-    q.schedule(false);
+    q.loader().restoreSession();
+    EXPECT_FALSE(q.loader().libraryReadable());
+    q.loader().saveShelf();
+    q.rotation().schedule(false);
     EXPECT_EQ(fileText(shelfFile()), "{not json");
 }
 
@@ -62,15 +62,15 @@ TEST_F(Loading, TheAlbumArgumentOnlyAsTheWholeCommandLine) {
     for (const Case& c : cases) {
         arguments = c.arguments;
         Quorvel& q = make();
-        q.restoreSession();
+        q.loader().restoreSession();
         settle();
-        EXPECT_EQ(q.activeAlbum.name == "Summer", c.loaded) << c.arguments.size();
+        EXPECT_EQ(q.loader().activeAlbum().name == "Summer", c.loaded) << c.arguments.size();
     }
 }
 
 TEST_F(Loading, AnAlbumFolderThatFailsShowsTheModalAlert) {
     arguments = {"quorvel", "--album", (temp / "missing").string()};
-    make().restoreSession();
+    make().loader().restoreSession();
     ASSERT_EQ(dialogs.shown.size(), 1u);
     EXPECT_TRUE(dialogs.shown[0].modal);
     EXPECT_EQ(dialogs.shown[0].alert.message, "No readable local photos");
@@ -87,12 +87,12 @@ TEST_F(Loading, AShelfSavedOnTheDesktopComesBackThere) {
     library.onDesktop = true;
     saveLibrary(library);
     Quorvel& q = make();
-    q.restoreSession();
-    EXPECT_EQ(q.mode, Quorvel::Mode::desktop);
+    q.loader().restoreSession();
+    EXPECT_EQ(q.shelf().mode(), Quorvel::Mode::desktop);
     settle();
-    EXPECT_EQ(q.activeAlbum.id, album.id);
+    EXPECT_EQ(q.loader().activeAlbum().id, album.id);
     EXPECT_EQ(cardNames(), (std::vector<std::string>{"a.png", "b.png", "c.png"}));
-    EXPECT_EQ(q.mode, Quorvel::Mode::desktop);
+    EXPECT_EQ(q.shelf().mode(), Quorvel::Mode::desktop);
     EXPECT_EQ(panel.progressLog,
               (std::vector<std::string>{"Checking 1 of 3", "Checking 2 of 3", "Checking 3 of 3"}));
     EXPECT_FALSE(panel.progress);
@@ -104,15 +104,15 @@ TEST_F(Loading, CursorIsKeptWhileItsPhotoIsStillThere) {
     album.cursor = folder.appending("b.png");
     album.lastRotation = utc(2026, 3, 1);
     Quorvel& q = make();
-    q.load(album, false, false, false, std::nullopt);
-    EXPECT_EQ(q.activeAlbum.cursor, folder.appending("b.png"));
-    EXPECT_EQ(q.activeAlbum.lastRotation, utc(2026, 3, 1));
+    q.loader().load(album, false, false, false, std::nullopt);
+    EXPECT_EQ(q.loader().activeAlbum().cursor, folder.appending("b.png"));
+    EXPECT_EQ(q.loader().activeAlbum().lastRotation, utc(2026, 3, 1));
 
     album.cursor = folder.appending("gone.png");
-    q.load(album, false, false, false, std::nullopt);
+    q.loader().load(album, false, false, false, std::nullopt);
     settle();
-    EXPECT_EQ(q.activeAlbum.cursor, folder.appending("c.png"));
-    EXPECT_EQ(q.activeAlbum.lastRotation, timers.now());
+    EXPECT_EQ(q.loader().activeAlbum().cursor, folder.appending("c.png"));
+    EXPECT_EQ(q.loader().activeAlbum().lastRotation, timers.now());
 }
 
 TEST_F(Loading, AnAnniversaryAlbumRotatedYesterdayStartsAgain) {
@@ -123,7 +123,7 @@ TEST_F(Loading, AnAnniversaryAlbumRotatedYesterdayStartsAgain) {
     for (const auto& [rotated, first] : {std::pair{utc(2026, 3, 9, 23, 0), std::string("a.png")},
                                          std::pair{utc(2026, 3, 10, 0, 5), std::string("d.png")}}) {
         album.lastRotation = rotated;
-        make().load(album, true, false, false, std::nullopt);
+        make().loader().load(album, true, false, false, std::nullopt);
         settle();
         ASSERT_FALSE(stage.cardState.photos.empty());
         EXPECT_EQ(cardNames().front(), first);
@@ -134,24 +134,24 @@ TEST_F(Loading, TheActorStaysForTheSamePhotosAndIsNewForOthersAndTheDemo) {
     const files::FileURL folder = photos("Trip", {"a.png", "b.png"});
     Quorvel& q = make();
     const int atStart = analysis.actorsMade();
-    q.load(folderAlbum(folder), false, false, false, std::nullopt);
+    q.loader().load(folderAlbum(folder), false, false, false, std::nullopt);
     settle();
     EXPECT_EQ(analysis.actorsMade(), atStart + 1);
-    q.load(q.activeAlbum, false, false, false, std::nullopt);
+    q.loader().load(q.loader().activeAlbum(), false, false, false, std::nullopt);
     settle();
     EXPECT_EQ(analysis.actorsMade(), atStart + 1);
-    q.loadDemo();
+    q.commands().loadDemo();
     EXPECT_EQ(analysis.actorsMade(), atStart + 2);
 }
 
 TEST_F(Loading, ADropThatIsNotOnThePageChangesNothing) {
     const files::FileURL folder = photos("Trip", {"a.png", "b.png"});
     Quorvel& q = make();
-    const auto before = q.activeAlbum;
+    const auto before = q.loader().activeAlbum();
     const auto card = stage.cardState.preparation;
-    EXPECT_THROW(q.load(folderAlbum(folder), false, true, false, temp.url("other.png")),
+    EXPECT_THROW(q.loader().load(folderAlbum(folder), false, true, false, temp.url("other.png")),
                  files::FileError);
-    EXPECT_EQ(q.activeAlbum, before);
+    EXPECT_EQ(q.loader().activeAlbum(), before);
     EXPECT_EQ(stage.cardState.preparation, card);
     EXPECT_TRUE(stage.installs.empty());
 }
@@ -159,24 +159,24 @@ TEST_F(Loading, ADropThatIsNotOnThePageChangesNothing) {
 TEST_F(Loading, OnTheDesktopAnAdvancingLoadKeepsTheOldShelfUntilReady) {
     const files::FileURL folder = photos("Trip", {"a.png", "b.png", "c.png", "d.png", "e.png"});
     Quorvel& q = make();
-    q.load(folderAlbum(folder), false, false, false, std::nullopt);
+    q.loader().load(folderAlbum(folder), false, false, false, std::nullopt);
     settle();
-    q.layout(Quorvel::Mode::desktop, std::nullopt);
-    const auto shown = q.activeAlbum;
+    q.shelf().layout(Quorvel::Mode::desktop, std::nullopt);
+    const auto shown = q.loader().activeAlbum();
     const std::size_t installs = stage.installs.size();
 
-    q.load(q.activeAlbum, true, true, false, std::nullopt);
-    EXPECT_TRUE(q.replacingShelf);
+    q.loader().load(q.loader().activeAlbum(), true, true, false, std::nullopt);
+    EXPECT_TRUE(q.loader().replacingShelf());
     EXPECT_EQ(stage.installs.size(), installs);
-    EXPECT_EQ(q.activeAlbum, shown);
+    EXPECT_EQ(q.loader().activeAlbum(), shown);
     settle();
-    EXPECT_FALSE(q.replacingShelf);
+    EXPECT_FALSE(q.loader().replacingShelf());
     EXPECT_EQ(stage.installs.size(), installs + 1);
     EXPECT_EQ(cardNames(), (std::vector<std::string>{"d.png", "e.png", "a.png"}));
 
     // Neither advancing, quiet nor a drop: installed at once.
-    q.load(q.activeAlbum, false, false, false, std::nullopt);
-    EXPECT_FALSE(q.replacingShelf);
+    q.loader().load(q.loader().activeAlbum(), false, false, false, std::nullopt);
+    EXPECT_FALSE(q.loader().replacingShelf());
     EXPECT_EQ(stage.installs.size(), installs + 2);
     settle();
 }
@@ -186,38 +186,38 @@ TEST_F(Loading, ALoadOnTheDesktopWithNothingLeftSaysSo) {
     analysis.byName["a.png"].skip = SkipReason::people;
     analysis.byName["b.png"].skip = SkipReason::living;
     Quorvel& q = make();
-    q.layout(Quorvel::Mode::desktop, std::nullopt);
-    q.load(folderAlbum(folder), false, false, false, std::nullopt);
+    q.shelf().layout(Quorvel::Mode::desktop, std::nullopt);
+    q.loader().load(folderAlbum(folder), false, false, false, std::nullopt);
     settle();
     EXPECT_TRUE(stage.cardState.photos.empty());
-    EXPECT_TRUE(q.activeAlbum.current.empty());
-    EXPECT_FALSE(q.activeAlbum.cursor);
+    EXPECT_TRUE(q.loader().activeAlbum().current.empty());
+    EXPECT_FALSE(q.loader().activeAlbum().cursor);
     EXPECT_EQ(panel.progress, "No miniatures found. Open the book to review photos.");
 }
 
 TEST_F(Loading, APlayRequestedDuringTheLoadPlaysWhenItEnds) {
     const files::FileURL folder = photos("Trip", {"a.png"});
     Quorvel& q = make();
-    q.load(folderAlbum(folder), false, false, false, std::nullopt);
-    q.play();
+    q.loader().load(folderAlbum(folder), false, false, false, std::nullopt);
+    q.shelf().play();
     EXPECT_EQ(stage.cardState.preparation, AlbumCard::Preparation::playWhenReady());
-    EXPECT_EQ(q.mode, Quorvel::Mode::ready);
+    EXPECT_EQ(q.shelf().mode(), Quorvel::Mode::ready);
     settle();
-    EXPECT_EQ(q.mode, Quorvel::Mode::playing);
+    EXPECT_EQ(q.shelf().mode(), Quorvel::Mode::playing);
     EXPECT_EQ(frames.linkCount(), 1u);
     frames.frame(5.5);  // one photo: over at 3.1 + 2.4 seconds
-    EXPECT_EQ(q.mode, Quorvel::Mode::desktop);
+    EXPECT_EQ(q.shelf().mode(), Quorvel::Mode::desktop);
     EXPECT_EQ(frames.linkCount(), 0u);
 }
 
 TEST_F(Loading, APlayRequestWaitsWhileASheetIsOpen) {
     const files::FileURL folder = photos("Trip", {"a.png"});
     Quorvel& q = make();
-    q.load(folderAlbum(folder), false, false, false, std::nullopt);
-    q.play();
+    q.loader().load(folderAlbum(folder), false, false, false, std::nullopt);
+    q.shelf().play();
     dialogs.sheet(Alert{});
     settle();
-    EXPECT_EQ(q.mode, Quorvel::Mode::ready);
+    EXPECT_EQ(q.shelf().mode(), Quorvel::Mode::ready);
 }
 
 }  // namespace

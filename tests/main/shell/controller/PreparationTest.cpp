@@ -30,7 +30,7 @@ TEST_F(Preparation, EveryPhotoAKeepsakeKeepsThePageAndCutsOutItsBounds) {
     const files::FileURL folder = photos("Trip", {"a.png", "b.png", "c.png", "d.png"});
     analysis.byName["b.png"].bounds = {{0.25, 0.5}, {0.5, 0.25}};
     Quorvel& q = make();
-    q.load(folderAlbum(folder), false, false, false, std::nullopt);
+    q.loader().load(folderAlbum(folder), false, false, false, std::nullopt);
     EXPECT_EQ(stage.cardState.preparation, AlbumCard::Preparation::shaping());
     settle();
     EXPECT_EQ(names(analysis.decided()), (std::vector<std::string>{"a.png", "b.png", "c.png"}));
@@ -54,14 +54,14 @@ TEST_F(Preparation, ASkippedPhotoGivesWayToTheNextBackup) {
     Quorvel& q = make();
     ShelfAlbum album = folderAlbum(folder);
     album.pins.insert_or_assign(2, folder.appending("c.png"));
-    q.load(album, false, false, false, std::nullopt);
+    q.loader().load(album, false, false, false, std::nullopt);
     settle();
     EXPECT_EQ(names(analysis.decided()),
               (std::vector<std::string>{"a.png", "b.png", "c.png", "d.png"}));
     EXPECT_EQ(cardNames(), (std::vector<std::string>{"a.png", "d.png", "c.png"}));
     EXPECT_EQ(skipOf(folder.appending("b.png")), "Possible person or hand in the selection");
     // The last place that is neither pinned nor a gift.
-    EXPECT_EQ(q.activeAlbum.cursor, folder.appending("d.png"));
+    EXPECT_EQ(q.loader().activeAlbum().cursor, folder.appending("d.png"));
     const auto pairing = analysis.pairings().back();
     EXPECT_EQ(names(pairing.visited),
               (std::vector<std::string>{"a.png", "c.png", "d.png", "b.png"}));
@@ -71,11 +71,11 @@ TEST_F(Preparation, UsingUpTheWholeListPutsTheCursorOnThePagesLast) {
     const files::FileURL folder = photos("Trip", {"a.png", "b.png", "c.png", "d.png"});
     analysis.byName["a.png"].skip = SkipReason::size;
     Quorvel& q = make();
-    q.load(folderAlbum(folder), false, false, false, std::nullopt);
+    q.loader().load(folderAlbum(folder), false, false, false, std::nullopt);
     settle();
     EXPECT_EQ(cardNames(), (std::vector<std::string>{"b.png", "c.png", "d.png"}));
     // The new page's own cursor: all three fit, so the next page begins one photo further.
-    EXPECT_EQ(q.activeAlbum.cursor, folder.appending("b.png"));
+    EXPECT_EQ(q.loader().activeAlbum().cursor, folder.appending("b.png"));
 }
 
 TEST_F(Preparation, FramedPhotosStayWithoutSkipsOrBackups) {
@@ -83,7 +83,7 @@ TEST_F(Preparation, FramedPhotosStayWithoutSkipsOrBackups) {
     analysis.byName["a.png"].skip = SkipReason::noSubject;
     settings->set("includeFrames", true);
     Quorvel& q = make();
-    q.load(folderAlbum(folder), false, false, false, std::nullopt);
+    q.loader().load(folderAlbum(folder), false, false, false, std::nullopt);
     settle();
     EXPECT_EQ(cardNames(), (std::vector<std::string>{"a.png", "b.png", "c.png"}));
     EXPECT_FALSE(stage.cardState.photos[0].sculpture);
@@ -94,7 +94,7 @@ TEST_F(Preparation, AFrameChoiceIsNeverAnalysed) {
     const files::FileURL folder = photos("Trip", {"a.png", "b.png"});
     MemoryNote::saveChoice(folder.appending("a.png"), temp.url("Collection"),
                            SubjectChoice::frame());
-    make().load(folderAlbum(folder), false, false, false, std::nullopt);
+    make().loader().load(folderAlbum(folder), false, false, false, std::nullopt);
     settle();
     EXPECT_EQ(names(analysis.decided()), std::vector<std::string>{"b.png"});
     EXPECT_EQ(cardNames(), (std::vector<std::string>{"a.png", "b.png"}));
@@ -106,7 +106,7 @@ TEST_F(Preparation, ABackupCopyOfADemoPhotoBecomesItsKeepsake) {
     std::filesystem::copy_file(QUORVEL_SOURCE_DIR "/resources/20230402_173054.jpg",
                                temp / "Trip" / "d.jpg");
     analysis.byName["a.png"].skip = SkipReason::cutOff;
-    make().load(folderAlbum(folder), false, false, false, std::nullopt);
+    make().loader().load(folderAlbum(folder), false, false, false, std::nullopt);
     settle();
     EXPECT_EQ(names(analysis.decided()), (std::vector<std::string>{"a.png", "b.png", "c.png"}));
     EXPECT_EQ(cardNames(), (std::vector<std::string>{"b.png", "c.png", "d.jpg"}));
@@ -118,11 +118,11 @@ TEST_F(Preparation, AllSkippedClearsTheAlbumsPage) {
     for (const char* name : {"a.png", "b.png"})
         analysis.byName[name].skip = SkipReason::unsupported;
     Quorvel& q = make();
-    q.load(folderAlbum(folder), false, false, false, std::nullopt);
+    q.loader().load(folderAlbum(folder), false, false, false, std::nullopt);
     settle();
     EXPECT_TRUE(stage.cardState.photos.empty());
-    EXPECT_TRUE(q.activeAlbum.current.empty());
-    EXPECT_FALSE(q.activeAlbum.cursor);
+    EXPECT_TRUE(q.loader().activeAlbum().current.empty());
+    EXPECT_FALSE(q.loader().activeAlbum().cursor);
     EXPECT_EQ(recorded().size(), 2u);
     EXPECT_FALSE(panel.progress);  // off the desktop nothing says so
 }
@@ -133,8 +133,8 @@ TEST_F(Preparation, OnTheDesktopTheCountRunsOverTheWholeVisit) {
     const files::FileURL folder = photos("Trip", files);
     analysis.byName["b.png"].skip = SkipReason::living;
     Quorvel& q = make();
-    q.layout(Quorvel::Mode::desktop, std::nullopt);
-    q.load(folderAlbum(folder), false, false, false, std::nullopt);
+    q.shelf().layout(Quorvel::Mode::desktop, std::nullopt);
+    q.loader().load(folderAlbum(folder), false, false, false, std::nullopt);
     settle();
     EXPECT_EQ(panel.progressLog,
               (std::vector<std::string>{"Checking 1 of 14", "Checking 2 of 14", "Checking 3 of 14",
@@ -147,12 +147,12 @@ TEST_F(Preparation, GiftSlotsComeLastAndStopThePairing) {
     analysis.joined = {"a.png", "c.png"};
     ShelfAlbum album = folderAlbum(folder);
     Quorvel& q = make();
-    q.load(album, false, false, false, std::nullopt);
+    q.loader().load(album, false, false, false, std::nullopt);
     settle();
     EXPECT_EQ(stage.installs.back().matched.size(), 2u);
 
     album.gifts = {{0, std::string(64, 'a') + ".quorvel"}};
-    q.load(album, false, false, false, std::nullopt);
+    q.loader().load(album, false, false, false, std::nullopt);
     settle();
     // The backing photo behind the gift stands first on the page and is visited last.
     EXPECT_EQ(cardNames(), (std::vector<std::string>{"c.png", "a.png", "b.png"}));
@@ -174,14 +174,14 @@ TEST_F(Preparation, ALoadCancelledMidAnalysisLeavesNoTrace) {
     };
     Quorvel& q = make();
     const ShelfAlbum album = folderAlbum(folder);
-    q.load(album, false, false, false, std::nullopt);
+    q.loader().load(album, false, false, false, std::nullopt);
     while (!inside) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    const auto loaded = q.activeAlbum;
-    q.preparation.cancel();
+    const auto loaded = q.loader().activeAlbum();
+    q.loader().cancelPreparation();
     release = true;
     settle();
     EXPECT_FALSE(anyRecords());
-    EXPECT_EQ(q.activeAlbum, loaded);
+    EXPECT_EQ(q.loader().activeAlbum(), loaded);
     EXPECT_EQ(stage.cardState.preparation, AlbumCard::Preparation::shaping());
     EXPECT_EQ(names(analysis.decided()), (std::vector<std::string>{"a.png", "b.png"}));
 }
@@ -189,13 +189,13 @@ TEST_F(Preparation, ALoadCancelledMidAnalysisLeavesNoTrace) {
 TEST_F(Preparation, ACancelledReplacementReturnsTheCardToReady) {
     const files::FileURL folder = photos("Trip", {"a.png", "b.png", "c.png", "d.png"});
     Quorvel& q = make();
-    q.cancelReplacement();  // nothing pending: nothing happens
-    q.layout(Quorvel::Mode::desktop, std::nullopt);
-    q.load(folderAlbum(folder), true, true, false, std::nullopt);
-    ASSERT_TRUE(q.replacingShelf);
-    q.cancelReplacement();
-    EXPECT_FALSE(q.replacingShelf);
-    EXPECT_TRUE(q.preparation.isCancelled());
+    q.loader().cancelReplacement();  // nothing pending: nothing happens
+    q.shelf().layout(Quorvel::Mode::desktop, std::nullopt);
+    q.loader().load(folderAlbum(folder), true, true, false, std::nullopt);
+    ASSERT_TRUE(q.loader().replacingShelf());
+    q.loader().cancelReplacement();
+    EXPECT_FALSE(q.loader().replacingShelf());
+    EXPECT_TRUE(q.loader().preparation().isCancelled());
     EXPECT_EQ(stage.cardState.preparation, AlbumCard::Preparation::ready());
     settle();
     EXPECT_TRUE(stage.installs.empty());
@@ -204,26 +204,33 @@ TEST_F(Preparation, ACancelledReplacementReturnsTheCardToReady) {
 TEST_F(Preparation, AFailedFinishShowsTheErrorUnlessQuiet) {
     const files::FileURL folder = photos("Trip", {"a.png"});
     Quorvel& q = make();
-    q.layout(Quorvel::Mode::desktop, std::nullopt);
+    q.shelf().layout(Quorvel::Mode::desktop, std::nullopt);
     stage.failInstall = true;
-    q.load(folderAlbum(folder), true, false, false,
-           std::nullopt);  // replacing: installs at the end
+    q.loader().load(folderAlbum(folder), true, false, false,
+                    std::nullopt);  // replacing: installs at the end
     settle();
-    EXPECT_FALSE(q.replacingShelf);
+    EXPECT_FALSE(q.loader().replacingShelf());
     EXPECT_EQ(stage.cardState.preparation, AlbumCard::Preparation::ready());
     ASSERT_EQ(dialogs.openSheets(), 1u);
     EXPECT_FALSE(dialogs.shown.back().modal);
 }
 
 TEST_F(Preparation, ACancelledAnalysisCallAnswersUnavailable) {
-    std::atomic<bool> release = false;
-    AnalysisActor::Calls calls;
-    calls.collectible = [&](const AnalysisActor::Request&,
-                            std::stop_token) -> Skippable<Sculpture> {
-        while (!release) std::this_thread::yield();
-        return SkipReason::people;
+    // Held until released, then a definite reason the cancelled caller must not see.
+    struct Held final : AlbumAnalysis {
+        std::atomic<bool> release = false;
+        Skippable<Sculpture> collectible(const Request&, std::stop_token) override {
+            while (!release) std::this_thread::yield();
+            return SkipReason::people;
+        }
+        Matched pair(const Keepsakes&, const std::vector<files::FileURL>&,
+                     const std::vector<files::FileURL>&, std::stop_token) override {
+            return {};
+        }
     };
-    AnalysisActor actor(calls);
+    const auto held = std::make_shared<Held>();
+    std::atomic<bool>& release = held->release;
+    AnalysisActor actor(held);
     std::stop_source stop;
     std::optional<SkipReason> answer;
     QImage image(8, 8, QImage::Format_ARGB32_Premultiplied);

@@ -21,7 +21,7 @@ class ShelfSize : public ControllerTest {
 protected:
     Quorvel& onDesktop() {
         Quorvel& q = make();
-        q.layout(Quorvel::Mode::desktop, std::nullopt);
+        q.shelf().layout(Quorvel::Mode::desktop, std::nullopt);
         return q;
     }
     std::optional<double> storedZoom() const { return settings->doubleValue("shelfZoom"); }
@@ -45,17 +45,17 @@ TEST_F(ShelfSize, APinchOrASizeOverTheCardOrAPageChangesNothing) {
          {Case{"card", Quorvel::Mode::ready, 0}, Case{"playing", Quorvel::Mode::playing, 0},
           Case{"page", Quorvel::Mode::desktop, 1}}) {
         Quorvel& q = onDesktop();
-        q.layout(c.mode, std::nullopt);
+        q.shelf().layout(c.mode, std::nullopt);
         pages.open = c.pagesOpen;
         const geo::Rect before = panel.frameValue;
         const int builds = panel.menuBuilds;
-        q.resizeShelf(0, GesturePhase::began, {100, 100});
-        q.resizeShelf(0.4, GesturePhase::changed, {100, 100});
-        q.resizeShelf(0.4, GesturePhase::ended, {100, 100});
-        q.chooseSize(50);
+        q.shelf().resizeShelf(0, GesturePhase::began, {100, 100});
+        q.shelf().resizeShelf(0.4, GesturePhase::changed, {100, 100});
+        q.shelf().resizeShelf(0.4, GesturePhase::ended, {100, 100});
+        q.shelf().chooseSize(50);
         EXPECT_EQ(panel.frameValue, before) << c.name;
-        EXPECT_FALSE(q.pinch) << c.name;
-        EXPECT_EQ(q.shelfZoom, 1) << c.name;
+        EXPECT_FALSE(q.shelf().pinch()) << c.name;
+        EXPECT_EQ(q.shelf().shelfZoom(), 1) << c.name;
         EXPECT_EQ(panel.menuBuilds, builds) << c.name;
         EXPECT_FALSE(storedZoom()) << c.name;
     }
@@ -64,17 +64,17 @@ TEST_F(ShelfSize, APinchOrASizeOverTheCardOrAPageChangesNothing) {
 TEST_F(ShelfSize, APinchFollowsItsTotalAroundTheFingersAndOnlyItsEndIsStored) {
     Quorvel& q = onDesktop();
     const geo::Rect start = panel.frameValue;
-    q.grabPoint = geo::Point{10, 400};
+    q.shelf().setGrabPoint(geo::Point{10, 400});
     // Far enough right and down that the larger panel stays inside the visible frame.
     const geo::Point anchor{600, 300};
-    q.resizeShelf(0, GesturePhase::began, anchor);
-    EXPECT_FALSE(q.grabPoint);
-    ASSERT_TRUE(q.pinch);
-    EXPECT_EQ(q.pinch->frame, start);
+    q.shelf().resizeShelf(0, GesturePhase::began, anchor);
+    EXPECT_FALSE(q.shelf().grabPoint());
+    ASSERT_TRUE(q.shelf().pinch());
+    EXPECT_EQ(q.shelf().pinch()->frame, start);
 
     // The total magnification, always applied to the stored factor.
     for (const double total : {0.1, 0.2}) {
-        q.resizeShelf(total, GesturePhase::changed, {250, 120});
+        q.shelf().resizeShelf(total, GesturePhase::changed, {250, 120});
         const double w = kFullWidth * (1 + total);
         EXPECT_NEAR(panel.frameValue.width(), w, 1e-9) << total;
         // The point under the fingers stays where it was on the screen.
@@ -82,17 +82,17 @@ TEST_F(ShelfSize, APinchFollowsItsTotalAroundTheFingersAndOnlyItsEndIsStored) {
                     1e-9);
         EXPECT_NEAR(panel.frameValue.minY() + anchor.y * w / kFullWidth, start.minY() + anchor.y,
                     1e-9);
-        EXPECT_EQ(q.shelfOrigin, panel.frameValue.origin);
-        EXPECT_EQ(q.shelfZoom, 1);
+        EXPECT_EQ(q.shelf().shelfOrigin(), panel.frameValue.origin);
+        EXPECT_EQ(q.shelf().shelfZoom(), 1);
         EXPECT_FALSE(storedZoom());
-        ASSERT_TRUE(q.pinch);
+        ASSERT_TRUE(q.shelf().pinch());
     }
     EXPECT_NEAR(stage.frameValue.width(), 1240 * 1.15 * 1.2, 1e-9);
 
     const int builds = panel.menuBuilds;
-    q.resizeShelf(0.2, GesturePhase::ended, {250, 120});
-    EXPECT_FALSE(q.pinch);
-    EXPECT_DOUBLE_EQ(q.shelfZoom, 1.2);
+    q.shelf().resizeShelf(0.2, GesturePhase::ended, {250, 120});
+    EXPECT_FALSE(q.shelf().pinch());
+    EXPECT_DOUBLE_EQ(q.shelf().shelfZoom(), 1.2);
     EXPECT_EQ(storedZoom(), 1.2);
     EXPECT_GT(panel.menuBuilds, builds);
     // Saved with the shelves: its place too.
@@ -102,7 +102,7 @@ TEST_F(ShelfSize, APinchFollowsItsTotalAroundTheFingersAndOnlyItsEndIsStored) {
 
     // Without a began phase there is no pinch to follow.
     const geo::Rect after = panel.frameValue;
-    q.resizeShelf(0.3, GesturePhase::changed, anchor);
+    q.shelf().resizeShelf(0.3, GesturePhase::changed, anchor);
     EXPECT_EQ(panel.frameValue, after);
 }
 
@@ -110,13 +110,13 @@ TEST_F(ShelfSize, ACancelledOrFailedPinchGoesBackToTheStoredSizeAndStoresNothing
     for (const GesturePhase phase : {GesturePhase::cancelled, GesturePhase::failed}) {
         Quorvel& q = onDesktop();
         const geo::Rect start = panel.frameValue;
-        q.resizeShelf(0, GesturePhase::began, {300, 200});
-        q.resizeShelf(0.4, GesturePhase::changed, {300, 200});
+        q.shelf().resizeShelf(0, GesturePhase::began, {300, 200});
+        q.shelf().resizeShelf(0.4, GesturePhase::changed, {300, 200});
         ASSERT_GT(panel.frameValue.width(), kFullWidth);
-        q.resizeShelf(0.4, phase, {300, 200});
+        q.shelf().resizeShelf(0.4, phase, {300, 200});
         expectNear(panel.frameValue, start, "restored");
-        EXPECT_FALSE(q.pinch);
-        EXPECT_EQ(q.shelfZoom, 1);
+        EXPECT_FALSE(q.shelf().pinch());
+        EXPECT_EQ(q.shelf().shelfZoom(), 1);
         EXPECT_FALSE(storedZoom());
     }
 }
@@ -128,10 +128,10 @@ TEST_F(ShelfSize, FactorsOutsideAQuarterToOneAndAHalfAreLimitedOnScreenAndWhenSt
     };
     for (const Case& c : {Case{4, 1.5}, Case{-0.95, 0.25}}) {
         Quorvel& q = onDesktop();
-        q.resizeShelf(0, GesturePhase::began, {0, 0});
-        q.resizeShelf(c.magnification, GesturePhase::ended, {0, 0});
+        q.shelf().resizeShelf(0, GesturePhase::began, {0, 0});
+        q.shelf().resizeShelf(c.magnification, GesturePhase::ended, {0, 0});
         EXPECT_NEAR(panel.frameValue.width(), kFullWidth * c.zoom, 1e-9) << c.zoom;
-        EXPECT_DOUBLE_EQ(q.shelfZoom, c.zoom);
+        EXPECT_DOUBLE_EQ(q.shelf().shelfZoom(), c.zoom);
         EXPECT_EQ(storedZoom(), c.zoom);
     }
 }
@@ -139,16 +139,16 @@ TEST_F(ShelfSize, FactorsOutsideAQuarterToOneAndAHalfAreLimitedOnScreenAndWhenSt
 TEST_F(ShelfSize, AChosenSizeKeepsThePanelsCentreUnlessThatLeavesTheScreen) {
     Quorvel& q = onDesktop();
     const geo::Point middle = centre(panel.frameValue);
-    q.chooseSize(50);
+    q.shelf().chooseSize(50);
     EXPECT_NEAR(panel.frameValue.width(), kFullWidth / 2, 1e-9);
     EXPECT_NEAR(centre(panel.frameValue).x, middle.x, 1e-9);
     EXPECT_NEAR(centre(panel.frameValue).y, middle.y, 1e-9);
-    EXPECT_EQ(q.shelfZoom, 0.5);
+    EXPECT_EQ(q.shelf().shelfZoom(), 0.5);
     EXPECT_EQ(storedZoom(), 0.5);
 
     // In the bottom-right corner a larger size stays on the visible frame.
-    q.layout(Quorvel::Mode::desktop, geo::Point{5000, 5000});
-    q.chooseSize(150);
+    q.shelf().layout(Quorvel::Mode::desktop, geo::Point{5000, 5000});
+    q.shelf().chooseSize(150);
     EXPECT_NEAR(panel.frameValue.maxX(), 1440, 1e-9);
     EXPECT_NEAR(panel.frameValue.maxY(), 900, 1e-9);
     EXPECT_EQ(storedZoom(), 1.5);
@@ -157,13 +157,13 @@ TEST_F(ShelfSize, AChosenSizeKeepsThePanelsCentreUnlessThatLeavesTheScreen) {
 TEST_F(ShelfSize, ADemonstrationRunNeverStoresTheSize) {
     rehearsal = true;
     Quorvel& q = onDesktop();
-    q.chooseSize(75);
-    q.resizeShelf(0, GesturePhase::began, {0, 0});
-    q.resizeShelf(0.1, GesturePhase::ended, {0, 0});
-    EXPECT_DOUBLE_EQ(q.shelfZoom, 0.825);
+    q.shelf().chooseSize(75);
+    q.shelf().resizeShelf(0, GesturePhase::began, {0, 0});
+    q.shelf().resizeShelf(0.1, GesturePhase::ended, {0, 0});
+    EXPECT_DOUBLE_EQ(q.shelf().shelfZoom(), 0.825);
     EXPECT_FALSE(storedZoom());
     EXPECT_FALSE(
-        std::filesystem::exists(q.collection.root.appending("Shelf.json").filesystemPath()));
+        std::filesystem::exists(q.collection().root.appending("Shelf.json").filesystemPath()));
 }
 
 // Below 578 points the shelf's own controls give way to "•••" and the tooltip.
@@ -177,12 +177,12 @@ TEST_F(ShelfSize, TheNarrowShelfsTooltipAndButtonsAt577And578Points) {
     for (const Case& c : {Case{577, true}, Case{578, false}}) {
         stage.showReplay = true;
         const double scale = c.width / 680;
-        q.positionShelf(ShelfLayout{.screen = v,
-                                    .base = 1.15,
-                                    .scale = scale,
-                                    .frame = {{100, 200}, {c.width, 450 * scale}}});
+        q.shelf().positionShelf(ShelfLayout{.screen = v,
+                                            .base = 1.15,
+                                            .scale = scale,
+                                            .frame = {{100, 200}, {c.width, 450 * scale}}});
         EXPECT_EQ(panel.frameValue.origin, (geo::Point{100, 200}));
-        EXPECT_EQ(q.shelfOrigin, panel.frameValue.origin);
+        EXPECT_EQ(q.shelf().shelfOrigin(), panel.frameValue.origin);
         EXPECT_EQ(stage.frameValue, desktopStageFrame(scale));
         EXPECT_EQ(panel.optionsVisible, c.narrow) << c.width;
         EXPECT_EQ(stage.showReplay, !c.narrow) << c.width;
@@ -196,18 +196,18 @@ TEST_F(ShelfSize, TheNarrowShelfsTooltipAndButtonsAt577And578Points) {
         EXPECT_EQ(panel.restoreOrigin, (geo::Point{c.width / 2 - 63, 450 * scale - 22 - 2}));
     }
     // Off the desktop "•••" is hidden whatever the width.
-    q.layout(Quorvel::Mode::ready, std::nullopt);
+    q.shelf().layout(Quorvel::Mode::ready, std::nullopt);
     EXPECT_FALSE(panel.optionsVisible);
 }
 
 TEST_F(ShelfSize, TheCaptionOfTheHoveredKeepsake) {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     Quorvel& q = make();
-    q.loadDemo();
-    q.layout(Quorvel::Mode::desktop, std::nullopt);
-    const std::vector<Photo> shelf = q.orderedPhotos();
+    q.commands().loadDemo();
+    q.shelf().layout(Quorvel::Mode::desktop, std::nullopt);
+    const std::vector<Photo> shelf = q.shelf().orderedPhotos();
     ASSERT_EQ(shelf.size(), 3u);
-    const files::FileURL& root = q.collection.root;
+    const files::FileURL& root = q.collection().root;
     // The lantern's photo was taken on 30 March 2023.
     const auto lantern = std::find_if(shelf.begin(), shelf.end(), [](const Photo& p) {
         return p.url.lastComponent() == "20230330_090428.jpg";
@@ -237,33 +237,33 @@ TEST_F(ShelfSize, TheCaptionOfTheHoveredKeepsake) {
         c.prepare();
         stage.caption = "stale";
         panel.toolTip = "stale";
-        q.updateCaption(c.hovered);
+        q.shelf().updateCaption(c.hovered);
         EXPECT_FALSE(stage.caption) << c.name;
         EXPECT_FALSE(panel.toolTip) << c.name;
     }
 
     // A caption: on the plaque, and with the date in the tooltip.
-    q.updateCaption(at);
+    q.shelf().updateCaption(at);
     EXPECT_EQ(stage.caption, "Gate");
     EXPECT_EQ(panel.toolTip, "Gate\nMar 30, 2023");
 
     // A gift standing in that place tells nothing of the photo beneath.
     stage.standGift(lantern->index, GiftStand{});
-    q.updateCaption(at);
+    q.shelf().updateCaption(at);
     EXPECT_FALSE(stage.caption);
     EXPECT_FALSE(panel.toolTip);
 
     // A narrow shelf keeps its tooltip where there is no caption.
     stage.gifts.clear();
     stage.standing.clear();
-    q.chooseSize(25);
-    q.updateCaption(std::nullopt);
+    q.shelf().chooseSize(25);
+    q.shelf().updateCaption(std::nullopt);
     EXPECT_EQ(panel.toolTip, "Right-click to replay, resize or open the collection book.");
-    q.updateCaption(at);
+    q.shelf().updateCaption(at);
     EXPECT_EQ(panel.toolTip, "Gate\nMar 30, 2023");
 
     // A layout forgets the caption.
-    q.layout(Quorvel::Mode::desktop, std::nullopt);
+    q.shelf().layout(Quorvel::Mode::desktop, std::nullopt);
     EXPECT_FALSE(stage.caption);
 }
 

@@ -49,7 +49,7 @@ TEST_F(RealAnalysis, ACropAroundTheCupIsPreviewedAndApplied) {
     view.applyChoice();
     EXPECT_EQ(status(), "Saved to the collection book.");
     const auto url = files::FileURL::fromPath(kPhotos + "coffee.png");
-    EXPECT_EQ(MemoryNote::read(url, app->collection.root).choice, crop);
+    EXPECT_EQ(MemoryNote::read(url, app->collection().root).choice, crop);
 }
 
 TEST_F(RealAnalysis, PhotosThatStayFramedSayWhy) {

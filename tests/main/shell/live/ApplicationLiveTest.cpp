@@ -128,8 +128,8 @@ TEST_F(ApplicationLiveTest, AStageThatCannotBePreparedAlertsAndQuitsBeforeAnythi
     EXPECT_EQ(quits, 1);
     // No session restored (the card never showed), no rotation scheduled, nothing saved.
     EXPECT_FALSE(a.panel().isVisible());
-    EXPECT_EQ(a.controller().timer, nullptr);
-    EXPECT_TRUE(a.controller().candidates.empty());
+    EXPECT_EQ(a.controller().rotation().timer(), nullptr);
+    EXPECT_TRUE(a.controller().loader().candidates().empty());
     a.terminate();
     app.reset();
     EXPECT_TRUE(shelfFiles().empty());
@@ -138,7 +138,7 @@ TEST_F(ApplicationLiveTest, AStageThatCannotBePreparedAlertsAndQuitsBeforeAnythi
 TEST_F(ApplicationLiveTest, ReopenByState) {
     Application& a = launched(false);
     Quorvel& q = a.controller();
-    ASSERT_EQ(q.mode, Quorvel::Mode::ready);
+    ASSERT_EQ(q.shelf().mode(), Quorvel::Mode::ready);
     struct Case {
         const char* name;
         std::function<void()> into;
@@ -146,19 +146,19 @@ TEST_F(ApplicationLiveTest, ReopenByState) {
         Quorvel::Mode after;
     };
     const std::vector<Case> cases = {
-        {"desktop under a sheet", [&] { q.layout(Quorvel::Mode::desktop, std::nullopt); }, true,
-         Quorvel::Mode::desktop},
-        {"playing", [&] { q.play(); }, false, Quorvel::Mode::playing},
-        {"desktop", [&] { q.layout(Quorvel::Mode::desktop, std::nullopt); }, false,
+        {"desktop under a sheet", [&] { q.shelf().layout(Quorvel::Mode::desktop, std::nullopt); },
+         true, Quorvel::Mode::desktop},
+        {"playing", [&] { q.shelf().play(); }, false, Quorvel::Mode::playing},
+        {"desktop", [&] { q.shelf().layout(Quorvel::Mode::desktop, std::nullopt); }, false,
          Quorvel::Mode::ready},
     };
     for (const Case& c : cases) {
-        q.showAlbum();
+        q.commands().showAlbum();
         c.into();
         auto* sheet = new QDialog;
         if (c.sheet) a.panel().openSheet(sheet);
         a.reopen();
-        EXPECT_EQ(q.mode, c.after) << c.name;
+        EXPECT_EQ(q.shelf().mode(), c.after) << c.name;
         sheet->done(QDialog::Rejected);
         delete sheet;
     }
@@ -168,41 +168,41 @@ TEST_F(ApplicationLiveTest, ResigningActiveDropsAWaitingPlayButLeavesAReadyCard)
     Application& a = launched(false);
     AlbumCard& card = a.stage().album;
     ASSERT_EQ(card.preparation.kind(), AlbumCard::Preparation::Case::ready);
-    a.controller().pendingGift = files::FileURL::fromPath((temp / "gift.quorvel").string());
+    a.controller().setPendingGift(files::FileURL::fromPath((temp / "gift.quorvel").string()));
     a.resignActive();
     EXPECT_EQ(card.preparation.kind(), AlbumCard::Preparation::Case::ready);
-    EXPECT_FALSE(a.controller().pendingGift);
+    EXPECT_FALSE(a.controller().pendingGift());
 
     card.preparation = AlbumCard::Preparation::playWhenReady();
     a.resignActive();
     EXPECT_EQ(card.preparation.kind(), AlbumCard::Preparation::Case::shaping);
-    EXPECT_EQ(a.controller().mode, Quorvel::Mode::ready);
+    EXPECT_EQ(a.controller().shelf().mode(), Quorvel::Mode::ready);
 }
 
 TEST_F(ApplicationLiveTest, ResigningActiveCancelsAPinch) {
     Application& a = launched(false);
     Quorvel& q = a.controller();
-    q.layout(Quorvel::Mode::desktop, std::nullopt);
+    q.shelf().layout(Quorvel::Mode::desktop, std::nullopt);
     const geo::Rect before = a.panel().frame();
-    q.resizeShelf(0, GesturePhase::began, {100, 100});
-    q.resizeShelf(0.3, GesturePhase::changed, {100, 100});
+    q.shelf().resizeShelf(0, GesturePhase::began, {100, 100});
+    q.shelf().resizeShelf(0.3, GesturePhase::changed, {100, 100});
     ASSERT_GT(a.panel().frame().width(), before.width());
     a.resignActive();
-    EXPECT_FALSE(q.pinch);
+    EXPECT_FALSE(q.shelf().pinch());
     EXPECT_EQ(a.panel().frame(), before);
-    EXPECT_EQ(q.shelfZoom, 1);
+    EXPECT_EQ(q.shelf().shelfZoom(), 1);
     EXPECT_FALSE(settings->doubleValue("shelfZoom"));
 }
 
 TEST_F(ApplicationLiveTest, ADemoQuitLeavesNoFolderShelvesOrSize) {
     Application& a = launched(true);
     Quorvel& q = a.controller();
-    const std::filesystem::path folder = q.collection.root.filesystemPath();
+    const std::filesystem::path folder = q.collection().root.filesystemPath();
     EXPECT_EQ(folder.parent_path(), temp.path());
     ASSERT_TRUE(std::filesystem::is_directory(folder));
-    q.layout(Quorvel::Mode::desktop, std::nullopt);
-    q.chooseSize(50);
-    EXPECT_EQ(q.shelfZoom, 0.5);
+    q.shelf().layout(Quorvel::Mode::desktop, std::nullopt);
+    q.shelf().chooseSize(50);
+    EXPECT_EQ(q.shelf().shelfZoom(), 0.5);
     a.terminate();
     EXPECT_FALSE(std::filesystem::exists(folder));
     EXPECT_TRUE(shelfFiles().empty());
@@ -222,10 +222,10 @@ TEST_F(ApplicationLiveTest, DragsAreRefusedWhilePlayingOrUnderASheet) {
         return enter.isAccepted() && enter.dropAction() == Qt::CopyAction;
     };
     EXPECT_TRUE(accepted());
-    q.play();
-    ASSERT_EQ(q.mode, Quorvel::Mode::playing);
+    q.shelf().play();
+    ASSERT_EQ(q.shelf().mode(), Quorvel::Mode::playing);
     EXPECT_FALSE(accepted());
-    q.layout(Quorvel::Mode::desktop, std::nullopt);
+    q.shelf().layout(Quorvel::Mode::desktop, std::nullopt);
     EXPECT_TRUE(accepted());
     auto* sheet = new QDialog;
     a.panel().openSheet(sheet);
