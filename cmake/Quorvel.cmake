@@ -6,6 +6,11 @@ function(quorvel_layer name)
   cmake_parse_arguments(L "" "" "DEPS;PRIVATE_DEPS;EXCLUDE" ${ARGN})
   # Tools may use every layer: they link the list of all of them.
   set_property(GLOBAL APPEND PROPERTY QUORVEL_LAYERS ${name})
+  # The layering test reads each layer's folder and dependencies (quorvel_write_layers).
+  file(RELATIVE_PATH _folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  list(JOIN L_DEPS " " _deps)
+  list(JOIN L_PRIVATE_DEPS " " _private)
+  set_property(GLOBAL APPEND PROPERTY QUORVEL_LAYER_TABLE "${name}\t${_folder}\t${_deps}\t${_private}")
   file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   foreach(_x IN LISTS L_EXCLUDE)
     list(REMOVE_ITEM _src ${CMAKE_CURRENT_SOURCE_DIR}/${_x})
@@ -19,6 +24,15 @@ function(quorvel_layer name)
     target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} INTERFACE ${L_DEPS})
   endif()
+endfunction()
+
+# Writes every layer recorded so far, one line each (name, folder, DEPS, PRIVATE_DEPS; tab
+# separated, lists space separated), for tools/check-layers. Call it once all layers are added.
+function(quorvel_write_layers file)
+  get_property(_table GLOBAL PROPERTY QUORVEL_LAYER_TABLE)
+  list(JOIN _table "\n" _text)
+  # Rewritten only when it changes.
+  file(CONFIGURE OUTPUT ${file} CONTENT "${_text}\n" @ONLY)
 endfunction()
 
 # A GoogleTest executable from every *.cpp in the calling folder.

@@ -14,7 +14,7 @@
 #include "platform/files/ApplicationIdentifier.h"
 #include "platform/files/FileError.h"
 #include "platform/files/FileSystem.h"
-#include "platform/settings/Locations.h"
+#include "platform/files/Locations.h"
 
 namespace qv {
 
@@ -93,7 +93,7 @@ std::shared_ptr<GiftSharer> GiftSharer::make(Options options) {
 
 const std::filesystem::path& GiftSharer::shareRoot() {
     static const std::filesystem::path root =
-        settings::privateRuntimeBase() / (std::string(files::applicationIdentifier) + ".transfers");
+        files::privateRuntimeBase() / (std::string(files::applicationIdentifier) + ".transfers");
     return root;
 }
 

@@ -8,11 +8,11 @@
 #include "platform/crypto/Crypto.h"
 #include "platform/files/ApplicationIdentifier.h"
 #include "platform/files/FileSystem.h"
+#include "platform/files/Locations.h"
 #include "platform/http/CurlClient.h"
 #include "platform/json/Base64.h"
 #include "platform/launcher/OpenURL.h"
 #include "platform/secrets/LibsecretStore.h"
-#include "platform/settings/Locations.h"
 #include "platform/text/Text.h"
 
 namespace qv {
@@ -57,7 +57,7 @@ std::optional<std::string> configured(const GoogleDriveAuth::Services& services,
 std::optional<std::string> clientFileEntry(const std::string& key) {
     try {
         const std::string bytes = files::readRegularFile(
-            settings::configHome() / "Quorvel" / "google-oauth.json", 64 * 1024);
+            files::configHome() / "Quorvel" / "google-oauth.json", 64 * 1024);
         const json::Value document = json::parse(bytes);
         if (!document.is_object()) return std::nullopt;
         const auto found = document.find(key);

@@ -17,7 +17,7 @@
 #include "platform/files/ApplicationIdentifier.h"
 #include "platform/files/FileError.h"
 #include "platform/files/FileSystem.h"
-#include "platform/settings/Locations.h"
+#include "platform/files/Locations.h"
 
 namespace qv::desktop {
 
@@ -59,7 +59,7 @@ std::vector<std::string> takeFileArguments(std::vector<std::string>& arguments) 
 }
 
 std::filesystem::path InstanceChannel::standardPath() {
-    return settings::privateRuntimeBase() / std::string(files::applicationIdentifier);
+    return files::privateRuntimeBase() / std::string(files::applicationIdentifier);
 }
 
 InstanceChannel::InstanceChannel(std::filesystem::path socketPath) : path_(std::move(socketPath)) {}
@@ -104,7 +104,7 @@ std::optional<InstanceRequest> InstanceChannel::decode(std::string_view bytes) {
 
 bool InstanceChannel::listen(std::function<void(const InstanceRequest&)> onRequest) {
     try {
-        if (!settings::runtimeDirectory()) files::createPrivateFolders(path_.parent_path());
+        if (!files::runtimeDirectory()) files::createPrivateFolders(path_.parent_path());
     } catch (const files::FileError& error) {
         qCWarning(qvDesktop, "the instance socket's folder %s could not be made: %s",
                   path_.parent_path().c_str(), error.what());

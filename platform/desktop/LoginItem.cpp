@@ -10,7 +10,7 @@
 #include "platform/files/ApplicationIdentifier.h"
 #include "platform/files/FileError.h"
 #include "platform/files/FileSystem.h"
-#include "platform/settings/Locations.h"
+#include "platform/files/Locations.h"
 
 namespace qv::desktop {
 
@@ -67,8 +67,7 @@ void writeEntry(const std::filesystem::path& path, std::string_view text) {
 }  // namespace
 
 LoginItem::LoginItem()
-    : LoginItem(Locations{settings::configHome(), settings::configDirectories(), ownExecutable()}) {
-}
+    : LoginItem(Locations{files::configHome(), files::configDirectories(), ownExecutable()}) {}
 
 LoginItem::LoginItem(Locations locations) : locations_(std::move(locations)) {}
 

@@ -4,12 +4,22 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <vector>
+#include <string_view>
 
 namespace qv::files {
 
+namespace {
+
+// The base directory rules: a relative or empty value is ignored.
+std::optional<std::filesystem::path> absoluteVariable(const char* name) {
+    if (const char* value = std::getenv(name); value && value[0] == '/') return value;
+    return std::nullopt;
+}
+
+}  // namespace
+
 std::filesystem::path homeFolder() {
-    if (const char* home = std::getenv("HOME"); home && home[0] == '/') return home;
+    if (auto home = absoluteVariable("HOME")) return *home;
     std::vector<char> buffer(16384);
     struct passwd entry;
     struct passwd* found = nullptr;
@@ -20,9 +30,39 @@ std::filesystem::path homeFolder() {
 }
 
 std::filesystem::path dataHome() {
-    // The base directory rules: a relative or empty value is ignored.
-    if (const char* data = std::getenv("XDG_DATA_HOME"); data && data[0] == '/') return data;
-    return homeFolder() / ".local" / "share";
+    return absoluteVariable("XDG_DATA_HOME").value_or(homeFolder() / ".local" / "share");
+}
+
+std::filesystem::path configHome() {
+    return absoluteVariable("XDG_CONFIG_HOME").value_or(homeFolder() / ".config");
+}
+
+std::filesystem::path cacheHome() {
+    return absoluteVariable("XDG_CACHE_HOME").value_or(homeFolder() / ".cache");
+}
+
+std::vector<std::filesystem::path> configDirectories() {
+    std::vector<std::filesystem::path> folders;
+    if (const char* value = std::getenv("XDG_CONFIG_DIRS")) {
+        std::string_view rest = value;
+        while (!rest.empty()) {
+            const std::size_t colon = rest.find(':');
+            const std::string_view entry = rest.substr(0, colon);
+            if (!entry.empty() && entry.front() == '/') folders.emplace_back(entry);
+            if (colon == std::string_view::npos) break;
+            rest.remove_prefix(colon + 1);
+        }
+    }
+    if (folders.empty()) folders.emplace_back("/etc/xdg");
+    return folders;
+}
+
+std::optional<std::filesystem::path> runtimeDirectory() {
+    return absoluteVariable("XDG_RUNTIME_DIR");
+}
+
+std::filesystem::path privateRuntimeBase() {
+    return runtimeDirectory().value_or(cacheHome() / "Quorvel");
 }
 
 }  // namespace qv::files

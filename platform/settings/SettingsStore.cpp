@@ -9,8 +9,8 @@
 
 #include "platform/files/FileError.h"
 #include "platform/files/FileSystem.h"
+#include "platform/files/Locations.h"
 #include "platform/json/Base64.h"
-#include "platform/settings/Locations.h"
 #include "platform/settings/Log.h"
 
 namespace qv::settings {
@@ -68,7 +68,7 @@ private:
 SettingsStore::SettingsStore(std::filesystem::path file) : file_(std::move(file)) {}
 
 std::filesystem::path SettingsStore::standardFile() {
-    return configHome() / "Quorvel" / "settings.json";
+    return files::configHome() / "Quorvel" / "settings.json";
 }
 
 json::Value SettingsStore::read() const {

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "main/core/Labels.h"
 #include "main/cutout/CutoutSculptor.h"
 #include "main/cutout/SceneSample.h"
 #include "main/keepsakes/charms/Log.h"
@@ -18,36 +19,37 @@ std::optional<Kind> SceneCharm::theme(const LabelScores& s, bool gate) {
         return score(s, label) > threshold;
     };
     if (CutoutSculptor::indicatesWildlife(s)) return std::nullopt;
-    if (gate && above("outdoor", 0.4f)) return Kind::gate;
-    if (above("grill", 0.6f) && above("cookware", 0.6f)) return Kind::grill;
-    if (above("illustrations", 0.3f) && above("sign", 0.25f)) return Kind::palette;
-    if (above("crosswalk", 0.65f) && above("outdoor", 0.7f)) return Kind::skyline;
-    if (above("tulip", 0.5f)) return Kind::parasol;
-    if (above("blossom", 0.5f) && above("grass", 0.5f)) return Kind::parasol;
-    if (above("statue", 0.6f) && above("wood_processed", 0.6f)) return Kind::lantern;
-    if (above("blossom", 0.5f)) return Kind::fan;
-    if (above("flower_arrangement", 0.6f)) return Kind::fan;
-    if (above("balloon", 0.55f)) return Kind::balloons;
-    if (above("costume", 0.18f) && above("celebration", 0.18f) && above("headgear", 0.1f)) {
+    if (gate && above(labels::outdoor, 0.4f)) return Kind::gate;
+    if (above(labels::grill, 0.6f) && above(labels::cookware, 0.6f)) return Kind::grill;
+    if (above(labels::illustrations, 0.3f) && above(labels::sign, 0.25f)) return Kind::palette;
+    if (above(labels::crosswalk, 0.65f) && above(labels::outdoor, 0.7f)) return Kind::skyline;
+    if (above(labels::tulip, 0.5f)) return Kind::parasol;
+    if (above(labels::blossom, 0.5f) && above(labels::grass, 0.5f)) return Kind::parasol;
+    if (above(labels::statue, 0.6f) && above(labels::wood_processed, 0.6f)) return Kind::lantern;
+    if (above(labels::blossom, 0.5f)) return Kind::fan;
+    if (above(labels::flower_arrangement, 0.6f)) return Kind::fan;
+    if (above(labels::balloon, 0.55f)) return Kind::balloons;
+    if (above(labels::costume, 0.18f) && above(labels::celebration, 0.18f) &&
+        above(labels::headgear, 0.1f)) {
         return Kind::balloons;
     }
-    if (above("ice_cream", 0.4f)) return Kind::cone;
-    if (above("roe", 0.15f) && above("salmon", 0.15f)) return Kind::roe;
-    if (above("roe", 0.15f) && above("sushi", 0.3f)) return Kind::roe;
-    if (above("sushi", 0.3f)) return Kind::sushi;
-    if (above("tableware", 0.65f) && above("plate", 0.5f)) return Kind::tea;
-    if (above("cableway", 0.45f)) return Kind::cableCar;
-    if (above("watercraft", 0.3f) && above("water", 0.35f)) return Kind::sailboat;
-    if (above("sunset_sunrise", 0.5f)) return Kind::sunset;
-    if (above("cityscape", 0.45f)) return Kind::skyline;
-    if (above("building", 0.2f) && above("billboards", 0.35f)) return Kind::skyline;
-    if (above("building", 0.2f) && above("sky", 0.8f)) return Kind::skyline;
+    if (above(labels::ice_cream, 0.4f)) return Kind::cone;
+    if (above(labels::roe, 0.15f) && above(labels::salmon, 0.15f)) return Kind::roe;
+    if (above(labels::roe, 0.15f) && above(labels::sushi, 0.3f)) return Kind::roe;
+    if (above(labels::sushi, 0.3f)) return Kind::sushi;
+    if (above(labels::tableware, 0.65f) && above(labels::plate, 0.5f)) return Kind::tea;
+    if (above(labels::cableway, 0.45f)) return Kind::cableCar;
+    if (above(labels::watercraft, 0.3f) && above(labels::water, 0.35f)) return Kind::sailboat;
+    if (above(labels::sunset_sunrise, 0.5f)) return Kind::sunset;
+    if (above(labels::cityscape, 0.45f)) return Kind::skyline;
+    if (above(labels::building, 0.2f) && above(labels::billboards, 0.35f)) return Kind::skyline;
+    if (above(labels::building, 0.2f) && above(labels::sky, 0.8f)) return Kind::skyline;
     // A missing "barrel" or "container" counts as 0 here.
-    const bool stored = std::max(score(s, "barrel"), score(s, "container")) >= 0.5f;
-    if (above("wood_processed", 0.7f) && !stored &&
-        (above("lantern", 0.5f) || above("window", 0.55f) ||
-         (above("structure", 0.5f) && above("path", 0.3f)) ||
-         (above("structure", 0.5f) && above("decorative_plant", 0.5f)))) {
+    const bool stored = std::max(score(s, labels::barrel), score(s, labels::container)) >= 0.5f;
+    if (above(labels::wood_processed, 0.7f) && !stored &&
+        (above(labels::lantern, 0.5f) || above(labels::window, 0.55f) ||
+         (above(labels::structure, 0.5f) && above(labels::path, 0.3f)) ||
+         (above(labels::structure, 0.5f) && above(labels::decorative_plant, 0.5f)))) {
         return Kind::lantern;
     }
     return std::nullopt;
@@ -59,40 +61,41 @@ std::optional<Detail> SceneCharm::detail(Kind kind, const LabelScores& s) {
     };
     switch (kind) {
         case Kind::gate:
-            if (above("lake", 0.35f)) return Detail::lake;
+            if (above(labels::lake, 0.35f)) return Detail::lake;
             break;
         case Kind::skyline:
-            if (above("crosswalk", 0.65f)) return Detail::crossing;
-            if (above("storefront", 0.25f)) return Detail::shop;
-            if (above("hill", 0.55f)) return Detail::hill;
-            if (above("billboards", 0.35f)) return Detail::street;
+            if (above(labels::crosswalk, 0.65f)) return Detail::crossing;
+            if (above(labels::storefront, 0.25f)) return Detail::shop;
+            if (above(labels::hill, 0.55f)) return Detail::hill;
+            if (above(labels::billboards, 0.35f)) return Detail::street;
             break;
         case Kind::sunset:
-            if (above("storefront", 0.25f)) return Detail::shop;
+            if (above(labels::storefront, 0.25f)) return Detail::shop;
             break;
         case Kind::balloons:
-            if (above("costume", 0.18f)) return Detail::celebration;
+            if (above(labels::costume, 0.18f)) return Detail::celebration;
             break;
         case Kind::lantern:
-            if (above("statue", 0.6f)) return Detail::statue;
-            if (above("rocks", 0.5f)) return Detail::stone;
-            if (above("window", 0.55f)) return Detail::window;
+            if (above(labels::statue, 0.6f)) return Detail::statue;
+            if (above(labels::rocks, 0.5f)) return Detail::stone;
+            if (above(labels::window, 0.55f)) return Detail::window;
             break;
         case Kind::sushi:
-            if (above("wasabi", 0.55f)) return Detail::chopsticks;
+            if (above(labels::wasabi, 0.55f)) return Detail::chopsticks;
             break;
         case Kind::cone:
-            if (above("drinking_glass", 0.4f)) return Detail::glass;
+            if (above(labels::drinking_glass, 0.4f)) return Detail::glass;
             break;
         case Kind::tea:
-            if (above("spoon", 0.35f)) return Detail::spoon;
+            if (above(labels::spoon, 0.35f)) return Detail::spoon;
             break;
         case Kind::parasol:
-            if (above("tulip", 0.5f)) return Detail::tulip;
+            if (above(labels::tulip, 0.5f)) return Detail::tulip;
             break;
         case Kind::roe:
             // A missing "seaweed" counts as below.
-            if (above("salmon", 0.15f) && score(s, "seaweed") < 0.15f) return Detail::salmon;
+            if (above(labels::salmon, 0.15f) && score(s, labels::seaweed) < 0.15f)
+                return Detail::salmon;
             break;
         case Kind::fan:
         case Kind::sailboat:
@@ -128,8 +131,8 @@ std::optional<SceneCharm::Recognition> SceneCharm::recognize(vision::Service& vi
             recognition.scores.emplace(observation.identifier, observation.confidence);
         if (!added) it->second = std::max(it->second, observation.confidence);
     }
-    const bool gate =
-        sample->gateBeams || (sample->redStructure && score(recognition.scores, "lake") > 0.35f);
+    const bool gate = sample->gateBeams ||
+                      (sample->redStructure && score(recognition.scores, labels::lake) > 0.35f);
     const auto kind = theme(recognition.scores, gate);
     if (!kind) return recognition;
 

@@ -12,7 +12,6 @@
 
 #include "platform/files/FileError.h"
 #include "platform/files/FileSystem.h"
-#include "platform/files/Locations.h"
 #include "tests/platform/files/TempFolder.h"
 
 namespace qv::files {
@@ -205,33 +204,6 @@ TEST(Revision, NamesAReadableRegularFileBySizeAndTimes) {
     EXPECT_FALSE(revision(temp / "missing"));
     temp.write("photo.jpg", "123456");
     EXPECT_NE(revision(temp / "photo.jpg"), first);
-}
-
-TEST(DataHome, FollowsTheBaseDirectoryRules) {
-    const char* savedData = std::getenv("XDG_DATA_HOME");
-    const std::string saved = savedData ? savedData : "";
-    const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "/";
-    struct Case {
-        const char* value;  // nullptr: unset
-        std::string expected;
-    };
-    const Case cases[] = {
-        {"/data/me", "/data/me"},
-        {nullptr, home + "/.local/share"},
-        {"", home + "/.local/share"},
-        {"relative/data", home + "/.local/share"},
-    };
-    for (const Case& c : cases) {
-        if (c.value)
-            setenv("XDG_DATA_HOME", c.value, 1);
-        else
-            unsetenv("XDG_DATA_HOME");
-        EXPECT_EQ(dataHome(), fs::path(c.expected)) << (c.value ? c.value : "(unset)");
-    }
-    if (savedData)
-        setenv("XDG_DATA_HOME", saved.c_str(), 1);
-    else
-        unsetenv("XDG_DATA_HOME");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "main/core/Labels.h"
 #include "main/keepsakes/dioramas/FitRanges.h"
 #include "main/keepsakes/dioramas/food/SurveyBounds.h"
 #include "platform/geometry/Numeric.h"
@@ -254,7 +255,7 @@ const Theme* themeOf(const SceneSurvey& survey) {
         case charm::Kind::grill:
             return &grillTheme;
         case charm::Kind::roe:
-            return score(survey.scores, "salmon") > 0.15f ? &roeTheme : nullptr;
+            return score(survey.scores, labels::salmon) > 0.15f ? &roeTheme : nullptr;
         default:
             return nullptr;
     }

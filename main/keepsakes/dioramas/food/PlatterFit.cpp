@@ -5,8 +5,9 @@
 #include <cstdlib>
 #include <utility>
 
-#include "main/cutout/CutoutSculptor.h"
 #include "main/core/LabelScores.h"
+#include "main/core/Labels.h"
+#include "main/cutout/CutoutSculptor.h"
 #include "main/keepsakes/dioramas/FitRanges.h"
 #include "main/keepsakes/dioramas/food/SurveyBounds.h"
 #include "platform/geometry/Numeric.h"
@@ -314,18 +315,18 @@ std::optional<PlatterFit> PlatterFit::detect(const SceneSurvey& survey) {
     auto above = [&](std::string_view label, float threshold) {
         return score(scores, label) > threshold;
     };
-    const float people = std::max(score(scores, "people"), score(scores, "hand"));
-    if (above("food", 0.35f) && !CutoutSculptor::indicatesWildlife(scores) && people < 0.5f) {
+    const float people = std::max(score(scores, labels::people), score(scores, labels::hand));
+    if (above(labels::food, 0.35f) && !CutoutSculptor::indicatesWildlife(scores) && people < 0.5f) {
         if (auto buns = bunScan(survey)) return buns;
     }
     // Each of these readings is final: a failed measurement tries no later scene.
-    if (above("bread", 0.07f) && above("food", 0.07f))
+    if (above(labels::bread, 0.07f) && above(labels::food, 0.07f))
         return finish(Kind::pastry, pastry(survey), survey.aspectRatio);
-    if (above("cheese", 0.07f) && above("plate", 0.12f))
+    if (above(labels::cheese, 0.07f) && above(labels::plate, 0.12f))
         return finish(Kind::tasting, tasting(survey), survey.aspectRatio);
-    if (above("carton", 0.2f) && above("vegetable", 0.2f) && above("food", 0.2f))
+    if (above(labels::carton, 0.2f) && above(labels::vegetable, 0.2f) && above(labels::food, 0.2f))
         return finish(Kind::takoyaki, takoyaki(survey), survey.aspectRatio);
-    if (above("bowl", 0.6f) && above("soup", 0.4f))
+    if (above(labels::bowl, 0.6f) && above(labels::soup, 0.4f))
         return finish(Kind::bowls, bowls(survey), survey.aspectRatio);
     return std::nullopt;
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "main/core/LabelScores.h"
+#include "main/core/Labels.h"
 #include "main/keepsakes/dioramas/FitRanges.h"
 #include "main/keepsakes/dioramas/food/SurveyBounds.h"
 
@@ -141,9 +142,11 @@ std::optional<TakeoutFit> TakeoutFit::detect(const SceneSurvey& survey) {
         return score(survey.scores, label) > threshold;
     };
     // The first pair the scores name is the only one tried.
-    if (above("coffee", 0.3f) && above("cup", 0.6f)) return measure(Kind::coffee, coffee(survey));
-    if (above("roe", 0.5f) && above("food", 0.5f)) return measure(Kind::roe, roeAndUni(survey));
-    if (above("fries", 0.65f) && above("container", 0.5f))
+    if (above(labels::coffee, 0.3f) && above(labels::cup, 0.6f))
+        return measure(Kind::coffee, coffee(survey));
+    if (above(labels::roe, 0.5f) && above(labels::food, 0.5f))
+        return measure(Kind::roe, roeAndUni(survey));
+    if (above(labels::fries, 0.65f) && above(labels::container, 0.5f))
         return measure(Kind::fries, friesAndCroquette(survey));
     return std::nullopt;
 }

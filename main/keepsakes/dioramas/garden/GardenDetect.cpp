@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "main/core/Labels.h"
 #include "main/keepsakes/dioramas/FitRanges.h"
 #include "main/keepsakes/dioramas/garden/GardenFit.h"
 #include "main/survey/SceneSurvey.h"
@@ -312,7 +313,7 @@ bool near(const Cluster& a, const Cluster& b, std::int64_t distance) {
 
 std::optional<GardenFit> arrangement(const SceneSurvey& s, bool tulips, bool bouquet) {
     // A plain blossom photo of people keeps only the blossom above their heads.
-    const int blockRows = !tulips && !bouquet && above(s, "people", 0.35f) ? 4 : 12;
+    const int blockRows = !tulips && !bouquet && above(s, labels::people, 0.35f) ? 4 : 12;
     std::vector<Cluster> clusters;
     for (int by = 0; by < blockRows; ++by)
         for (int bx = 0; bx < 12; ++bx)
@@ -355,23 +356,23 @@ std::optional<GardenFit> arrangement(const SceneSurvey& s, bool tulips, bool bou
 
 std::optional<GardenFit> GardenFit::detect(const SceneSurvey& s) {
     if (s.scores.empty()) return std::nullopt;
-    if (above(s, "tulip", 0.5f)) {
+    if (above(s, labels::tulip, 0.5f)) {
         auto spire = spireRun(s);
         if (!spire || !GardenFit(*spire).valid()) return arrangement(s, true, false);
         spire->taper = taper(s, *spire);
         return *spire;
     }
-    if (above(s, "bouquet", 0.5f)) return arrangement(s, false, true);
-    if (!above(s, "blossom", 0.5f)) return std::nullopt;
-    if (above(s, "crowd", 0.6f)) {
+    if (above(s, labels::bouquet, 0.5f)) return arrangement(s, false, true);
+    if (!above(s, labels::blossom, 0.5f)) return std::nullopt;
+    if (above(s, labels::crowd, 0.6f)) {
         if (auto lane = marketLane(s)) return *lane;
         return std::nullopt;
     }
-    if (above(s, "skyscraper", 0.35f) && above(s, "sky", 0.5f) && framedByBlossoms(s)) {
+    if (above(s, labels::skyscraper, 0.35f) && above(s, labels::sky, 0.5f) && framedByBlossoms(s)) {
         if (auto blossoms = tower(s)) return *blossoms;
     }
-    if (above(s, "outdoor", 0.7f) && above(s, "structure", 0.6f) && above(s, "fence", 0.5f) &&
-        above(s, "path", 0.25f) && framedByBlossoms(s)) {
+    if (above(s, labels::outdoor, 0.7f) && above(s, labels::structure, 0.6f) &&
+        above(s, labels::fence, 0.5f) && above(s, labels::path, 0.25f) && framedByBlossoms(s)) {
         if (auto canal = channel(s)) return *canal;
     }
     return arrangement(s, false, false);

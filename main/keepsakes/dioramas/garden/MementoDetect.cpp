@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "main/core/Labels.h"
 #include "main/keepsakes/dioramas/FitRanges.h"
 #include "main/keepsakes/dioramas/garden/MementoFit.h"
 #include "main/survey/SceneSurvey.h"
@@ -72,8 +73,9 @@ std::optional<MementoFit> paper(const SceneSurvey& s) {
     if (!p || p->count < 451 || !(double(p->count) > 0.5 * p->box.width() * p->box.height()))
         return std::nullopt;
     const double asp = aspectOf(s, p->box);
-    if (asp > 1.45 && above(s, "ticket", 0.08f)) return fit(s, Kind::tag, p->box, p->color());
-    if (asp < 1.4 && above(s, "tableware", 0.4f)) return fit(s, Kind::menu, p->box, p->color());
+    if (asp > 1.45 && above(s, labels::ticket, 0.08f)) return fit(s, Kind::tag, p->box, p->color());
+    if (asp < 1.4 && above(s, labels::tableware, 0.4f))
+        return fit(s, Kind::menu, p->box, p->color());
     return std::nullopt;
 }
 
@@ -174,13 +176,14 @@ std::optional<MementoFit> lamp(const SceneSurvey& s) {
 
 std::optional<MementoFit> MementoFit::detect(const SceneSurvey& s) {
     if (s.scores.empty()) return std::nullopt;
-    if ((above(s, "ticket", 0.08f) && above(s, "receipt", 0.08f)) ||
-        (above(s, "printed_page", 0.55f) && above(s, "tableware", 0.4f)))
+    if ((above(s, labels::ticket, 0.08f) && above(s, labels::receipt, 0.08f)) ||
+        (above(s, labels::printed_page, 0.55f) && above(s, labels::tableware, 0.4f)))
         return paper(s);
-    if (above(s, "stuffed_animals", 0.22f)) return plush(s);
-    if (above(s, "statue", 0.5f) && above(s, "toy", 0.1f)) return statue(s);
-    if (above(s, "cup", 0.45f)) return cans(s);
-    if (above(s, "stained_glass", 0.4f) && score(s.scores, "outdoor") < 0.4f) return lamp(s);
+    if (above(s, labels::stuffed_animals, 0.22f)) return plush(s);
+    if (above(s, labels::statue, 0.5f) && above(s, labels::toy, 0.1f)) return statue(s);
+    if (above(s, labels::cup, 0.45f)) return cans(s);
+    if (above(s, labels::stained_glass, 0.4f) && score(s.scores, labels::outdoor) < 0.4f)
+        return lamp(s);
     return std::nullopt;
 }
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string_view>
 
+#include "main/core/Labels.h"
 #include "main/keepsakes/dioramas/FitRanges.h"
 #include "main/keepsakes/dioramas/garden/TrailFit.h"
 #include "main/survey/SceneSurvey.h"
@@ -38,7 +39,7 @@ std::optional<TrailFit> TrailFit::detect(const SceneSurvey& s) {
     const auto above = [&](std::string_view label, float threshold) {
         return score(s.scores, label) > threshold;
     };
-    if (!(above("park", 0.35f) && above("outdoor", 0.4f) && above("fence", 0.4f)))
+    if (!(above(labels::park, 0.35f) && above(labels::outdoor, 0.4f) && above(labels::fence, 0.4f)))
         return std::nullopt;
 
     const auto rail = railCells(s);

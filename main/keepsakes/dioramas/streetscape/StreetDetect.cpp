@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "main/core/Labels.h"
 #include "main/keepsakes/dioramas/streetscape/StreetscapeFit.h"
 #include "main/keepsakes/dioramas/streetscape/SurveyReading.h"
 
@@ -120,9 +121,11 @@ std::optional<StreetscapeFit> StreetscapeFit::detect(const SceneSurvey& survey) 
     }
     const LabelScores& scores = survey.scores;
     const bool sunset = survey.kind == charm::Kind::sunset;
-    const bool roofAndHill = score(scores, "roof") > 0.2f && score(scores, "hill") > 0.4f;
-    if (sunset && score(scores, "cityscape") > 0.6f && score(scores, "building") > 0.6f &&
-        !(score(scores, "storefront") > 0.2f) && !roofAndHill) {
+    const bool roofAndHill =
+        score(scores, labels::roof) > 0.2f && score(scores, labels::hill) > 0.4f;
+    if (sunset && score(scores, labels::cityscape) > 0.6f &&
+        score(scores, labels::building) > 0.6f && !(score(scores, labels::storefront) > 0.2f) &&
+        !roofAndHill) {
         // Always valid: its run fits the grid, its roofs lie in rows 6...35 and it glows.
         if (auto city = sunsetCity(survey)) return city;
     }
@@ -139,7 +142,7 @@ std::optional<StreetscapeFit> StreetscapeFit::detect(const SceneSurvey& survey) 
         Samples warm;
         for (int y = 10; y <= 55; ++y) collectRow(survey, y, 16, 79, sunsetCell, warm);
         if (warm.size() < 21) return std::nullopt;
-        if (score(scores, "storefront") > 0.2f && lo + 5 < hi) {
+        if (score(scores, labels::storefront) > 0.2f && lo + 5 < hi) {
             return record(Structure::lane, cellBounds(0, lo, N, std::min(hi + 25, N) - lo),
                           color(warm));
         }
@@ -153,14 +156,15 @@ std::optional<StreetscapeFit> StreetscapeFit::detect(const SceneSurvey& survey) 
                       cellBounds(z < a ? N - f : 0, m, f, std::min(m + 26, N) - m), color(warm));
     }
 
-    if (score(scores, "crosswalk") > 0.6f && score(scores, "structure") > 0.5f && lo + 10 < hi) {
+    if (score(scores, labels::crosswalk) > 0.6f && score(scores, labels::structure) > 0.5f &&
+        lo + 10 < hi) {
         auto crossing = record(Structure::crossing, cellBounds(0, lo, N, 92 - lo), 0xD8612A);
         // Asked only of a valid record, and then only ever true or absent.
         if (crossing && survey.recognizesExhibit()) crossing->hasExhibit_ = true;
         return crossing;
     }
 
-    if (score(scores, "billboards") > 0.25f) {
+    if (score(scores, labels::billboards) > 0.25f) {
         int first = -1, last = -1;
         Samples grass;
         for (int y = 48; y <= 94; ++y) {
@@ -173,7 +177,7 @@ std::optional<StreetscapeFit> StreetscapeFit::detect(const SceneSurvey& survey) 
             return record(Structure::bridge, cellBounds(0, first, N, std::min(last + 8, N) - first),
                           color(grass));
         }
-        if (score(scores, "arch") > 0.12f || score(scores, "banner") > 0.12f) {
+        if (score(scores, labels::arch) > 0.12f || score(scores, labels::banner) > 0.12f) {
             for (int y = 12; y <= 47; ++y) {
                 if (countInRow(survey, y, 0, N - 1, banner) < 12) continue;
                 Samples cloth;
@@ -191,7 +195,7 @@ std::optional<StreetscapeFit> StreetscapeFit::detect(const SceneSurvey& survey) 
         }
     }
 
-    if (score(scores, "hill") > 0.4f && score(scores, "optical_equipment") > 0.4f) {
+    if (score(scores, labels::hill) > 0.4f && score(scores, labels::optical_equipment) > 0.4f) {
         for (int x = 12; x <= 83; ++x) {
             Samples lens;
             int first = -1, last = -1;
@@ -210,7 +214,8 @@ std::optional<StreetscapeFit> StreetscapeFit::detect(const SceneSurvey& survey) 
         }
     }
 
-    if (score(scores, "fence") > 0.45f && score(scores, "raw_glass") > 0.2f && lo > 12) {
+    if (score(scores, labels::fence) > 0.45f && score(scores, labels::raw_glass) > 0.2f &&
+        lo > 12) {
         std::vector<std::int64_t> sorted = skyline;
         std::sort(sorted.begin(), sorted.end());
         const int s = int(sorted[4]);

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "main/core/Labels.h"
 #include "main/keepsakes/dioramas/streetscape/StreetscapeFit.h"
 #include "main/keepsakes/dioramas/streetscape/SurveyReading.h"
 
@@ -99,12 +100,12 @@ std::optional<StreetscapeFit> StreetscapeFit::daylight(const SceneSurvey& survey
 std::optional<StreetscapeFit> StreetscapeFit::landscape(const SceneSurvey& survey,
                                                         int streetStart) {
     const LabelScores& scores = survey.scores;
-    auto above = [&](const char* label, float threshold) {
+    auto above = [&](std::string_view label, float threshold) {
         return score(scores, label) > threshold;
     };
 
-    if (above("outdoor", 0.6f) && above("sky", 0.4f)) {
-        if (above("railroad", 0.3f) && above("traffic_light", 0.4f)) {
+    if (above(labels::outdoor, 0.6f) && above(labels::sky, 0.4f)) {
+        if (above(labels::railroad, 0.3f) && above(labels::traffic_light, 0.4f)) {
             if (const auto bounds = railwayCrossing(survey)) {
                 // No lower limit: a very wide photo gives a flat record, which valid() drops.
                 const double rise =
@@ -113,32 +114,32 @@ std::optional<StreetscapeFit> StreetscapeFit::landscape(const SceneSurvey& surve
                                       std::nullopt, rise);
             }
         }
-        if (above("river", 0.4f) &&
-            std::max(score(scores, "apartment"), score(scores, "building")) > 0.35f) {
+        if (above(labels::river, 0.4f) &&
+            std::max(score(scores, labels::apartment), score(scores, labels::building)) > 0.35f) {
             if (auto river = daylight(survey)) return river;
         }
     }
 
     // Only here does presence matter: a missing "outdoor" allows no street start at all.
-    const bool outdoorKnown = scores.contains("outdoor");
-    const float u = score(scores, "outdoor");
+    const bool outdoorKnown = scores.contains(labels::outdoor);
+    const float u = score(scores, labels::outdoor);
     const int s = streetStart;
     if ((outdoorKnown && s > 79) || (!outdoorKnown && s > 0)) return std::nullopt;
-    if (s <= 0 && score(scores, "people") >= 0.3f) return std::nullopt;
+    if (s <= 0 && score(scores, labels::people) >= 0.3f) return std::nullopt;
 
     auto storefrontGate = [&]() -> std::optional<StreetscapeFit> {
-        if (above("street", 0.35f) && above("window", 0.4f) && above("storefront", 0.25f) &&
-            above("building", 0.25f)) {
+        if (above(labels::street, 0.35f) && above(labels::window, 0.4f) &&
+            above(labels::storefront, 0.25f) && above(labels::building, 0.25f)) {
             return shop(survey);
         }
         return std::nullopt;
     };
     if (u > 0.5f) {
-        if (above("stairs", 0.5f) && above("structure", 0.5f)) {
+        if (above(labels::stairs, 0.5f) && above(labels::structure, 0.5f)) {
             return hillside(survey, true, std::max(s, 24));
         }
         if (s != 0) return std::nullopt;
-        if (above("railroad", 0.5f) && above("track_rail", 0.5f)) {
+        if (above(labels::railroad, 0.5f) && above(labels::track_rail, 0.5f)) {
             return hillside(survey, false, 24);
         }
         return storefrontGate();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "main/core/Labels.h"
 #include "main/keepsakes/dioramas/vista/VistaCells.h"
 #include "main/keepsakes/dioramas/vista/VistaFit.h"
 
@@ -19,9 +20,11 @@ constexpr bool water(int r, int g, int b) {
 }
 
 bool labelsShowAForestPool(const SceneSurvey& s) {
-    return !s.scores.empty() && above(s, "outdoor", 0.35f) && above(s, "forest", 0.35f) &&
-           (above(s, "wood_natural", 0.3f) || above(s, "tree", 0.15f)) &&
-           (above(s, "fountain", 0.1f) || above(s, "wetland", 0.1f) || above(s, "water", 0.15f));
+    return !s.scores.empty() && above(s, labels::outdoor, 0.35f) &&
+           above(s, labels::forest, 0.35f) &&
+           (above(s, labels::wood_natural, 0.3f) || above(s, labels::tree, 0.15f)) &&
+           (above(s, labels::fountain, 0.1f) || above(s, labels::wetland, 0.1f) ||
+            above(s, labels::water, 0.15f));
 }
 
 // Whether column x shows the water's edge at row y: a water cell that is clearly less green than

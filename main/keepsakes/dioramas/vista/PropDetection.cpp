@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "main/core/Labels.h"
 #include "main/keepsakes/dioramas/FitRanges.h"
 #include "main/keepsakes/dioramas/vista/PropFit.h"
 #include "main/survey/SceneSurvey.h"
@@ -202,8 +203,8 @@ std::optional<PropFit> windowSeat(const SceneSurvey& s, const Lamps& lamps) {
 std::optional<PropFit> lantern(const SceneSurvey& s) {
     const Lamps found = lamps(s);
     if (found.cells.count <= 250 || found.rows <= 3 || s.scores.empty()) return std::nullopt;
-    if (above(s, "window", 0.55f)) return windowSeat(s, found);
-    if (!above(s, "outdoor", 0.5f) || found.rows < 12) return std::nullopt;
+    if (above(s, labels::window, 0.55f)) return windowSeat(s, found);
+    if (!above(s, labels::outdoor, 0.5f) || found.rows < 12) return std::nullopt;
     return record(s, Shape::veranda, {{10, 0}, {86, 57}}, found.cells.color(), 0x94603A,
                   found.rows / 24.0);
 }
@@ -250,8 +251,8 @@ std::optional<PropFit> PropFit::detect(const SceneSurvey& survey) {
         case charm::Kind::balloons:
             if (survey.scores.empty()) return std::nullopt;
             // A failed light installation does not fall back to the hat.
-            if (above(survey, "balloon", 0.55f)) return lightInstallation(survey);
-            if (above(survey, "headgear", 0.1f) && above(survey, "costume", 0.18f))
+            if (above(survey, labels::balloon, 0.55f)) return lightInstallation(survey);
+            if (above(survey, labels::headgear, 0.1f) && above(survey, labels::costume, 0.18f))
                 return festivalHat(survey);
             return std::nullopt;
         case charm::Kind::cableCar:

@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "main/core/Labels.h"
 #include "main/keepsakes/dioramas/FitRanges.h"
 #include "main/keepsakes/dioramas/vista/VistaCells.h"
 #include "main/keepsakes/dioramas/vista/VistaFit.h"
@@ -120,7 +121,8 @@ std::optional<VistaFit> fit(const Cells& cells, Kind kind, const geo::Rect& rect
 
 Branch deck(const Cells& cells) {
     const SceneSurvey& s = cells.survey();
-    if (!(above(s, "cityscape", 0.3f) && above(s, "fence", 0.3f) && above(s, "building", 0.3f)))
+    if (!(above(s, labels::cityscape, 0.3f) && above(s, labels::fence, 0.3f) &&
+          above(s, labels::building, 0.3f)))
         return passes;
     Patches towers;
     for (const Patch& p : cells.patches(dimBlue)) {
@@ -140,7 +142,7 @@ Branch deck(const Cells& cells) {
 
 Branch walkway(const Cells& cells) {
     const SceneSurvey& s = cells.survey();
-    if (!(above(s, "forest", 0.45f) && above(s, "fence", 0.2f))) return passes;
+    if (!(above(s, labels::forest, 0.45f) && above(s, labels::fence, 0.2f))) return passes;
     Patches stems;
     for (const Patch& p : cells.patches(green)) {
         if (minY(p) < 4 && height(p) > 14 && p.count > 70) stems.push_back(p);
@@ -154,7 +156,7 @@ Branch walkway(const Cells& cells) {
 
 Branch pond(const Cells& cells) {
     const SceneSurvey& s = cells.survey();
-    if (!(above(s, "lake", 0.45f) && above(s, "structure", 0.3f))) return passes;
+    if (!(above(s, labels::lake, 0.45f) && above(s, labels::structure, 0.3f))) return passes;
     const Patches patches = cells.patches(pale);
     // Only the first wide patch at the top is tried as the far shore.
     const auto far = std::find_if(patches.begin(), patches.end(),
@@ -171,7 +173,8 @@ Branch pond(const Cells& cells) {
 
 Branch lookout(const Cells& cells) {
     const SceneSurvey& s = cells.survey();
-    if (!(above(s, "hill", 0.55f) && above(s, "wood_processed", 0.2f) && above(s, "fence", 0.15f)))
+    if (!(above(s, labels::hill, 0.55f) && above(s, labels::wood_processed, 0.2f) &&
+          above(s, labels::fence, 0.15f)))
         return passes;
     const Patches patches = cells.patches(orange);
     if (patches.empty()) return passes;
@@ -186,8 +189,9 @@ Branch lookout(const Cells& cells) {
 
 Branch harbor(const Cells& cells) {
     const SceneSurvey& s = cells.survey();
-    if (!(above(s, "outdoor", 0.5f) && above(s, "lake", 0.5f) && above(s, "hill", 0.4f) &&
-          (above(s, "watercraft", 0.15f) || above(s, "boat", 0.15f))))
+    if (!(above(s, labels::outdoor, 0.5f) && above(s, labels::lake, 0.5f) &&
+          above(s, labels::hill, 0.4f) &&
+          (above(s, labels::watercraft, 0.15f) || above(s, labels::boat, 0.15f))))
         return passes;
     int skyRows = 0;
     for (int y = 0; y <= 15; ++y) skyRows += cells.countInRow(y, 0, N - 1, skyBlue) >= 60;
@@ -279,15 +283,15 @@ std::optional<VistaFit> suncatcher(const Cells& cells) {
 }  // namespace
 
 std::optional<VistaFit> VistaFit::detect(const SceneSurvey& survey) {
-    if (survey.scores.empty() || !above(survey, "outdoor", 0.4f)) return forestPool(survey);
+    if (survey.scores.empty() || !above(survey, labels::outdoor, 0.4f)) return forestPool(survey);
     const Cells cells(survey);
     // A branch that reached the fit step has answered, record or nothing.
     for (const auto branch : {deck, walkway, pond, lookout, harbor}) {
         if (Branch answer = branch(cells)) return *answer;
     }
-    if (above(survey, "outdoor", 0.5f) && above(survey, "wood_processed", 0.5f) &&
-        above(survey, "furniture", 0.25f) && above(survey, "table", 0.25f) &&
-        above(survey, "fence", 0.3f)) {
+    if (above(survey, labels::outdoor, 0.5f) && above(survey, labels::wood_processed, 0.5f) &&
+        above(survey, labels::furniture, 0.25f) && above(survey, labels::table, 0.25f) &&
+        above(survey, labels::fence, 0.3f)) {
         if (auto found = suncatcher(cells)) return found;
     }
     return forestPool(survey);
