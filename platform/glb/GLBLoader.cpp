@@ -7,11 +7,12 @@
 #include <cerrno>
 #include <vector>
 
+#include "platform/files/FileError.h"
 #include "platform/glb/GLBContainer.h"
+#include "platform/glb/GLBFormat.h"
 #include "platform/glb/GLBLoadError.h"
 #include "platform/glb/GLBReasons.h"
 #include "platform/glb/GLBSceneBuilder.h"
-#include "platform/files/FileError.h"
 
 namespace qv {
 
@@ -45,16 +46,16 @@ std::vector<std::uint8_t> readGLBFile(const std::filesystem::path& path) {
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))
         throw files::FileError(files::FileError::Code::unknown, path);
-    if (info.st_size > GLBContainer::kMaxFileSize) throw GLBLoadError(glb_reason::tooLarge);
+    if (info.st_size > glb::kMaxFileSize) throw GLBLoadError(glb::reason::tooLarge);
 
     // One byte more than the limit lets a file that grew meanwhile be noticed.
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(info.st_size) + 1);
     std::size_t filled = 0;
     for (;;) {
         if (filled == bytes.size()) {
-            if (bytes.size() > static_cast<std::size_t>(GLBContainer::kMaxFileSize))
-                throw GLBLoadError(glb_reason::tooLarge);
-            bytes.resize(std::min<std::size_t>(bytes.size() * 2, GLBContainer::kMaxFileSize + 1));
+            if (bytes.size() > static_cast<std::size_t>(glb::kMaxFileSize))
+                throw GLBLoadError(glb::reason::tooLarge);
+            bytes.resize(std::min<std::size_t>(bytes.size() * 2, glb::kMaxFileSize + 1));
         }
         const ssize_t n = ::read(fd.get(), bytes.data() + filled, bytes.size() - filled);
         if (n < 0) {
