@@ -11,7 +11,7 @@ namespace {
 void loadFile(benchmark::State& state, const char* path) {
     const auto size = std::filesystem::file_size(path);
     for (auto _ : state) {
-        auto root = qv::GLBLoader::vaveduze(path);
+        auto root = qv::glb::load(path);
         benchmark::DoNotOptimize(root);
     }
     state.counters["file_bytes"] = static_cast<double>(size);

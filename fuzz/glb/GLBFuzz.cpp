@@ -1,9 +1,10 @@
-// A whole GLB file from outside, read through the loader's own file path.
+// A whole GLB file from outside, read through the loader's bytes entry.
+#include <span>
+
 #include "fuzz/common/Fuzz.h"
 #include "fuzz/common/GuiApplication.h"
 #include "platform/glb/GLBLoadError.h"
 #include "platform/glb/GLBLoader.h"
-#include "platform/files/FileError.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     qv::fuzz::startGuiApplication();
@@ -11,12 +12,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const qv::fuzz::MemoryFile file(qv::fuzz::bytes(data, size));
     try {
-        const auto root = qv::GLBLoader::vaveduze(file.path());
+        const auto root = qv::glb::load(std::as_bytes(qv::fuzz::bytes(data, size)));
         QV_FUZZ_CHECK(root);
     } catch (const qv::GLBLoadError&) {
-    } catch (const qv::files::FileError&) {
     }
     return 0;
 }

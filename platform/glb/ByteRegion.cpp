@@ -19,12 +19,12 @@ ByteRegion::ByteRegion(Storage storage, std::int64_t startOffset, std::int64_t b
     if (!storage_) storage_ = std::make_shared<const std::vector<std::uint8_t>>();
     const auto size = static_cast<std::int64_t>(storage_->size());
     if (startOffset < 0 || byteCount < 0 || startOffset > size || byteCount > size - startOffset)
-        throw GLBLoadError(glb_reason::readPastEnd);
+        throw GLBLoadError(glb::reason::readPastEnd);
 }
 
 std::uint32_t ByteRegion::unsignedInteger(std::int64_t offset, int byteWidth) const {
     if (byteWidth < 1 || byteWidth > 4 || !contains(offset, byteWidth))
-        throw GLBLoadError(glb_reason::readPastEnd);
+        throw GLBLoadError(glb::reason::readPastEnd);
     const std::uint8_t* p = bytes() + offset;
     std::uint32_t value = 0;
     for (int i = byteWidth - 1; i >= 0; --i) value = (value << 8) | p[i];
@@ -32,7 +32,7 @@ std::uint32_t ByteRegion::unsignedInteger(std::int64_t offset, int byteWidth) co
 }
 
 float ByteRegion::float32(std::int64_t offset) const {
-    if (!contains(offset, 4)) throw GLBLoadError(glb_reason::readPastEnd);
+    if (!contains(offset, 4)) throw GLBLoadError(glb::reason::readPastEnd);
     std::uint32_t bits;
     std::memcpy(&bits, bytes() + offset, sizeof bits);
     if constexpr (std::endian::native == std::endian::big) bits = __builtin_bswap32(bits);

@@ -3,22 +3,18 @@
 #include <memory>
 #include <string_view>
 
+#include "platform/glb/GLBFormat.h"
 #include "platform/glb/GLBLoadError.h"
 #include "platform/glb/GLBReasons.h"
 
 namespace qv {
 namespace {
 
-constexpr std::uint32_t kMagic = 0x46546C67;      // "glTF"
-constexpr std::uint32_t kJSONChunk = 0x4E4F534A;  // "JSON"
-constexpr std::uint32_t kBINChunk = 0x004E4942;   // "BIN\0"
-constexpr std::int64_t kHeaderSize = 12;
-constexpr std::int64_t kMinFileSize = 20;
-
 void testSize(std::size_t size) {
-    if (size > static_cast<std::size_t>(GLBContainer::kMaxFileSize))
-        throw GLBLoadError(glb_reason::tooLarge);
-    if (size < static_cast<std::size_t>(kMinFileSize)) throw GLBLoadError(glb_reason::tooShort);
+    if (size > static_cast<std::size_t>(glb::kMaxFileSize))
+        throw GLBLoadError(glb::reason::tooLarge);
+    if (size < static_cast<std::size_t>(glb::kMinFileSize))
+        throw GLBLoadError(glb::reason::tooShort);
 }
 
 }  // namespace
@@ -38,29 +34,30 @@ void GLBContainer::validate(ByteRegion::Storage storage) {
     const ByteRegion file(storage);
     const std::int64_t size = file.byteCount();
 
-    if (file.unsignedInteger(0, 4) != kMagic) throw GLBLoadError(glb_reason::badMagic);
-    if (const std::uint32_t version = file.unsignedInteger(4, 4); version != 2)
-        throw GLBLoadError(glb_reason::version(version));
+    if (file.unsignedInteger(0, 4) != glb::kMagic) throw GLBLoadError(glb::reason::badMagic);
+    if (const std::uint32_t version = file.unsignedInteger(4, 4); version != glb::kVersion)
+        throw GLBLoadError(glb::reason::version(version));
     if (file.unsignedInteger(8, 4) != static_cast<std::uint64_t>(size))
-        throw GLBLoadError(glb_reason::lengthMismatch);
+        throw GLBLoadError(glb::reason::lengthMismatch);
 
-    std::int64_t offset = kHeaderSize;
+    std::int64_t offset = glb::kHeaderSize;
     while (offset < size) {
         const std::int64_t chunkLength = file.unsignedInteger(offset, 4);
         const std::uint32_t chunkType = file.unsignedInteger(offset + 4, 4);
-        if (chunkLength % 4 != 0) throw GLBLoadError(glb_reason::chunkNotPadded);
-        const std::int64_t dataStart = offset + 8;
+        if (chunkLength % glb::kChunkAlignment != 0)
+            throw GLBLoadError(glb::reason::chunkNotPadded);
+        const std::int64_t dataStart = offset + glb::kChunkHeaderSize;
         // dataStart <= size holds after the two reads above.
-        if (chunkLength > size - dataStart) throw GLBLoadError(glb_reason::chunkPastEnd);
-        if (chunkType == kBINChunk) {
+        if (chunkLength > size - dataStart) throw GLBLoadError(glb::reason::chunkPastEnd);
+        if (chunkType == glb::kBINChunk) {
             if (!binaryChunk_) binaryChunk_.emplace(storage, dataStart, chunkLength);
-        } else if (chunkType == kJSONChunk) {
-            if (offset != kHeaderSize) throw GLBLoadError(glb_reason::jsonNotFirst);
+        } else if (chunkType == glb::kJSONChunk) {
+            if (offset != glb::kHeaderSize) throw GLBLoadError(glb::reason::jsonNotFirst);
             jsonChunk_.emplace(storage, dataStart, chunkLength);
         }
         offset = dataStart + chunkLength;
     }
-    if (!jsonChunk_) throw GLBLoadError(glb_reason::noJSON);
+    if (!jsonChunk_) throw GLBLoadError(glb::reason::noJSON);
 }
 
 GLTFDocument GLBContainer::decodedDocument() const {
@@ -69,9 +66,9 @@ GLTFDocument GLBContainer::decodedDocument() const {
     const std::string_view text(reinterpret_cast<const char*>(chunk.bytes()),
                                 static_cast<std::size_t>(chunk.byteCount()));
     std::optional<GLTFDocument> document = GLTFDocument::decode(text);
-    if (!document) throw GLBLoadError(glb_reason::unreadableJSON);
+    if (!document) throw GLBLoadError(glb::reason::unreadableJSON);
     if (document->extensionsRequired && !document->extensionsRequired->empty())
-        throw GLBLoadError(glb_reason::requiredExtension(document->extensionsRequired->front()));
+        throw GLBLoadError(glb::reason::requiredExtension(document->extensionsRequired->front()));
     return std::move(*document);
 }
 

@@ -13,8 +13,6 @@ namespace qv {
 // The validated header and chunks of one GLB file.
 class GLBContainer {
 public:
-    static constexpr std::int64_t kMaxFileSize = 40'000'000;
-
     // Both throw GLBLoadError. The bytes are copied (or moved) once; every region
     // of the load is a window on that one copy.
     explicit GLBContainer(std::span<const std::uint8_t> glbData);

@@ -1,77 +1,27 @@
 #include "platform/glb/GLBLoader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <cstdint>
+#include <string>
+#include <system_error>
 
-#include <cerrno>
-#include <vector>
-
+#include "platform/files/FileError.h"
+#include "platform/files/FileSystem.h"
 #include "platform/glb/GLBContainer.h"
+#include "platform/glb/GLBFormat.h"
 #include "platform/glb/GLBLoadError.h"
 #include "platform/glb/GLBReasons.h"
 #include "platform/glb/GLBSceneBuilder.h"
-#include "platform/files/FileError.h"
 
-namespace qv {
+namespace qv::glb {
 
 namespace {
 
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
-// The whole file, its size tested before anything is read. Only regular files
-// are read, so a device or a pipe at the path can neither block nor stream
-// without end.
-std::vector<std::uint8_t> readGLBFile(const std::filesystem::path& path) {
-    const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (fd.get() < 0) {
-        throw files::FileError(errno == ENOENT || errno == ENOTDIR
-                                   ? files::FileError::Code::noSuchFile
-                                   : files::FileError::Code::unknown,
-                               path);
-    }
-    struct stat info {};
-    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))
-        throw files::FileError(files::FileError::Code::unknown, path);
-    if (info.st_size > GLBContainer::kMaxFileSize) throw GLBLoadError(glb_reason::tooLarge);
-
-    // One byte more than the limit lets a file that grew meanwhile be noticed.
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(info.st_size) + 1);
-    std::size_t filled = 0;
-    for (;;) {
-        if (filled == bytes.size()) {
-            if (bytes.size() > static_cast<std::size_t>(GLBContainer::kMaxFileSize))
-                throw GLBLoadError(glb_reason::tooLarge);
-            bytes.resize(std::min<std::size_t>(bytes.size() * 2, GLBContainer::kMaxFileSize + 1));
-        }
-        const ssize_t n = ::read(fd.get(), bytes.data() + filled, bytes.size() - filled);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            throw files::FileError(files::FileError::Code::unknown, path);
-        }
-        if (n == 0) break;
-        filled += static_cast<std::size_t>(n);
-    }
-    bytes.resize(filled);
-    return bytes;
+GLBContainer container(std::span<const std::byte> bytes) {
+    return GLBContainer(std::span<const std::uint8_t>(
+        reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
 }
 
-}  // namespace
-
-std::shared_ptr<scene::Node> GLBLoader::vaveduze(const std::filesystem::path& url) {
-    GLBContainer container(readGLBFile(url));
+std::shared_ptr<scene::Node> build(const GLBContainer& container) {
     GLBSceneBuilder builder(container.decodedDocument(), container.binaryChunk());
     std::shared_ptr<scene::Node> root = builder.buildRootNode();
 
@@ -87,4 +37,49 @@ std::shared_ptr<scene::Node> GLBLoader::vaveduze(const std::filesystem::path& ur
     return root;
 }
 
-}  // namespace qv
+// The file's bytes, within the size limit. Links are followed: a resource folder may be made of
+// links to the files.
+std::string read(const std::filesystem::path& path) {
+    std::error_code error;
+    const std::filesystem::path target = std::filesystem::canonical(path, error);
+    if (error) {
+        const bool missing =
+            error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory;
+        throw files::FileError(
+            missing ? files::FileError::Code::noSuchFile : files::FileError::Code::unknown, path);
+    }
+    // A file too large by its size alone is refused before a byte of it is read; the read's own
+    // limit still catches one that grows meanwhile.
+    if (const auto status = files::linkStatus(target);
+        status && status->type == files::FileStatus::Type::regular && status->size > kMaxFileSize)
+        throw GLBLoadError(reason::tooLarge);
+    try {
+        return files::readRegularFile(target, static_cast<std::size_t>(kMaxFileSize));
+    } catch (const files::FileError& e) {
+        // Too large refuses the content, as it does for bytes in memory. A missing file is told
+        // apart; any other failure (a folder, no permission) is unknown.
+        if (e.code() == files::FileError::Code::tooLarge) throw GLBLoadError(reason::tooLarge);
+        throw files::FileError(e.code() == files::FileError::Code::noSuchFile
+                                   ? files::FileError::Code::noSuchFile
+                                   : files::FileError::Code::unknown,
+                               path);
+    }
+}
+
+}  // namespace
+
+std::shared_ptr<scene::Node> load(std::span<const std::byte> bytes) {
+    return build(container(bytes));
+}
+
+std::shared_ptr<scene::Node> load(const std::filesystem::path& path) {
+    // The bytes read are let go once the container holds its copy, so that a large file is held
+    // once while its tree is built.
+    const GLBContainer copy = [&] {
+        const std::string bytes = read(path);
+        return container(std::as_bytes(std::span(bytes)));
+    }();
+    return build(copy);
+}
+
+}  // namespace qv::glb

@@ -1,18 +1,22 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <memory>
+#include <span>
 
 #include "platform/scene/Node.h"
 
-namespace qv {
+namespace qv::glb {
 
-// Reads one GLB file into a finished node tree.
-struct GLBLoader {
-    // The root node "glTF root" of the file's default scene, with every material
-    // switched to one plain studio look. Throws files::FileError when the file can't be
-    // read and GLBLoadError when its content is refused.
-    static std::shared_ptr<scene::Node> vaveduze(const std::filesystem::path& url);
-};
+// The root node "glTF root" of the GLB's default scene, with every material switched to one
+// plain studio look. Throws GLBLoadError when the content is refused.
+std::shared_ptr<scene::Node> load(std::span<const std::byte> bytes);
 
-}  // namespace qv
+// The same for a file (links followed), read whole within the reader's size limit. Throws
+// files::FileError when the file can't be read (no such file, or unknown for anything else that
+// is not a readable regular file) and GLBLoadError when its content is refused, its size
+// included.
+std::shared_ptr<scene::Node> load(const std::filesystem::path& path);
+
+}  // namespace qv::glb

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/glb/GLBFormat.h"
 #include "platform/glb/GLBLoadError.h"
 #include "platform/glb/GLBReasons.h"
 #include "platform/glb/GLBSceneBuilder.h"
@@ -50,7 +51,7 @@ std::optional<gfx::Image> opaqueCopy(const gfx::Image& source) {
 
 void GLBSceneBuilder::countPixels(std::int64_t count) {
     pixelsDecodedAndDerived_ += count;
-    if (pixelsDecodedAndDerived_ > kMaxPixels) throw GLBLoadError(glb_reason::tooManyPixels);
+    if (pixelsDecodedAndDerived_ > glb::kMaxPixels) throw GLBLoadError(glb::reason::tooManyPixels);
 }
 
 scene::Color GLBSceneBuilder::linearColor(float red, float green, float blue) {
@@ -65,32 +66,34 @@ void GLBSceneBuilder::apply(const std::optional<GLTFSampler>& sampler,
 }
 
 GLBSceneBuilder::TextureImage GLBSceneBuilder::textureImage(const GLTFTextureReference& reference) {
-    if (reference.texCoord && *reference.texCoord != 0) throw GLBLoadError(glb_reason::texCoord);
+    if (reference.texCoord && *reference.texCoord != 0) throw GLBLoadError(glb::reason::texCoord);
     if (!inRange(reference.index, sizeOf(document_.textures)))
-        throw GLBLoadError(glb_reason::noSuchTexture);
+        throw GLBLoadError(glb::reason::noSuchTexture);
     const GLTFTexture& texture = (*document_.textures)[reference.index];
-    if (!texture.source) throw GLBLoadError(glb_reason::textureWithoutImage);
+    if (!texture.source) throw GLBLoadError(glb::reason::textureWithoutImage);
     std::optional<GLTFSampler> sampler;
     if (texture.sampler) {
         if (!inRange(*texture.sampler, sizeOf(document_.samplers)))
-            throw GLBLoadError(glb_reason::noSuchSampler);
+            throw GLBLoadError(glb::reason::noSuchSampler);
         sampler = (*document_.samplers)[*texture.sampler];
     }
     const std::int64_t imageIndex = *texture.source;
     if (auto it = imagesByImageIndex_.find(imageIndex); it != imagesByImageIndex_.end())
         return {it->second, imageIndex, sampler};
-    if (imagesByImageIndex_.size() >= kMaxImages) throw GLBLoadError(glb_reason::tooManyImages);
-    if (!inRange(imageIndex, sizeOf(document_.images))) throw GLBLoadError(glb_reason::noSuchImage);
+    if (imagesByImageIndex_.size() >= glb::kMaxImages)
+        throw GLBLoadError(glb::reason::tooManyImages);
+    if (!inRange(imageIndex, sizeOf(document_.images)))
+        throw GLBLoadError(glb::reason::noSuchImage);
     const GLTFImage& record = (*document_.images)[imageIndex];
-    if (record.uri) throw GLBLoadError(glb_reason::imageURI);
-    if (!record.bufferView) throw GLBLoadError(glb_reason::imageWithoutBufferView);
+    if (record.uri) throw GLBLoadError(glb::reason::imageURI);
+    if (!record.bufferView) throw GLBLoadError(glb::reason::imageWithoutBufferView);
     imageio::ImageType declared;
     if (record.mimeType == "image/png") {
         declared = imageio::ImageType::png;
     } else if (record.mimeType == "image/jpeg") {
         declared = imageio::ImageType::jpeg;
     } else {
-        throw GLBLoadError(glb_reason::notPNGOrJPEG);
+        throw GLBLoadError(glb::reason::notPNGOrJPEG);
     }
     const ByteRegion bytes = region(*record.bufferView);
 
@@ -98,15 +101,15 @@ GLBSceneBuilder::TextureImage GLBSceneBuilder::textureImage(const GLTFTextureRef
     const auto source = imageio::ImageSource::open(QByteArray(
         reinterpret_cast<const char*>(bytes.bytes()), static_cast<qsizetype>(bytes.byteCount())));
     if (!source || source->count() < 1 || source->type() != declared)
-        throw GLBLoadError(glb_reason::imageBytes(*record.mimeType));
+        throw GLBLoadError(glb::reason::imageBytes(*record.mimeType));
     // From the header alone, before any pixel is decoded.
     const imageio::PixelSize size = source->pixelSize();
-    if (size.width < 1 || size.width > kMaxImageSide || size.height < 1 ||
-        size.height > kMaxImageSide)
-        throw GLBLoadError(glb_reason::imageSize);
+    if (size.width < 1 || size.width > glb::kMaxImageSide || size.height < 1 ||
+        size.height > glb::kMaxImageSide)
+        throw GLBLoadError(glb::reason::imageSize);
     countPixels(size.width * size.height);
     std::optional<gfx::Image> image = source->image();
-    if (!image) throw GLBLoadError(glb_reason::undecodable);
+    if (!image) throw GLBLoadError(glb::reason::undecodable);
     imagesByImageIndex_.emplace(imageIndex, *image);
     return {*image, imageIndex, sampler};
 }
@@ -126,7 +129,7 @@ gfx::Image GLBSceneBuilder::derivedImage(DerivedImageKind kind, std::int64_t ima
         // bitmap of its own size gives; one byte of each pixel becomes grey.
         QImage grey(static_cast<int>(source.width()), static_cast<int>(source.height()),
                     QImage::Format_Grayscale8);
-        if (grey.isNull()) throw GLBLoadError(glb_reason::channelDrawing);
+        if (grey.isNull()) throw GLBLoadError(glb::reason::channelDrawing);
         const int channel = kind.channelIndex;
         const std::int64_t width = source.width(), height = source.height();
         for (std::int64_t y = 0; y < height; ++y) {
@@ -135,7 +138,7 @@ gfx::Image GLBSceneBuilder::derivedImage(DerivedImageKind kind, std::int64_t ima
             for (std::int64_t x = 0; x < width; ++x) dst[x] = row[4 * x + channel];
         }
         std::optional<gfx::Image> made = gfx::Image::fromQImage(grey);
-        if (!made) throw GLBLoadError(glb_reason::channelImage);
+        if (!made) throw GLBLoadError(glb::reason::channelImage);
         result = *made;
     }
     derivedImagesByKey_.emplace(key, result);
@@ -150,7 +153,7 @@ std::shared_ptr<scene::Material> GLBSceneBuilder::material(
     GLTFMaterial record;
     if (materialIndex) {
         if (!inRange(*materialIndex, sizeOf(document_.materials)))
-            throw GLBLoadError(glb_reason::noSuchMaterial);
+            throw GLBLoadError(glb::reason::noSuchMaterial);
         record = (*document_.materials)[*materialIndex];
     }
     const GLTFPBRMetallicRoughness pbr =
@@ -162,7 +165,7 @@ std::shared_ptr<scene::Material> GLBSceneBuilder::material(
 
     const std::string alphaMode = record.alphaMode.value_or("OPAQUE");
     if (alphaMode != "OPAQUE" && alphaMode != "MASK" && alphaMode != "BLEND")
-        throw GLBLoadError(glb_reason::alphaMode(alphaMode));
+        throw GLBLoadError(glb::reason::alphaMode(alphaMode));
     const bool opaque = alphaMode == "OPAQUE";
 
     const std::vector<double> factorValues =
@@ -186,7 +189,7 @@ std::shared_ptr<scene::Material> GLBSceneBuilder::material(
     const double metallic = pbr.metallicFactor.value_or(1);
     const double roughness = pbr.roughnessFactor.value_or(1);
     if (!std::isfinite(metallic) || !std::isfinite(roughness))
-        throw GLBLoadError(glb_reason::metallicRoughness);
+        throw GLBLoadError(glb::reason::metallicRoughness);
     if (!pbr.metallicRoughnessTexture) {
         m->roughness.set(roughness);
         m->metalness.set(metallic);

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/glb/GLBFormat.h"
 #include "platform/glb/GLBLoadError.h"
 #include "platform/glb/GLBReasons.h"
 #include "platform/glb/GLBSceneBuilder.h"
@@ -48,21 +49,21 @@ std::int64_t spanOf(const AccessorView& view, std::int64_t componentBytes) {
 
 ByteRegion GLBSceneBuilder::region(std::int64_t bufferViewIndex) const {
     if (!inRange(bufferViewIndex, sizeOf(document_.bufferViews)))
-        throw GLBLoadError(glb_reason::noSuchBufferView);
+        throw GLBLoadError(glb::reason::noSuchBufferView);
     const GLTFBufferView& view = (*document_.bufferViews)[bufferViewIndex];
     if (!inRange(view.buffer, sizeOf(document_.buffers)))
-        throw GLBLoadError(glb_reason::noSuchBuffer);
+        throw GLBLoadError(glb::reason::noSuchBuffer);
     const GLTFBuffer& buffer = (*document_.buffers)[view.buffer];
-    if (buffer.uri) throw GLBLoadError(glb_reason::bufferURI);
-    if (view.buffer != 0 || !binaryBuffer_) throw GLBLoadError(glb_reason::notBinaryChunk);
+    if (buffer.uri) throw GLBLoadError(glb::reason::bufferURI);
+    if (view.buffer != 0 || !binaryBuffer_) throw GLBLoadError(glb::reason::notBinaryChunk);
     if (buffer.byteLength < 0 || buffer.byteLength > binaryBuffer_->byteCount())
-        throw GLBLoadError(glb_reason::bufferPastEnd);
+        throw GLBLoadError(glb::reason::bufferPastEnd);
     // All three numbers come from the file: the test is written so it cannot overflow.
     const std::int64_t offset = view.byteOffset.value_or(0);
     const std::int64_t length = view.byteLength;
     if (offset < 0 || length < 0 || offset > buffer.byteLength ||
         length > buffer.byteLength - offset)
-        throw GLBLoadError(glb_reason::bufferViewPastEnd);
+        throw GLBLoadError(glb::reason::bufferViewPastEnd);
     return ByteRegion(binaryBuffer_->storage(), binaryBuffer_->startOffset() + offset, length);
 }
 
@@ -70,33 +71,34 @@ AccessorView GLBSceneBuilder::accessorView(
     std::int64_t accessorIndex, std::string_view accessorType,
     std::span<const std::int64_t> allowedComponentTypes) const {
     if (!inRange(accessorIndex, sizeOf(document_.accessors)))
-        throw GLBLoadError(glb_reason::noSuchAccessor);
+        throw GLBLoadError(glb::reason::noSuchAccessor);
     const GLTFAccessor& accessor = (*document_.accessors)[accessorIndex];
-    if (accessor.sparse) throw GLBLoadError(glb_reason::sparse);
-    if (accessor.normalized.value_or(false)) throw GLBLoadError(glb_reason::normalized);
+    if (accessor.sparse) throw GLBLoadError(glb::reason::sparse);
+    if (accessor.normalized.value_or(false)) throw GLBLoadError(glb::reason::normalized);
     if (accessor.type != accessorType)
-        throw GLBLoadError(glb_reason::accessorType(accessor.type, std::string(accessorType)));
+        throw GLBLoadError(glb::reason::accessorType(accessor.type, std::string(accessorType)));
     const std::int64_t size = componentSize(accessor.componentType);
     bool allowed = false;
     for (std::int64_t code : allowedComponentTypes) allowed |= code == accessor.componentType;
     if (!allowed || size == 0)
-        throw GLBLoadError(glb_reason::componentType(accessor.componentType));
+        throw GLBLoadError(glb::reason::componentType(accessor.componentType));
     const std::int64_t components = componentsPer(accessor.type);
-    if (accessor.count < 1 || accessor.count > kMaxAccessorCount)
-        throw GLBLoadError(glb_reason::accessorCount);
-    if (!accessor.bufferView) throw GLBLoadError(glb_reason::noBufferView);
+    if (accessor.count < 1 || accessor.count > glb::kMaxAccessorCount)
+        throw GLBLoadError(glb::reason::accessorCount);
+    if (!accessor.bufferView) throw GLBLoadError(glb::reason::noBufferView);
     ByteRegion view = region(*accessor.bufferView);
 
     const std::int64_t elementSize = size * components;
     const auto& viewRecord = (*document_.bufferViews)[*accessor.bufferView];
     const std::int64_t stride = viewRecord.byteStride.value_or(elementSize);
-    if (stride < elementSize || stride > kMaxStride) throw GLBLoadError(glb_reason::badStride);
+    if (stride < elementSize || stride > glb::kMaxStride)
+        throw GLBLoadError(glb::reason::badStride);
     const std::int64_t first = accessor.byteOffset.value_or(0);
     if (first < 0 || first > view.byteCount())
-        throw GLBLoadError(glb_reason::accessorStartsOutside);
+        throw GLBLoadError(glb::reason::accessorStartsOutside);
     // Bounded by the count and stride limits, so this product cannot overflow.
     const std::int64_t span = stride * (accessor.count - 1) + elementSize;
-    if (span > view.byteCount() - first) throw GLBLoadError(glb_reason::accessorPastEnd);
+    if (span > view.byteCount() - first) throw GLBLoadError(glb::reason::accessorPastEnd);
     return AccessorView{std::move(view),        first,     stride, accessor.count,
                         accessor.componentType, components};
 }
@@ -106,7 +108,7 @@ std::vector<float> GLBSceneBuilder::floatValues(const AccessorView& view) {
     const std::size_t count = static_cast<std::size_t>(view.elementCount);
     // One test covers every read: the view's invariant says it always passes.
     if (!view.bufferRegion.contains(view.firstElementOffset, spanOf(view, 4)))
-        throw GLBLoadError(glb_reason::readPastEnd);
+        throw GLBLoadError(glb::reason::readPastEnd);
     std::vector<float> out(count * components);
     const std::uint8_t* base = view.bufferRegion.bytes() + view.firstElementOffset;
     for (std::size_t i = 0; i < count; ++i)
@@ -127,12 +129,12 @@ std::vector<std::uint32_t> GLBSceneBuilder::indices(const GLTFPrimitive& primiti
     std::vector<std::uint32_t> out;
     if (primitive.indices) {
         const AccessorView view = accessorView(*primitive.indices, "SCALAR", kIndexTypes);
-        if (view.elementCount > kMaxIndices - totalIndexCount_)
-            throw GLBLoadError(glb_reason::tooManyIndices);
+        if (view.elementCount > glb::kMaxIndices - totalIndexCount_)
+            throw GLBLoadError(glb::reason::tooManyIndices);
         totalIndexCount_ += view.elementCount;
         const std::int64_t width = componentSize(view.componentType);
         if (!view.bufferRegion.contains(view.firstElementOffset, spanOf(view, width)))
-            throw GLBLoadError(glb_reason::readPastEnd);
+            throw GLBLoadError(glb::reason::readPastEnd);
         out.resize(static_cast<std::size_t>(view.elementCount));
         const std::uint8_t* p = view.bufferRegion.bytes() + view.firstElementOffset;
         for (std::size_t i = 0; i < out.size(); ++i, p += view.elementStride) {
@@ -143,17 +145,17 @@ std::vector<std::uint32_t> GLBSceneBuilder::indices(const GLTFPrimitive& primiti
                 value |= static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3])
                                                                       << 24;
             if (value >= static_cast<std::uint64_t>(vertexCount))
-                throw GLBLoadError(glb_reason::indexPastVertices);
+                throw GLBLoadError(glb::reason::indexPastVertices);
             out[i] = value;
         }
     } else {
-        if (vertexCount > kMaxIndices - totalIndexCount_)
-            throw GLBLoadError(glb_reason::tooManyIndices);
+        if (vertexCount > glb::kMaxIndices - totalIndexCount_)
+            throw GLBLoadError(glb::reason::tooManyIndices);
         totalIndexCount_ += vertexCount;
         out.resize(static_cast<std::size_t>(vertexCount));
         for (std::int64_t i = 0; i < vertexCount; ++i) out[i] = static_cast<std::uint32_t>(i);
     }
-    if (out.empty() || out.size() % 3 != 0) throw GLBLoadError(glb_reason::indexCount);
+    if (out.empty() || out.size() % 3 != 0) throw GLBLoadError(glb::reason::indexCount);
     return out;
 }
 
@@ -201,7 +203,7 @@ const std::vector<std::shared_ptr<scene::Geometry>>& GLBSceneBuilder::geometries
     std::int64_t meshIndex) {
     if (auto it = geometriesByMeshIndex_.find(meshIndex); it != geometriesByMeshIndex_.end())
         return it->second;
-    if (!inRange(meshIndex, sizeOf(document_.meshes))) throw GLBLoadError(glb_reason::noSuchMesh);
+    if (!inRange(meshIndex, sizeOf(document_.meshes))) throw GLBLoadError(glb::reason::noSuchMesh);
     std::vector<std::shared_ptr<scene::Geometry>> list;
     for (const GLTFPrimitive& primitive : (*document_.meshes)[meshIndex].primitives)
         list.push_back(buildPrimitive(primitive));
@@ -210,30 +212,30 @@ const std::vector<std::shared_ptr<scene::Geometry>>& GLBSceneBuilder::geometries
 
 std::shared_ptr<scene::Geometry> GLBSceneBuilder::buildPrimitive(const GLTFPrimitive& primitive) {
     if (primitive.extensions && primitive.extensions->count("KHR_draco_mesh_compression"))
-        throw GLBLoadError(glb_reason::draco);
-    if (primitive.mode && *primitive.mode != 4) throw GLBLoadError(glb_reason::notTriangles);
+        throw GLBLoadError(glb::reason::draco);
+    if (primitive.mode && *primitive.mode != 4) throw GLBLoadError(glb::reason::notTriangles);
     const auto position = primitive.attributes.find("POSITION");
-    if (position == primitive.attributes.end()) throw GLBLoadError(glb_reason::noPosition);
+    if (position == primitive.attributes.end()) throw GLBLoadError(glb::reason::noPosition);
 
     const AccessorView positionView = accessorView(position->second, "VEC3", kPositionTypes);
     const std::int64_t vertexCount = positionView.elementCount;
-    if (vertexCount > kMaxVertices - totalVertexCount_)
-        throw GLBLoadError(glb_reason::tooManyVertices);
+    if (vertexCount > glb::kMaxVertices - totalVertexCount_)
+        throw GLBLoadError(glb::reason::tooManyVertices);
     totalVertexCount_ += vertexCount;
     std::vector<float> positions = floatValues(positionView);
     for (float v : positions)
-        if (!std::isfinite(v)) throw GLBLoadError(glb_reason::positionNotFinite);
+        if (!std::isfinite(v)) throw GLBLoadError(glb::reason::positionNotFinite);
 
     std::optional<std::vector<float>> normals;
     if (const auto it = primitive.attributes.find("NORMAL"); it != primitive.attributes.end()) {
         const AccessorView view = accessorView(it->second, "VEC3", kPositionTypes);
-        if (view.elementCount != vertexCount) throw GLBLoadError(glb_reason::normalCount);
+        if (view.elementCount != vertexCount) throw GLBLoadError(glb::reason::normalCount);
         normals = floatValues(view);
     }
     std::optional<std::vector<float>> texcoords;
     if (const auto it = primitive.attributes.find("TEXCOORD_0"); it != primitive.attributes.end()) {
         const AccessorView view = accessorView(it->second, "VEC2", kPositionTypes);
-        if (view.elementCount != vertexCount) throw GLBLoadError(glb_reason::texcoordCount);
+        if (view.elementCount != vertexCount) throw GLBLoadError(glb::reason::texcoordCount);
         texcoords = floatValues(view);
     }
     std::vector<std::uint32_t> triangles = indices(primitive, vertexCount);

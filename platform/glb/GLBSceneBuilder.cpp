@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/glb/GLBFormat.h"
 #include "platform/glb/GLBLoadError.h"
 #include "platform/glb/GLBReasons.h"
 
@@ -14,7 +15,7 @@ std::vector<float> GLBSceneBuilder::finiteFloats(std::span<const double> values,
                                                  std::size_t expectedCount,
                                                  std::string_view whatItIs) {
     const auto fail = [&] {
-        return GLBLoadError(glb_reason::notFinite(std::string(whatItIs), expectedCount));
+        return GLBLoadError(glb::reason::notFinite(std::string(whatItIs), expectedCount));
     };
     if (values.size() != expectedCount) throw fail();
     std::vector<float> out;
@@ -31,16 +32,16 @@ std::vector<float> GLBSceneBuilder::finiteFloats(std::span<const double> values,
 
 std::shared_ptr<scene::Node> GLBSceneBuilder::buildRootNode() {
     const std::size_t nodeCount = sizeOf(document_.nodes);
-    if (nodeCount == 0) throw GLBLoadError(glb_reason::noNodes);
-    if (nodeCount > static_cast<std::size_t>(kMaxNodes))
-        throw GLBLoadError(glb_reason::tooManyNodes);
-    if (sizeOf(document_.materials) > static_cast<std::size_t>(kMaxMaterials))
-        throw GLBLoadError(glb_reason::tooManyMaterials);
+    if (nodeCount == 0) throw GLBLoadError(glb::reason::noNodes);
+    if (nodeCount > static_cast<std::size_t>(glb::kMaxNodes))
+        throw GLBLoadError(glb::reason::tooManyNodes);
+    if (sizeOf(document_.materials) > static_cast<std::size_t>(glb::kMaxMaterials))
+        throw GLBLoadError(glb::reason::tooManyMaterials);
     std::size_t primitives = 0;
     if (document_.meshes)
         for (const GLTFMesh& mesh : *document_.meshes) primitives += mesh.primitives.size();
-    if (primitives > static_cast<std::size_t>(kMaxPrimitives))
-        throw GLBLoadError(glb_reason::tooManyPrimitives);
+    if (primitives > static_cast<std::size_t>(glb::kMaxPrimitives))
+        throw GLBLoadError(glb::reason::tooManyPrimitives);
 
     auto root = scene::Node::make();
     root->setName("glTF root");
@@ -48,7 +49,7 @@ std::shared_ptr<scene::Node> GLBSceneBuilder::buildRootNode() {
     std::vector<std::int64_t> roots;
     if (document_.scene) {
         if (!inRange(*document_.scene, sizeOf(document_.scenes)))
-            throw GLBLoadError(glb_reason::noDefaultScene);
+            throw GLBLoadError(glb::reason::noDefaultScene);
         roots = (*document_.scenes)[*document_.scene].nodes.value_or(std::vector<std::int64_t>{});
     } else if (sizeOf(document_.scenes) > 0) {
         roots = document_.scenes->front().nodes.value_or(std::vector<std::int64_t>{});
@@ -68,9 +69,9 @@ std::shared_ptr<scene::Node> GLBSceneBuilder::buildRootNode() {
 }
 
 std::shared_ptr<scene::Node> GLBSceneBuilder::buildNode(std::int64_t nodeIndex, int depth) {
-    if (depth > kMaxDepth) throw GLBLoadError(glb_reason::tooDeep);
-    if (!inRange(nodeIndex, sizeOf(document_.nodes))) throw GLBLoadError(glb_reason::noSuchNode);
-    if (visitedNodeIndices_[nodeIndex]) throw GLBLoadError(glb_reason::notATree);
+    if (depth > glb::kMaxDepth) throw GLBLoadError(glb::reason::tooDeep);
+    if (!inRange(nodeIndex, sizeOf(document_.nodes))) throw GLBLoadError(glb::reason::noSuchNode);
+    if (visitedNodeIndices_[nodeIndex]) throw GLBLoadError(glb::reason::notATree);
     visitedNodeIndices_[nodeIndex] = true;
 
     const GLTFNode& source = (*document_.nodes)[nodeIndex];
@@ -89,7 +90,7 @@ std::shared_ptr<scene::Node> GLBSceneBuilder::buildNode(std::int64_t nodeIndex, 
             // In double, so that large finite components cannot overflow the length.
             const double x = q[0], y = q[1], z = q[2], w = q[3];
             const double norm2 = x * x + y * y + z * z + w * w;
-            if (!(norm2 > 0)) throw GLBLoadError(glb_reason::zeroQuaternion);
+            if (!(norm2 > 0)) throw GLBLoadError(glb::reason::zeroQuaternion);
             const double n = std::sqrt(norm2);
             q = {static_cast<float>(x / n), static_cast<float>(y / n), static_cast<float>(z / n),
                  static_cast<float>(w / n)};

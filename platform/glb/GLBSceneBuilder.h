@@ -29,23 +29,11 @@ struct AccessorView {
 };
 
 // Turns a decoded document and the file's binary chunk into a node tree, under
-// fixed limits. One builder serves one load: its caches make every mesh,
+// the limits of GLBFormat.h. One builder serves one load: its caches make every mesh,
 // material, image and derived image once, and its running totals count only
 // what is built. Every failure throws GLBLoadError.
 class GLBSceneBuilder {
 public:
-    static constexpr std::int64_t kMaxNodes = 100'000;
-    static constexpr std::int64_t kMaxMaterials = 256;
-    static constexpr std::int64_t kMaxPrimitives = 4'096;
-    static constexpr int kMaxDepth = 64;
-    static constexpr std::int64_t kMaxVertices = 3'000'000;
-    static constexpr std::int64_t kMaxIndices = 9'000'000;
-    static constexpr std::int64_t kMaxAccessorCount = 9'000'000;
-    static constexpr std::int64_t kMaxStride = 1'024;
-    static constexpr std::size_t kMaxImages = 32;
-    static constexpr std::int64_t kMaxImageSide = 4'096;
-    static constexpr std::int64_t kMaxPixels = 64'000'000;
-
     // A grey image of one byte channel (0 red … 3 alpha), or the image made opaque.
     struct DerivedImageKind {
         static DerivedImageKind channel(int index) { return {index}; }

@@ -4,6 +4,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "platform/glb/GLBFormat.h"
 #include "platform/glb/Log.h"
 
 namespace qv {
@@ -13,10 +14,6 @@ using Json = nlohmann::json;
 
 // Thrown inside decoding only; the caller sees an absent document.
 struct Unreadable {};
-
-// Deeper nesting than any glTF needs; it also bounds the work a hostile chunk
-// can cause.
-constexpr int kMaxDepth = 64;
 
 std::int64_t integerValue(const Json& v) {
     if (v.is_number_integer() && !v.is_number_unsigned()) return v.get<std::int64_t>();
@@ -216,7 +213,7 @@ GLTFSampler samplerRecord(const Json& j) {
     return {optionalField(j, "wrapS", integerValue), optionalField(j, "wrapT", integerValue)};
 }
 
-// Whether objects and arrays nest at most kMaxDepth deep. Brackets inside strings
+// Whether objects and arrays nest at most glb::kMaxJSONNesting deep. Brackets inside strings
 // don't count; text that is not JSON at all is left for the parser to refuse.
 bool withinDepth(std::string_view text) {
     int depth = 0;
@@ -231,7 +228,7 @@ bool withinDepth(std::string_view text) {
         } else if (c == '"') {
             inString = true;
         } else if (c == '[' || c == '{') {
-            if (++depth > kMaxDepth) return false;
+            if (++depth > glb::kMaxJSONNesting) return false;
         } else if (c == ']' || c == '}') {
             --depth;
         }

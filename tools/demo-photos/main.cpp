@@ -99,7 +99,7 @@ Setting robotAfternoon() {
     Setting s;
     s.file = "20230330_162856.jpg";
     s.date = "2023:03:30 16:28:56";
-    s.model = GLBLoader::vaveduze(files::resourcePath("Vaveduze.glb"));
+    s.model = glb::load(files::resourcePath("Vaveduze.glb"));
     s.height = 1;
     s.yaw = radians(18);
     s.eye = {0.25, 0.7, 2.9};

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "platform/glb/GLBFormat.h"
 #include "platform/scene/Tessellation.h"
 
 namespace qv::glbwriter {
@@ -59,19 +60,20 @@ public:
         if (!bin_.empty()) doc_["buffers"] = Json::array({{{"byteLength", bin_.size()}}});
 
         std::string text = doc_.dump();
-        while (text.size() % 4) text.push_back(' ');
-        while (bin_.size() % 4) bin_.push_back(0);
+        while (text.size() % glb::kChunkAlignment) text.push_back(' ');
+        while (bin_.size() % glb::kChunkAlignment) bin_.push_back(0);
         Bytes out;
-        const std::size_t total = 12 + 8 + text.size() + (bin_.empty() ? 0 : 8 + bin_.size());
-        putU32(out, 0x46546C67);
-        putU32(out, 2);
+        const std::size_t total = glb::kHeaderSize + glb::kChunkHeaderSize + text.size() +
+                                  (bin_.empty() ? 0 : glb::kChunkHeaderSize + bin_.size());
+        putU32(out, glb::kMagic);
+        putU32(out, glb::kVersion);
         putU32(out, static_cast<std::uint32_t>(total));
         putU32(out, static_cast<std::uint32_t>(text.size()));
-        putU32(out, 0x4E4F534A);
+        putU32(out, glb::kJSONChunk);
         out.insert(out.end(), text.begin(), text.end());
         if (!bin_.empty()) {
             putU32(out, static_cast<std::uint32_t>(bin_.size()));
-            putU32(out, 0x004E4942);
+            putU32(out, glb::kBINChunk);
             out.insert(out.end(), bin_.begin(), bin_.end());
         }
         return out;

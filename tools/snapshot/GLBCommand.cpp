@@ -14,7 +14,7 @@ const ModelRegistration glb{{
     .model = [](const tools::Arguments& a) -> ModelOrError {
         const std::string& path = a.positional[0];
         try {
-            return GLBLoader::vaveduze(path);
+            return qv::glb::load(path);
         } catch (const std::exception& e) {
             return path + ": " + e.what();
         }

@@ -75,7 +75,7 @@ void Stage::prepare(const std::filesystem::path& resources, const TemplateBuilde
     };
     built(Keepsake::lantern, &Miniatures::lantern);
     built(Keepsake::pagoda, &Miniatures::pagoda);
-    templates[Keepsake::gundam] = GLBLoader::vaveduze(resources / "Vaveduze.glb");
+    templates[Keepsake::gundam] = glb::load(resources / "Vaveduze.glb");
     showDemo(resources);
 }
 

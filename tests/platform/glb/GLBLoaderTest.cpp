@@ -6,10 +6,11 @@
 #include <iterator>
 #include <random>
 #include <set>
+#include <span>
 
-#include "platform/glb/GLBLoader.h"
 #include "platform/files/FileError.h"
 #include "platform/files/Resources.h"
+#include "platform/glb/GLBLoader.h"
 #include "tests/platform/glb/GLBTestSupport.h"
 
 namespace qv {
@@ -44,7 +45,7 @@ private:
 
 std::string loadFailure(const fs::path& path) {
     try {
-        GLBLoader::vaveduze(path);
+        glb::load(path);
     } catch (const GLBLoadError& e) {
         return e.reason();
     }
@@ -81,8 +82,7 @@ void expectStudioLook(const Census& c) {
 }
 
 TEST(GLBLoader, LoadsTheTexturedBox) {
-    const auto root =
-        GLBLoader::vaveduze(kModels + "glTF2/BoxTextured-glTF-Binary/BoxTextured.glb");
+    const auto root = glb::load(kModels + "glTF2/BoxTextured-glTF-Binary/BoxTextured.glb");
     EXPECT_EQ(root->name(), "glTF root");
     const Census c = census(root);
     EXPECT_EQ(c.nodes, 3u);
@@ -102,8 +102,7 @@ TEST(GLBLoader, LoadsTheTexturedBox) {
 }
 
 TEST(GLBLoader, LoadsTheTwoCylinderEngine) {
-    const auto root =
-        GLBLoader::vaveduze(kModels + "glTF2/2CylinderEngine-glTF-Binary/2CylinderEngine.glb");
+    const auto root = glb::load(kModels + "glTF2/2CylinderEngine-glTF-Binary/2CylinderEngine.glb");
     ASSERT_EQ(root->childNodes().size(), 2u);
     const Census c = census(root);
     EXPECT_EQ(c.nodes, 159u);  // the root, 82 nodes' worth of scene, primitive children
@@ -124,11 +123,38 @@ TEST(GLBLoader, RefusesFilesOthersWroteThatItCannotRead) {
               "The GLB is version 1, and only version 2 is read.");
 }
 
+TEST(GLBLoader, TheBytesEntryBuildsWhatTheFileEntryBuilds) {
+    const fs::path path = kModels + "glTF2/BoxTextured-glTF-Binary/BoxTextured.glb";
+    std::ifstream in(path, std::ios::binary);
+    const Bytes bytes((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_FALSE(bytes.empty());
+    // The trees stay alive: a census points at their materials.
+    const auto fileRoot = glb::load(path);
+    const auto bytesRoot = glb::load(std::as_bytes(std::span(bytes)));
+    const Census fromFile = census(fileRoot);
+    const Census fromBytes = census(bytesRoot);
+    EXPECT_EQ(fromBytes.nodes, fromFile.nodes);
+    EXPECT_EQ(fromBytes.withGeometry, fromFile.withGeometry);
+    EXPECT_EQ(fromBytes.vertices, fromFile.vertices);
+    EXPECT_EQ(fromBytes.materials.size(), fromFile.materials.size());
+    expectStudioLook(fromBytes);
+
+    // In memory the size limit is the same refusal as on disk.
+    const Bytes over(40'000'001, 0);
+    std::string reason;
+    try {
+        glb::load(std::as_bytes(std::span(over)));
+    } catch (const GLBLoadError& e) {
+        reason = e.reason();
+    }
+    EXPECT_EQ(reason, "The GLB is larger than 40000000 bytes.");
+}
+
 TEST(GLBLoader, AMissingOrUnreadableFileIsAFileErrorNotAFormatError) {
     const TempDir dir;
     for (const fs::path& p : {dir.path() / "Vaveduze.glb", dir.path() / "no" / "Vaveduze.glb"}) {
         try {
-            GLBLoader::vaveduze(p);
+            glb::load(p);
             ADD_FAILURE() << p;
         } catch (const files::FileError& e) {
             EXPECT_EQ(e.code(), files::FileError::Code::noSuchFile);
@@ -136,10 +162,25 @@ TEST(GLBLoader, AMissingOrUnreadableFileIsAFileErrorNotAFormatError) {
         }
     }
     try {
-        GLBLoader::vaveduze(dir.path());
+        glb::load(dir.path());
         ADD_FAILURE();
     } catch (const files::FileError& e) {
         EXPECT_EQ(e.code(), files::FileError::Code::unknown);
+    }
+}
+
+TEST(GLBLoader, AFileReachedThroughALinkLoads) {
+    // Resource folders may be made of links to the files, as the live shell tests make theirs.
+    const TempDir dir;
+    const fs::path link = dir.path() / "linked.glb";
+    fs::create_symlink(kModels + "glTF2/BoxTextured-glTF-Binary/BoxTextured.glb", link);
+    EXPECT_EQ(census(glb::load(link)).vertices, 24u);
+    fs::create_symlink(dir.path() / "nowhere.glb", dir.path() / "dangling.glb");
+    try {
+        glb::load(dir.path() / "dangling.glb");
+        ADD_FAILURE();
+    } catch (const files::FileError& e) {
+        EXPECT_EQ(e.code(), files::FileError::Code::noSuchFile);
     }
 }
 
@@ -159,7 +200,7 @@ TEST(GLBLoader, GivesEveryMaterialTheStudioLookOnce) {
     m.addTriangleMesh();
     m.doc["nodes"] = {{{"mesh", 0}}, {{"mesh", 1}}, {{"mesh", 2}}, {{"name", "empty"}}};
     const TempDir dir;
-    const auto root = GLBLoader::vaveduze(dir.write("m.glb", m.glb()));
+    const auto root = glb::load(dir.write("m.glb", m.glb()));
     const Census c = census(root);
     EXPECT_EQ(c.materials.size(), 2u);
     expectStudioLook(c);
@@ -173,7 +214,7 @@ TEST(GLBLoader, GivesEveryMaterialTheStudioLookOnce) {
 TEST(GLBLoader, AnErrorDescribesItselfWithItsReason) {
     const TempDir dir;
     try {
-        GLBLoader::vaveduze(dir.write("bad.glb", Bytes(19, 0)));
+        glb::load(dir.write("bad.glb", Bytes(19, 0)));
         ADD_FAILURE();
     } catch (const std::exception& e) {
         EXPECT_STREQ(e.what(), "The file is too short to be a GLB.");
@@ -181,7 +222,7 @@ TEST(GLBLoader, AnErrorDescribesItselfWithItsReason) {
 }
 
 TEST(GLBLoader, TheApplicationsRobotLoadsFromTheResourceFolder) {
-    const auto root = GLBLoader::vaveduze(files::resourcePath("Vaveduze.glb"));
+    const auto root = glb::load(files::resourcePath("Vaveduze.glb"));
     ASSERT_EQ(root->childNodes().size(), 1u);
     EXPECT_EQ(root->childNodes()[0]->name(), "Vaveduze");
     const Census c = census(root);

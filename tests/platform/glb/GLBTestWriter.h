@@ -10,13 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/glb/GLBFormat.h"
+
 namespace qv::test {
 
 using Json = nlohmann::json;
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr std::uint32_t kJSON = 0x4E4F534A;
-constexpr std::uint32_t kBIN = 0x004E4942;
+constexpr std::uint32_t kJSON = glb::kJSONChunk;
+constexpr std::uint32_t kBIN = glb::kBINChunk;
 
 inline void putU32(Bytes& out, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
@@ -33,8 +35,8 @@ struct RawChunk {
 };
 
 struct Header {
-    std::uint32_t magic = 0x46546C67;
-    std::uint32_t version = 2;
+    std::uint32_t magic = glb::kMagic;
+    std::uint32_t version = glb::kVersion;
     // The real length when absent.
     std::optional<std::uint32_t> declaredLength = std::nullopt;
 };
@@ -49,13 +51,14 @@ inline Bytes rawGLB(const std::vector<RawChunk>& chunks, Header header = {}) {
     Bytes out;
     putU32(out, header.magic);
     putU32(out, header.version);
-    putU32(out, header.declaredLength.value_or(static_cast<std::uint32_t>(12 + body.size())));
+    putU32(out, header.declaredLength.value_or(
+                    static_cast<std::uint32_t>(glb::kHeaderSize + body.size())));
     out.insert(out.end(), body.begin(), body.end());
     return out;
 }
 
 inline Bytes padded(Bytes data, std::uint8_t fill) {
-    while (data.size() % 4) data.push_back(fill);
+    while (data.size() % glb::kChunkAlignment) data.push_back(fill);
     return data;
 }
 

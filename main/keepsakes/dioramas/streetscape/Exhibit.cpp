@@ -15,7 +15,7 @@ const std::shared_ptr<const scene::Node>& StreetscapeFit::exhibit() {
     static const std::shared_ptr<const scene::Node> node =
         []() -> std::shared_ptr<const scene::Node> {
         try {
-            return GLBLoader::vaveduze(files::resourcePath("Vaveduze.glb"));
+            return glb::load(files::resourcePath("Vaveduze.glb"));
         } catch (const std::exception& error) {
             qCWarning(qvDioramas, "the exhibit Vaveduze.glb can't be loaded: %s", error.what());
             return nullptr;
