@@ -72,8 +72,4 @@ QLabel* label(const QString& text, const QFont& font, const QColor& colour) {
     return made;
 }
 
-QString qs(std::string_view text) {
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
 }  // namespace qv::bookDrawing

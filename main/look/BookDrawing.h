@@ -7,7 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "main/look/PageFonts.h"
+#include "main/look/Fonts.h"
+#include "main/look/Strings.h"
 #include "platform/graphics/ContinuousCorners.h"
 
 class QLabel;
@@ -18,9 +19,10 @@ namespace qv::bookDrawing {
 
 // The pages' interface font (DejaVu Sans: its digits are of equal width) and the postcards'
 // serif, in design points.
-using pages::systemFont;
+using look::qstring;
+using look::systemFont;
 inline QFont georgia(double points, bool italic = false) {
-    return pages::serifFont(points, italic ? pages::Face::italic : pages::Face::regular);
+    return look::serifFont(points, italic ? look::Face::italic : look::Face::regular);
 }
 
 QColor withAlpha(QColor colour, double alpha);
@@ -43,8 +45,6 @@ void drawSymbol(QPainter& painter, std::string_view name, const QRectF& rect, do
 
 // Draws a text in capitals with letter spacing: the book's eyebrow captions.
 QFont eyebrowFont();
-
-QString qs(std::string_view text);
 
 // A label of plain text (user and gift texts are never read as markup) in a font and colour.
 QLabel* label(const QString& text, const QFont& font, const QColor& colour);

@@ -15,7 +15,7 @@ using namespace bookDrawing;
 namespace {
 
 QString tileTitle(const BookEntry& entry) {
-    return qs(entry.tileTitle());
+    return qstring(entry.tileTitle());
 }
 
 }  // namespace
@@ -31,7 +31,7 @@ BookTile::BookTile(std::shared_ptr<BookEntry> entry, bool selected, bool pinned,
     setCursor(Qt::PointingHandCursor);
     setCheckable(false);
     QStringList label{tileTitle(*entry_), QStringLiteral("miniature")};
-    if (entry_->received) label << QStringLiteral("from ") + qs(entry_->received->from);
+    if (entry_->received) label << QStringLiteral("from ") + qstring(entry_->received->from);
     if (pinned_) label << QStringLiteral("pinned");
     setAccessibleName(label.join(QStringLiteral(", ")));
     if (selected_) setAccessibleDescription(QStringLiteral("selected"));
@@ -115,7 +115,8 @@ void BookTile::paintEvent(QPaintEvent*) {
         painter.drawText(
             QRectF(content.left(), titleRect.bottom() + 2, content.width(), captionHeight - 2),
             Qt::AlignCenter,
-            QFontMetricsF(captionFont).elidedText(qs(*caption_), Qt::ElideRight, content.width()));
+            QFontMetricsF(captionFont)
+                .elidedText(qstring(*caption_), Qt::ElideRight, content.width()));
     }
     if (pinned_) {
         painter.save();
@@ -148,7 +149,7 @@ EmptySlot::EmptySlot(std::int64_t number, std::optional<std::string> label, QWid
     : QWidget(parent), number_(number), label_(std::move(label)) {}
 
 QString EmptySlot::text() const {
-    return label_ ? qs(*label_) : QStringLiteral("No. %1").arg(number_);
+    return label_ ? qstring(*label_) : QStringLiteral("No. %1").arg(number_);
 }
 
 void EmptySlot::paintEvent(QPaintEvent*) {
@@ -191,11 +192,11 @@ NameField::NameField(std::string prompt, Binding<std::string> text, double trail
                      QWidget* parent)
     : QLineEdit(parent), binding_(std::move(text)), trailing_(trailing) {
     setFrame(false);
-    setPlaceholderText(qs(prompt));
+    setPlaceholderText(qstring(prompt));
     setAttribute(Qt::WA_MacShowFocusRect, false);
     setStyleSheet(QStringLiteral("background: transparent;"));
     setTextMargins(0, 0, 0, 0);
-    setText(qs(binding_.get()));
+    setText(qstring(binding_.get()));
     connect(this, &QLineEdit::textEdited, this, [this](const QString& typed) {
         binding_.set(typed.toStdString());
         fit();
@@ -204,7 +205,7 @@ NameField::NameField(std::string prompt, Binding<std::string> text, double trail
 }
 
 void NameField::refresh() {
-    const QString value = qs(binding_.get());
+    const QString value = qstring(binding_.get());
     if (value != text()) setText(value);
     fit();
 }

@@ -8,8 +8,9 @@
 #include <QPainter>
 #include <QTimer>
 
-#include "main/pages/BookControls.h"
 #include "main/look/BookDrawing.h"
+#include "main/look/Strings.h"
+#include "main/pages/BookControls.h"
 #include "main/pages/BookPages.h"
 
 namespace qv {
@@ -316,7 +317,7 @@ QWidget* BookSpread::nameRow() {
     line->setContentsMargins(0, 6, 0, 13);
     line->setSpacing(10);
     const QString name =
-        book_->showsReceived() ? QStringLiteral("Received gifts") : qs(book_->inputs().album);
+        book_->showsReceived() ? QStringLiteral("Received gifts") : qstring(book_->inputs().album);
     QLabel* count = label(countText(), systemFont(12, QFont::DemiBold), BookStyle::teal);
     count->setObjectName(QStringLiteral("count"));
     count->setFixedWidth(count->sizeHint().width());
@@ -407,7 +408,7 @@ QWidget* BookSpread::cell(const BookView::Cell& c) {
             auto* tile = new CellTile(entry, selected, book.inputs().pinned.contains(entry->id),
                                       caption, [this, entry] { book_->pick(*entry); });
             tile->menu = [this, c](QWidget* parent) { return cellMenu(c, parent); };
-            tile->setObjectName(QString::fromStdString(c.id()));
+            tile->setObjectName(look::qstring(c.id()));
             return tile;
         }
         case BookView::Cell::Kind::slot: {
@@ -415,16 +416,17 @@ QWidget* BookSpread::cell(const BookView::Cell& c) {
                 c.number, c.next ? std::optional(book.inputs().nextLabel) : std::nullopt);
             QString name =
                 QStringLiteral("Slot %1 of %2, empty").arg(c.number).arg(book.inputs().total);
-            if (c.next) name += QStringLiteral(". Next keepsake: ") + qs(book.inputs().nextLabel);
+            if (c.next)
+                name += QStringLiteral(". Next keepsake: ") + qstring(book.inputs().nextLabel);
             slot->setAccessibleName(name);
-            slot->setObjectName(QString::fromStdString(c.id()));
+            slot->setObjectName(look::qstring(c.id()));
             return slot;
         }
         case BookView::Cell::Kind::blank:
             break;
     }
     auto* blank = new QWidget;
-    blank->setObjectName(QString::fromStdString(c.id()));
+    blank->setObjectName(look::qstring(c.id()));
     return blank;
 }
 

@@ -16,10 +16,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "main/keepsakes/charms/SceneCharm.h"
+#include "main/look/Strings.h"
 #include "main/pages/DisplayName.h"
 #include "main/pages/MiniatureView.h"
 #include "main/pages/PageTexts.h"
-#include "main/keepsakes/charms/SceneCharm.h"
 #include "platform/imageio/ImageSource.h"
 #include "platform/scene/Camera.h"
 #include "platform/symbols/Symbols.h"
@@ -32,10 +33,6 @@ constexpr double dragThreshold = 4;
 constexpr double smallestCrop = 0.06;
 
 const QColor labelColour(216, 210, 200);
-
-QString qstring(std::string_view text) {
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
 
 std::string trimmedCaption(const QString& text) {
     return std::string(text::trimmed(text.toStdString()));
@@ -149,7 +146,7 @@ PhotoInspector::PhotoInspector(Contents contents, Stage stage, Analysis analysis
     setPalette(darkPalette());
     setAutoFillBackground(true);
     resize(640, 480);
-    setAccessibleName(QString::fromStdString(displayName(photo_)));
+    setAccessibleName(look::qstring(displayName(photo_)));
     setMouseTracking(true);
 
     connect(segments_, &QButtonGroup::idClicked, this, [this](int index) { choose(index); });
@@ -160,14 +157,14 @@ PhotoInspector::PhotoInspector(Contents contents, Stage stage, Analysis analysis
     if (const auto date = takenDate(photo_.url.filesystemPath()))
         dateLabel_->setText(QStringLiteral("Taken ") + captionDate(*date));
 
-    captionField_->setText(QString::fromStdString(savedCaption_));
+    captionField_->setText(look::qstring(savedCaption_));
     captionField_->setPlaceholderText(QStringLiteral("What do you want to remember? (Private)"));
     captionField_->setToolTip(
         QStringLiteral("Only you see this caption. It is never included in a gift."));
     connect(captionField_, &QLineEdit::textChanged, this, [this] { controlTextDidChange(); });
     connect(saveButton_, &QPushButton::clicked, this, [this] { saveMemory(); });
     connect(addButton_, &QPushButton::clicked, this, [this] { chooseRelated(); });
-    addButton_->setToolTip(qstring(pageTexts::addRelatedTooltip));
+    addButton_->setToolTip(look::qstring(pageTexts::addRelatedTooltip));
 
     if (stage_.sceneRoot) miniature_->cloneLights(*stage_.sceneRoot);
 
@@ -416,14 +413,14 @@ void PhotoInspector::showPreview() {
 
 QString PhotoInspector::statusText() const {
     if (!ordinary()) return QStringLiteral("Prepared demo keepsakes keep their own models.");
-    if (hint_) return QString::fromStdString(*hint_);
+    if (hint_) return look::qstring(*hint_);
     if (isPreviewing_) return QStringLiteral("Shaping the miniature...");
     if (preview_) {
         if (const auto* fit = preview_->origin.get<MeasuredObject>())
-            return QString::fromStdString(fit->title()) +
+            return look::qstring(fit->title()) +
                    QStringLiteral(" measured from the photo. Hidden parts are estimated.");
         if (const auto* charm = preview_->origin.get<SceneCharm>())
-            return QString::fromStdString(charm->title()) +
+            return look::qstring(charm->title()) +
                    QStringLiteral(" inspired by the scene. No photo pixels.");
     }
     if (pending_.kind() == SubjectChoice::Case::automatic && !preview_)
@@ -543,7 +540,7 @@ void PhotoInspector::controlTextDidChange() {
     const std::string typed = captionField_->text().toStdString();
     if (text::graphemeCount(typed) > captionLimit) {
         // Setting the text calls this again, within the limit.
-        captionField_->setText(QString::fromStdString(text::graphemePrefix(typed, captionLimit)));
+        captionField_->setText(look::qstring(text::graphemePrefix(typed, captionLimit)));
         return;
     }
     refresh(true);
@@ -559,7 +556,7 @@ void PhotoInspector::saveMemory() {
 
 void PhotoInspector::chooseRelated() {
     if (!isVisible()) return;
-    auto* chooser = new QFileDialog(window(), qstring(pageTexts::chooseRelatedMessage));
+    auto* chooser = new QFileDialog(window(), look::qstring(pageTexts::chooseRelatedMessage));
     chooser->setAttribute(Qt::WA_DeleteOnClose);
     chooser->setWindowModality(Qt::WindowModal);
     chooser->setFileMode(QFileDialog::ExistingFiles);
@@ -604,8 +601,8 @@ void PhotoInspector::rebuildRelated() {
             thumbnail = source->thumbnail(96);
         button->setIcon(thumbnail ? QIcon(QPixmap::fromImage(thumbnail->qimage()))
                                   : symbolIcon("photo", 24, QFont::Normal, labelColour));
-        button->setToolTip(qstring(url.lastComponent()));
-        button->setAccessibleName(QStringLiteral("Open ") + QString::fromStdString(fileTitle(url)));
+        button->setToolTip(look::qstring(url.lastComponent()));
+        button->setAccessibleName(QStringLiteral("Open ") + look::qstring(fileTitle(url)));
         const int index = int(i);
         connect(button, &QToolButton::clicked, this, [this, index] { openRelatedPhoto(index); });
         auto* remove = new QAction(QStringLiteral("Remove from Memory"), button);

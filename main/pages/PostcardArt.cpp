@@ -7,7 +7,8 @@
 #include <cmath>
 #include <initializer_list>
 
-#include "main/look/PageFonts.h"
+#include "main/look/Fonts.h"
+#include "main/look/Strings.h"
 #include "platform/graphics/ContinuousCorners.h"
 #include "platform/graphics/DropShadow.h"
 #include "platform/graphics/Filters.h"
@@ -306,7 +307,7 @@ QString PostcardFront::accessibleLabel(CardTheme theme) {
             phrase = "in front of a wash of its own colors";
             break;
     }
-    return QStringLiteral("Postcard picture: the miniature ") + QString::fromUtf8(phrase);
+    return QStringLiteral("Postcard picture: the miniature ") + look::qstring(phrase);
 }
 
 void PostcardFront::drawBackdrop(QPainter& painter, const QRectF& rect,
@@ -425,7 +426,7 @@ void Postmark::draw(QPainter& painter, const QRectF& frame) {
     painter.strokePath(marks, round);
 
     // 8.6 points, drawn at ten times that size and scaled down, since pixel sizes are whole.
-    QFont font = pages::serifFont(86, pages::Face::bold);
+    QFont font = look::serifFont(86, look::Face::bold);
     painter.scale(0.1, 0.1);
     painter.setFont(font);
     painter.setPen(ink);

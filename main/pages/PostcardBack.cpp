@@ -1,7 +1,7 @@
 #include "main/pages/PostcardBack.h"
 
-#include <QFontMetricsF>
 #include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
 #include <QPalette>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -11,7 +11,8 @@
 #include <cmath>
 
 #include "main/core/SubjectPixels.h"
-#include "main/look/PageFonts.h"
+#include "main/look/Fonts.h"
+#include "main/look/Strings.h"
 #include "main/pages/PostcardArt.h"
 #include "platform/graphics/ContinuousCorners.h"
 #include "platform/symbols/Symbols.h"
@@ -42,8 +43,7 @@ QColor giftRed() {
 
 QString MessageSide::message(const Postcard& card) {
     const std::string signOff = card.signOff.value_or("Love");
-    return QString::fromStdString("Dear " + card.to + ",\n" + card.note + "\n" + signOff + ", " +
-                                  card.from);
+    return look::qstring("Dear " + card.to + ",\n" + card.note + "\n" + signOff + ", " + card.from);
 }
 
 void MessageSide::drawAirmail(QPainter& painter, QSizeF size) {
@@ -58,9 +58,9 @@ void MessageSide::drawAirmail(QPainter& painter, QSizeF size) {
 }
 
 QRectF MessageSide::messageArea() {
-    const QFont header = pages::tracked(pages::serifFont(14, pages::Face::bold), 2);
+    const QFont header = look::tracked(look::serifFont(14, look::Face::bold), 2);
     // The header row is as tall as its stamp: the pictogram, the wordmark, the padding.
-    const double stampHeight = 6 + 14 + 1 + QFontMetricsF(pages::systemFont(11)).height() + 6;
+    const double stampHeight = 6 + 14 + 1 + QFontMetricsF(look::systemFont(11)).height() + 6;
     const double row = std::max(QFontMetricsF(header).height(), stampHeight);
     const QRectF paperRect(QPointF(band, band), paper);
     const QRectF content = paperRect.marginsRemoved(inset);
@@ -85,8 +85,8 @@ void MessageSide::draw(QPainter& painter, QPointF origin, const Postcard& card) 
     const QRectF content = paperRect.marginsRemoved(inset);
 
     // The header: "POST CARD" and the stamp turned 9° clockwise.
-    const QFont header = pages::tracked(pages::serifFont(14, pages::Face::bold), 2);
-    const QFont stampFont = pages::systemFont(11, QFont::Bold);
+    const QFont header = look::tracked(look::serifFont(14, look::Face::bold), 2);
+    const QFont stampFont = look::systemFont(11, QFont::Bold);
     const QFontMetricsF stampMetrics(stampFont);
     const QSizeF stamp(std::max(stampMetrics.horizontalAdvance("QUORVEL"), 14.0) + 12,
                        6 + 14 + 1 + stampMetrics.height() + 6);
@@ -116,7 +116,7 @@ void MessageSide::draw(QPainter& painter, QPointF origin, const Postcard& card) 
     const QRectF area = content.adjusted(0, row + stackGap, 0, 0);
     QTextDocument document;
     document.setDocumentMargin(0);
-    document.setDefaultFont(pages::serifFont(19, pages::Face::italic));
+    document.setDefaultFont(look::serifFont(19, look::Face::italic));
     document.setPlainText(message(card));
     QTextOption option(Qt::AlignLeft);
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -183,8 +183,8 @@ QRectF ExportedCutout::pictureRect(QPointF origin) const {
 }
 
 QSizeF ExportedCutout::size() {
-    const double caption = QFontMetricsF(pages::systemFont(11, QFont::DemiBold)).height();
-    const double line = QFontMetricsF(pages::systemFont(11)).height();
+    const double caption = QFontMetricsF(look::systemFont(11, QFont::DemiBold)).height();
+    const double line = QFontMetricsF(look::systemFont(11)).height();
     return {frame, frame + 5 + caption + 5 + line};
 }
 
@@ -204,8 +204,8 @@ void ExportedCutout::draw(QPainter& painter, QPointF origin) const {
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(gfx::continuousRoundedRect(box.adjusted(1, 1, -1, -1), 4));
 
-    const QFont caption = pages::tracked(pages::systemFont(11, QFont::DemiBold), 1.4);
-    const QFont digits = pages::systemFont(11);
+    const QFont caption = look::tracked(look::systemFont(11, QFont::DemiBold), 1.4);
+    const QFont digits = look::systemFont(11);
     double y = box.bottom() + 5;
     painter.setFont(caption);
     painter.setPen(giftRed());

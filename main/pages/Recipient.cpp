@@ -14,7 +14,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "main/look/PageFonts.h"
+#include "main/look/Fonts.h"
+#include "main/look/Strings.h"
 #include "main/pages/PageTexts.h"
 #include "platform/graphics/DropShadow.h"
 #include "platform/graphics/Filters.h"
@@ -32,15 +33,15 @@ constexpr double buttonHeight = 32;
 constexpr double cardShadowRoom = 20;
 
 QFont eyebrowFont() {
-    return pages::tracked(pages::systemFont(13, QFont::DemiBold), 2);
+    return look::tracked(look::systemFont(13, QFont::DemiBold), 2);
 }
 
 QFont titleFont() {
-    return pages::serifFont(33);
+    return look::serifFont(33);
 }
 
 QFont noteFont(QFont::Weight weight = QFont::Normal) {
-    return pages::systemFont(13, weight);
+    return look::systemFont(13, weight);
 }
 
 // The font made smaller, down to `least` of its size, until `text` fits `width`.
@@ -100,7 +101,7 @@ QPushButton* button(QWidget* parent, const QString& text, const char* symbol, bo
     const QColor tint = prominent ? QColor(Qt::white) : giftRed();
     b->setIcon(symbolIcon(symbol, 14, QFont::DemiBold, tint));
     b->setCursor(Qt::PointingHandCursor);
-    b->setFont(pages::systemFont(13, QFont::Medium));
+    b->setFont(look::systemFont(13, QFont::Medium));
     b->setFixedHeight(int(prominent ? buttonHeight : 26));
     const QString red = giftRed().name();
     b->setStyleSheet(
@@ -185,14 +186,13 @@ Recipient::Recipient(std::shared_ptr<GiftSession> session, std::function<bool()>
     save_ = button(this, QStringLiteral("Save gift…"), "square.and.arrow.down", true);
     readNote_ = button(this, QStringLiteral("Read the note"), "arrow.uturn.backward", false);
     anchor_ = new ShareAnchor(session_->sharer(), this);
-    share_->setToolTip(QString::fromUtf8(pageTexts::shareTooltip.data(),
-                                         qsizetype(pageTexts::shareTooltip.size())));
+    share_->setToolTip(look::qstring(pageTexts::shareTooltip));
     // The miniature as one accessible element over its square.
     access_ = new QWidget(this);
     access_->setAttribute(Qt::WA_TransparentForMouseEvents);
     access_->setFocusPolicy(Qt::NoFocus);
     const std::string label = session_->card().title.value_or(session_->card().item.title());
-    access_->setAccessibleName(QString::fromStdString(label));
+    access_->setAccessibleName(look::qstring(label));
 
     connect(flip_, &QPushButton::clicked, this, [this] { gift().flip(reduced()); });
     connect(keep_, &QPushButton::clicked, this, [this] { gift().runAction(); });
@@ -235,14 +235,14 @@ Recipient::~Recipient() {
 QString Recipient::eyebrow() const {
     const Postcard& card = gift().card();
     const bool landed = gift().phase() == GiftSession::Phase::pedestal;
-    return landed ? "A KEEPSAKE FROM " + QString::fromStdString(card.from).toUpper()
-                  : "FOR " + QString::fromStdString(card.to).toUpper();
+    return landed ? "A KEEPSAKE FROM " + look::qstring(card.from).toUpper()
+                  : "FOR " + look::qstring(card.to).toUpper();
 }
 
 QString Recipient::title() const {
     const Postcard& card = gift().card();
     if (gift().phase() != GiftSession::Phase::pedestal) return QStringLiteral("You got a postcard");
-    return QString::fromStdString(card.title.value_or(card.item.title()));
+    return look::qstring(card.title.value_or(card.item.title()));
 }
 
 QString Recipient::footnote() const {

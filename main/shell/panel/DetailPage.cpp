@@ -6,6 +6,7 @@
 #include <QToolButton>
 #include <algorithm>
 
+#include "main/look/Strings.h"
 #include "platform/symbols/Symbols.h"
 
 namespace qv {
@@ -63,7 +64,7 @@ DetailPage::DetailPage(Destination destination, std::string title, QWidget* cont
     QPalette p = titleLabel_->palette();
     p.setColor(QPalette::WindowText, titleColour);
     titleLabel_->setPalette(p);
-    setWindowTitle(QString::fromStdString(title_));
+    setWindowTitle(look::qstring(title_));
     placeTitle();
 }
 
@@ -84,7 +85,7 @@ void DetailPage::placeTitle() {
     titleLabel_->setGeometry(94, 13, w, 18);
     // Middle-elided, as a long file name reads best with its start and end.
     titleLabel_->setText(
-        titleLabel_->fontMetrics().elidedText(QString::fromStdString(title_), Qt::ElideMiddle, w));
+        titleLabel_->fontMetrics().elidedText(look::qstring(title_), Qt::ElideMiddle, w));
 }
 
 void DetailPage::resizeEvent(QResizeEvent*) {

@@ -12,8 +12,8 @@ void ShelfButton::paintEvent(QPaintEvent*) {
     const QRectF bounds = rect();
     paint::fillRoundedRect(painter, bounds, bounds.height() / 2,
                            isDown() ? paint::rgb(37, 23, 16, 0.96) : paint::rgb(69, 40, 27, 0.96));
-    paint::drawCentredText(painter, text(), paint::systemFont(12, paint::Weight::semibold),
-                           Qt::white, bounds.center().x(), bounds.center().y() - 7.5);
+    paint::drawCentredText(painter, text(), look::systemFont(12, QFont::DemiBold), Qt::white,
+                           bounds.center().x(), bounds.center().y() - 7.5);
 }
 
 }  // namespace qv

@@ -1,8 +1,9 @@
 #include <QRadialGradient>
 #include <cmath>
 
-#include "main/shell/stage/HitRegions.h"
 #include "main/look/Painting.h"
+#include "main/look/Strings.h"
+#include "main/shell/stage/HitRegions.h"
 #include "main/shell/stage/StageDrawing.h"
 
 namespace qv {
@@ -10,7 +11,6 @@ namespace qv {
 namespace {
 
 using paint::rgb;
-using paint::Weight;
 
 constexpr double slot = Reveal::slot;
 constexpr double landed = Lift::landed;
@@ -78,8 +78,8 @@ void drawBoard(QPainter& painter, const Shelf& shelf, const Board& board) {
         paint::angledGradient(plate, 10,
                               {rgb(216, 157, 96), rgb(255, 227, 163), rgb(217, 162, 104)}));
     const std::string& text = shelf.hoveredCaption ? *shelf.hoveredCaption : shelf.plaqueText;
-    paint::drawCentredText(painter, paint::cut(paint::qstring(text), 13, 12),
-                           paint::monospacedFont(13, Weight::bold), rgb(85, 51, 25), 0, 38);
+    paint::drawCentredText(painter, paint::cut(look::qstring(text), 13, 12),
+                           look::monospacedFont(13, QFont::Bold), rgb(85, 51, 25), 0, 38);
     painter.restore();
 }
 
@@ -130,12 +130,12 @@ void drawContactShadows(QPainter& painter, const Shelf& shelf, const Board& boar
 }
 
 void drawBadges(QPainter& painter, const Shelf& shelf) {
-    const QFont font = paint::systemFont(12, Weight::semibold);
+    const QFont font = look::systemFont(12, QFont::DemiBold);
     for (const auto& [place, gift] : shelf.giftSlots) {
         const QRectF badge = paint::qrect(gift.badge);
         paint::fillWithShadow(painter, paint::roundedRect(badge, 6), rgb(255, 246, 223),
                               badgeShadow);
-        const QString text = paint::fitWidth(QStringLiteral("From ") + paint::qstring(gift.sender),
+        const QString text = paint::fitWidth(QStringLiteral("From ") + look::qstring(gift.sender),
                                              font, badge.width() - 16);
         paint::drawCentredText(painter, text, font, rgb(142, 57, 39), badge.center().x(),
                                badge.top() + 3);
@@ -144,7 +144,7 @@ void drawBadges(QPainter& painter, const Shelf& shelf) {
 
 void drawControl(QPainter& painter, const QRectF& rect, const QString& title) {
     paint::fillRoundedRect(painter, rect, 13, rgb(69, 40, 27, 0.96));
-    paint::drawCentredText(painter, title, paint::systemFont(13, Weight::semibold), Qt::white,
+    paint::drawCentredText(painter, title, look::systemFont(13, QFont::DemiBold), Qt::white,
                            rect.center().x(), 459);
 }
 
