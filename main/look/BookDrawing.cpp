@@ -26,27 +26,6 @@ QPainterPath continuousRect(const QRectF& r, double left, double right) {
         .simplified();
 }
 
-void fillWithShadow(QPainter& painter, const QPainterPath& path, const QColor& colour, double alpha,
-                    double blur, double dx, double dy) {
-    painter.save();
-    painter.setPen(Qt::NoPen);
-    // A few widening rings of falling opacity stand in for the blur of a small shadow.
-    const int rings = std::max(1, int(blur * 2));
-    for (int i = rings; i >= 1; --i) {
-        QPainterPathStroker stroker;
-        stroker.setWidth(2 * blur * i / rings);
-        stroker.setJoinStyle(Qt::RoundJoin);
-        QPainterPath ring = path.united(stroker.createStroke(path));
-        painter.setBrush(QColor(0, 0, 0, int(255 * alpha / (rings + 1))));
-        painter.drawPath(ring.translated(dx, dy));
-    }
-    painter.setBrush(QColor(0, 0, 0, int(255 * alpha / (rings + 1))));
-    painter.drawPath(path.translated(dx, dy));
-    painter.setBrush(colour);
-    painter.drawPath(path);
-    painter.restore();
-}
-
 void drawSymbol(QPainter& painter, std::string_view name, const QRectF& rect, double points,
                 QFont::Weight weight, const QColor& colour) {
     const QIcon icon = symbolIcon(name, points, weight, colour);

@@ -253,7 +253,7 @@ void PrimaryButton::paintEvent(QPaintEvent*) {
     painter.setOpacity(opacity());
     const QRectF bounds = QRectF(rect()).adjusted(1.5, 0, -1.5, -3);
     const QPainterPath shape = continuousRect(bounds, 10);
-    fillWithShadow(painter, shape, face(), 0.08, 1.5, 0, 2);
+    fillWithShadow(painter, shape, face(), {withAlpha(QColor(0, 0, 0), 0.08), {0, 2}, 1.5});
     QLinearGradient light(bounds.topLeft(), QPointF(bounds.left(), bounds.center().y()));
     light.setColorAt(0, QColor(255, 255, 255, int(255 * 0.19)));
     light.setColorAt(1, Qt::transparent);

@@ -200,7 +200,8 @@ void BookSpread::paintEvent(QPaintEvent*) {
             pages(spread.adjusted(-layer.grow, -layer.grow, layer.grow, layer.grow)
                       .translated(0, layer.down));
         if (first)
-            fillWithShadow(painter, shape, layer.fill, 0.26, 6, 0, 9);
+            fillWithShadow(painter, shape, layer.fill,
+                           {withAlpha(QColor(0, 0, 0), 0.26), {0, 9}, 6});
         else
             painter.fillPath(shape, layer.fill);
         first = false;
@@ -368,7 +369,8 @@ QWidget* BookSpread::shelfPicker() {
             segment->setAccessibleDescription(QStringLiteral("selected"));
             segment->background = [](QPainter& painter, const QRectF& r) {
                 fillWithShadow(painter, continuousRect(r.adjusted(0, 0, 0, -1), 5),
-                               QColor(255, 253, 245), 0.14, 1.5, 0, 1);
+                               QColor(255, 253, 245),
+                               {withAlpha(QColor(0, 0, 0), 0.14), {0, 1}, 1.5});
             };
         }
         connect(segment, &QAbstractButton::clicked, this,
