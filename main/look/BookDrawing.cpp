@@ -8,11 +8,6 @@
 
 namespace qv::bookDrawing {
 
-QColor withAlpha(QColor colour, double alpha) {
-    colour.setAlphaF(float(colour.alphaF() * alpha));
-    return colour;
-}
-
 QPainterPath continuousRect(const QRectF& r, double left, double right) {
     if (left == right) return gfx::continuousRoundedRect(r, left);
     // Each half of the outline from a rounded rectangle of its own radius, overlapping by

@@ -9,6 +9,7 @@
 
 #include "main/look/Fonts.h"
 #include "main/look/Painting.h"
+#include "main/look/Palette.h"
 #include "main/look/Strings.h"
 #include "platform/graphics/ContinuousCorners.h"
 
@@ -24,8 +25,6 @@ using look::systemFont;
 inline QFont georgia(double points, bool italic = false) {
     return look::serifFont(points, italic ? look::Face::italic : look::Face::regular);
 }
-
-QColor withAlpha(QColor colour, double alpha);
 
 // A rectangle whose corners ease into its edges: radius `left` at both left corners, `right`
 // at both right ones.

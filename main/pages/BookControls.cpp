@@ -41,9 +41,9 @@ BookTile::BookTile(std::shared_ptr<BookEntry> entry, bool selected, bool pinned,
 }
 
 std::pair<double, QColor> BookTile::border() const {
-    if (selected_) return {1.6, QColor(180, 73, 52)};
-    if (hovering_) return {1, QColor(180, 73, 52)};
-    return {1, QColor(230, 216, 193)};
+    if (selected_) return {1.6, palette::tileBorderSelected};
+    if (hovering_) return {1, palette::tileBorderSelected};
+    return {1, palette::tileBorder};
 }
 
 void BookTile::drawArt(QPainter& painter, const QRectF& rect, BookEntry& entry) {
@@ -55,7 +55,7 @@ void BookTile::drawArt(QPainter& painter, const QRectF& rect, BookEntry& entry) 
     // The contact shadow under the picture's bottom edge.
     const QRectF contact(picture.center().x() - 34, picture.bottom() - 5.5 + 3, 68, 11);
     QRadialGradient glow(contact.center(), 34);
-    glow.setColorAt(0, QColor(56, 23, 7, int(255 * 0.29)));
+    glow.setColorAt(0, withAlphaByte(palette::tileContactShadow, int(255 * 0.29)));
     glow.setColorAt(1, Qt::transparent);
     painter.save();
     painter.translate(contact.center());
@@ -73,7 +73,7 @@ void BookTile::drawArt(QPainter& painter, const QRectF& rect, BookEntry& entry) 
     {
         QPainter tint(&shadow);
         tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        tint.fillRect(shadow.rect(), QColor(0, 0, 0, int(255 * 0.19)));
+        tint.fillRect(shadow.rect(), withAlphaByte(palette::shadow, int(255 * 0.19)));
     }
     painter.drawImage(picture.translated(1, 3), shadow);
     painter.drawImage(picture, image);
@@ -86,7 +86,7 @@ void BookTile::paintEvent(QPaintEvent*) {
     const QRectF bounds = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const QPainterPath shape = continuousRect(bounds, 8);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(selected_ ? QColor(249, 229, 216) : withAlpha(QColor(241, 230, 203), 0.42));
+    painter.setBrush(selected_ ? palette::tileFillSelected : withAlpha(palette::tileFill, 0.42));
     painter.drawPath(shape);
     const auto [line, colour] = border();
     painter.setPen(QPen(colour, line));
@@ -94,7 +94,7 @@ void BookTile::paintEvent(QPaintEvent*) {
     painter.drawPath(
         continuousRect(bounds.adjusted(line / 2, line / 2, -line / 2, -line / 2), 8 - line / 2));
 
-    const QColor ink = selected_ ? QColor(148, 56, 36) : BookStyle::ink;
+    const QColor ink = selected_ ? palette::tileInkSelected : BookStyle::ink;
     const QRectF content = QRectF(rect()).adjusted(6, 8, -6, -8);
     const QFont titleFont = systemFont(12, QFont::DemiBold);
     const QFont captionFont = georgia(11, true);
@@ -129,7 +129,7 @@ void BookTile::paintEvent(QPaintEvent*) {
     if (selected_) {
         const QRectF badge(width() - 7 - 16, 7, 16, 16);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(173, 70, 51));
+        painter.setBrush(palette::tilePinBadge);
         painter.drawEllipse(badge);
         drawSymbol(painter, "checkmark", badge, 9, QFont::Black, Qt::white);
     }
@@ -158,15 +158,15 @@ void EmptySlot::paintEvent(QPaintEvent*) {
     const QRectF bounds = QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75);
     const QPainterPath shape = continuousRect(bounds, 9);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(withAlpha(QColor(242, 233, 214), 0.34));
+    painter.setBrush(withAlpha(palette::slotFill, 0.34));
     painter.drawPath(shape);
-    QPen dashed(QColor(203, 185, 152), 1.5);
+    QPen dashed(palette::slotDash, 1.5);
     dashed.setDashPattern({4 / 1.5, 3 / 1.5});
     painter.setPen(dashed);
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(shape);
 
-    const QColor colour(130, 110, 81);
+    const QColor colour = palette::slotInk;
     const QRectF content = QRectF(rect()).adjusted(8, 8, -8, -8);
     if (!label_) {
         painter.setFont(georgia(13, true));
@@ -220,7 +220,7 @@ void NameField::fit() {
 void NameField::paintEvent(QPaintEvent* event) {
     QLineEdit::paintEvent(event);
     QPainter painter(this);
-    QPen line(withAlpha(QColor(148, 118, 95), 0.55), 1, Qt::CustomDashLine, Qt::FlatCap);
+    QPen line(withAlpha(palette::nameFieldRule, 0.55), 1, Qt::CustomDashLine, Qt::FlatCap);
     line.setDashPattern({1.5, 2.5});
     painter.setPen(line);
     const double y = height() - 0.5;
@@ -253,16 +253,16 @@ void PrimaryButton::paintEvent(QPaintEvent*) {
     painter.setOpacity(opacity());
     const QRectF bounds = QRectF(rect()).adjusted(1.5, 0, -1.5, -3);
     const QPainterPath shape = continuousRect(bounds, 10);
-    fillWithShadow(painter, shape, face(), {withAlpha(QColor(0, 0, 0), 0.08), {0, 2}, 1.5});
+    fillWithShadow(painter, shape, face(), {withAlpha(palette::shadow, 0.08), {0, 2}, 1.5});
     QLinearGradient light(bounds.topLeft(), QPointF(bounds.left(), bounds.center().y()));
-    light.setColorAt(0, QColor(255, 255, 255, int(255 * 0.19)));
+    light.setColorAt(0, withAlphaByte(palette::highlight, int(255 * 0.19)));
     light.setColorAt(1, Qt::transparent);
     painter.setPen(QPen(QBrush(light), 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(continuousRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), 9.5));
 
     const QFont font = systemFont(14, QFont::DemiBold);
-    const QColor ink(255, 250, 240);
+    const QColor ink = palette::buttonInk;
     const double textWidth = QFontMetricsF(font).horizontalAdvance(text());
     const double symbolWidth = symbol_.empty() ? 0 : 14 + 6;
     const double left = bounds.center().x() - (textWidth + symbolWidth) / 2;

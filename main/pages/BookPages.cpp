@@ -25,8 +25,6 @@ using namespace bookDrawing;
 
 namespace {
 
-const QColor kQuiet(108, 94, 76);
-
 QString counterText(const std::string& note) {
     return QStringLiteral("%1/%2")
         .arg(text::graphemeCount(text::trimmed(note)))
@@ -139,7 +137,7 @@ ComposePage::ComposePage(BookView& book, std::shared_ptr<BookEntry> entry, QWidg
         const std::string typed = note_->toPlainText().toStdString();
         if (typed != noteBinding.get()) noteBinding.set(typed);
     });
-    counter_ = label(QString(), systemFont(11, QFont::Medium), QColor(118, 98, 73));
+    counter_ = label(QString(), systemFont(11, QFont::Medium), palette::bookCounterText);
     counter_->setObjectName(QStringLiteral("counter"));
     noteLayers->addWidget(note_, 0, 0);
     noteLayers->addWidget(counter_, 0, 0, Qt::AlignRight | Qt::AlignBottom);
@@ -199,7 +197,7 @@ void ComposePage::refresh() {
     QPalette palette = counter_->palette();
     palette.setColor(QPalette::WindowText, text::graphemeCount(draft.note) > CardDraft::noteLimit
                                                ? BookStyle::red
-                                               : QColor(118, 98, 73));
+                                               : palette::bookCounterText);
     counter_->setPalette(palette);
     preview_->setEnabled(!problem);
     preview_->setAccessibleDescription(problem ? qstring(*problem)
@@ -340,7 +338,7 @@ QWidget* receivedPage(BookView& book, const std::shared_ptr<BookEntry>& entry) {
     column->addWidget(open);
     column->addSpacing(9 - 13);
     column->addWidget(new SmallIconLabel("checkmark.seal", QStringLiteral("Saved in your book"),
-                                         systemFont(12), kQuiet));
+                                         systemFont(12), palette::bookQuietText));
     return page;
 }
 
@@ -405,7 +403,7 @@ QWidget* emptyPage() {
     column->addWidget(title, 0, Qt::AlignHCenter);
     column->addSpacing(5);
     QLabel* hint = label(QStringLiteral("Choose an inanimate object in a photo to make a gift."),
-                         systemFont(13), kQuiet);
+                         systemFont(13), palette::bookQuietText);
     hint->setWordWrap(true);
     hint->setAlignment(Qt::AlignHCenter);
     column->addWidget(hint);
@@ -417,17 +415,17 @@ QWidget* footnote(const std::optional<std::string>& problem, bool includesPixels
     SmallIconLabel* made = nullptr;
     if (problem) {
         made = new SmallIconLabel("exclamationmark.circle", qstring(*problem), systemFont(12),
-                                  QColor(156, 68, 49));
+                                  palette::bookProblemText);
     } else if (includesPixels) {
         made = new SmallIconLabel("eye",
                                   QStringLiteral("You keep yours. The gift includes the cutout."),
-                                  systemFont(12), QColor(138, 90, 31));
+                                  systemFont(12), palette::bookCutoutNote);
         made->setAccessibleDescription(
             QStringLiteral("People and places in the miniature may be recognizable"));
     } else {
         made = new SmallIconLabel("lock",
                                   QStringLiteral("You keep yours. No photo file or GPS included."),
-                                  systemFont(12), kQuiet);
+                                  systemFont(12), palette::bookQuietText);
     }
     made->setObjectName(QStringLiteral("footnote"));
     made->setMinimumHeight(16);

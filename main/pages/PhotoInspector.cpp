@@ -17,6 +17,7 @@
 #include <cmath>
 
 #include "main/keepsakes/charms/SceneCharm.h"
+#include "main/look/Palette.h"
 #include "main/look/Strings.h"
 #include "main/pages/DisplayName.h"
 #include "main/pages/MiniatureView.h"
@@ -31,8 +32,6 @@ namespace {
 
 constexpr double dragThreshold = 4;
 constexpr double smallestCrop = 0.06;
-
-const QColor labelColour(216, 210, 200);
 
 std::string trimmedCaption(const QString& text) {
     return std::string(text::trimmed(text.toStdString()));
@@ -53,20 +52,20 @@ void setElided(QLabel& label, const QString& text) {
 
 QPalette darkPalette() {
     QPalette p;
-    p.setColor(QPalette::Window, QColor(26, 25, 24));
-    p.setColor(QPalette::WindowText, labelColour);
-    p.setColor(QPalette::Base, QColor(44, 42, 40));
-    p.setColor(QPalette::AlternateBase, QColor(52, 50, 48));
-    p.setColor(QPalette::Text, QColor(236, 232, 226));
-    p.setColor(QPalette::PlaceholderText, QColor(150, 145, 138));
-    p.setColor(QPalette::Button, QColor(58, 56, 53));
-    p.setColor(QPalette::ButtonText, QColor(236, 232, 226));
-    p.setColor(QPalette::Highlight, QColor(36, 92, 84));
+    p.setColor(QPalette::Window, palette::inspectorWindow);
+    p.setColor(QPalette::WindowText, palette::inspectorLabel);
+    p.setColor(QPalette::Base, palette::inspectorField);
+    p.setColor(QPalette::AlternateBase, palette::inspectorFieldAlternate);
+    p.setColor(QPalette::Text, palette::inspectorText);
+    p.setColor(QPalette::PlaceholderText, palette::inspectorPlaceholder);
+    p.setColor(QPalette::Button, palette::inspectorButton);
+    p.setColor(QPalette::ButtonText, palette::inspectorText);
+    p.setColor(QPalette::Highlight, palette::accentTeal);
     p.setColor(QPalette::HighlightedText, Qt::white);
-    p.setColor(QPalette::ToolTipBase, QColor(44, 42, 40));
-    p.setColor(QPalette::ToolTipText, QColor(236, 232, 226));
-    p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(120, 116, 110));
-    p.setColor(QPalette::Disabled, QPalette::Text, QColor(120, 116, 110));
+    p.setColor(QPalette::ToolTipBase, palette::inspectorField);
+    p.setColor(QPalette::ToolTipText, palette::inspectorText);
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, palette::inspectorDisabled);
+    p.setColor(QPalette::Disabled, QPalette::Text, palette::inspectorDisabled);
     return p;
 }
 
@@ -78,7 +77,7 @@ QLabel* smallLabel(QWidget* parent, Qt::Alignment alignment) {
     label->setAlignment(alignment | Qt::AlignVCenter);
     label->setAutoFillBackground(true);
     QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, labelColour);
+    p.setColor(QPalette::WindowText, palette::inspectorLabel);
     label->setPalette(p);
     return label;
 }
@@ -512,7 +511,7 @@ void PhotoInspector::paintEvent(QPaintEvent*) {
         const geo::Point centre = subjectMark(*point, R);
         const QPointF at(centre.x, height() - centre.y);
         painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(QColor(0, 0, 0, 128), 4));
+        painter.setPen(QPen(withAlphaByte(palette::scrim, 128), 4));
         painter.drawEllipse(at, 13.0, 13.0);
         painter.setPen(QPen(Qt::white, 2));
         painter.drawEllipse(at, 13.0, 13.0);
@@ -524,7 +523,7 @@ void PhotoInspector::paintEvent(QPaintEvent*) {
     outside.addRect(toQt(R));
     QPainterPath inside;
     inside.addRect(toQt(*mark));
-    painter.fillPath(outside.subtracted(inside), QColor(0, 0, 0, 115));
+    painter.fillPath(outside.subtracted(inside), withAlphaByte(palette::scrim, 115));
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(Qt::white, 1.5));
     painter.drawRect(toQt(mark->insetBy(0.5, 0.5)));
@@ -599,8 +598,9 @@ void PhotoInspector::rebuildRelated() {
         std::optional<gfx::Image> thumbnail;
         if (const auto source = imageio::ImageSource::open(url.path()))
             thumbnail = source->thumbnail(96);
-        button->setIcon(thumbnail ? QIcon(QPixmap::fromImage(thumbnail->qimage()))
-                                  : symbolIcon("photo", 24, QFont::Normal, labelColour));
+        button->setIcon(thumbnail
+                            ? QIcon(QPixmap::fromImage(thumbnail->qimage()))
+                            : symbolIcon("photo", 24, QFont::Normal, palette::inspectorLabel));
         button->setToolTip(look::qstring(url.lastComponent()));
         button->setAccessibleName(QStringLiteral("Open ") + look::qstring(fileTitle(url)));
         const int index = int(i);

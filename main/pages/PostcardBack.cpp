@@ -12,6 +12,7 @@
 
 #include "main/core/SubjectPixels.h"
 #include "main/look/Fonts.h"
+#include "main/look/Palette.h"
 #include "main/look/Strings.h"
 #include "main/pages/PostcardArt.h"
 #include "platform/graphics/ContinuousCorners.h"
@@ -34,11 +35,11 @@ void drawLine(QPainter& painter, const QString& text, const QFont& font, const Q
 }  // namespace
 
 QColor giftInk() {
-    return srgb(57, 45, 35);
+    return palette::giftInk;
 }
 
 QColor giftRed() {
-    return srgb(167, 57, 37);
+    return palette::giftRed;
 }
 
 QString MessageSide::message(const Postcard& card) {
@@ -51,7 +52,7 @@ void MessageSide::drawAirmail(QPainter& painter, QSizeF size) {
     painter.fillRect(QRectF(QPointF(0, 0), size), Qt::white);
     painter.setRenderHint(QPainter::Antialiasing);
     for (int i = -12; i <= 22; ++i) {
-        painter.setPen(QPen(i % 2 == 0 ? giftRed() : srgb(50, 90, 104), 9));
+        painter.setPen(QPen(i % 2 == 0 ? giftRed() : palette::airmailBlue, 9));
         painter.drawLine(QPointF(22.0 * i, 0), QPointF(22.0 * i + 205, size.height()));
     }
     painter.restore();
@@ -81,7 +82,7 @@ void MessageSide::draw(QPainter& painter, QPointF origin, const Postcard& card) 
         painter.restore();
     }
     const QRectF paperRect(QPointF(band, band), paper);
-    painter.fillRect(paperRect, srgb(255, 252, 242));
+    painter.fillRect(paperRect, palette::messagePaper);
     const QRectF content = paperRect.marginsRemoved(inset);
 
     // The header: "POST CARD" and the stamp turned 9° clockwise.
@@ -142,7 +143,7 @@ void Checkerboard::draw(QPainter& painter, const QRectF& rect) {
     painter.save();
     painter.setClipRect(rect, Qt::IntersectClip);
     painter.fillRect(rect, Qt::white);
-    const QColor grey = QColor::fromRgbF(0.88f, 0.88f, 0.88f);
+    const QColor grey = palette::checkerGrey;
     const int rows = int(std::ceil(rect.height() / 8));
     const int columns = int(std::ceil(rect.width() / 8));
     for (int r = 0; r < rows; ++r)

@@ -6,6 +6,7 @@
 #include <QToolButton>
 #include <algorithm>
 
+#include "main/look/Palette.h"
 #include "main/look/Strings.h"
 #include "platform/symbols/Symbols.h"
 
@@ -18,10 +19,6 @@ QFont headerFont() {
     font.setWeight(QFont::DemiBold);
     return font;
 }
-
-const QColor background(255, 251, 242);
-const QColor tint(36, 92, 84);
-const QColor titleColour(65, 56, 50);
 
 }  // namespace
 
@@ -40,13 +37,13 @@ DetailPage::DetailPage(Destination destination, std::string title, QWidget* cont
         if (std::holds_alternative<Photo>(destination_)) {
             content_->setAutoFillBackground(true);
             QPalette p = content_->palette();
-            p.setColor(QPalette::Window, QColor(26, 25, 24));
+            p.setColor(QPalette::Window, palette::inspectorWindow);
             content_->setPalette(p);
         }
     }
     back_ = new QToolButton(this);
     back_->setText(QStringLiteral("Back"));
-    back_->setIcon(symbolIcon("chevron.left", 14, QFont::DemiBold, tint));
+    back_->setIcon(symbolIcon("chevron.left", 14, QFont::DemiBold, palette::accentTeal));
     back_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     back_->setAutoRaise(true);
     back_->setFont(headerFont());
@@ -62,7 +59,7 @@ DetailPage::DetailPage(Destination destination, std::string title, QWidget* cont
     titleLabel_->setFont(headerFont());
     titleLabel_->setAlignment(Qt::AlignCenter);
     QPalette p = titleLabel_->palette();
-    p.setColor(QPalette::WindowText, titleColour);
+    p.setColor(QPalette::WindowText, palette::detailTitle);
     titleLabel_->setPalette(p);
     setWindowTitle(look::qstring(title_));
     placeTitle();
@@ -97,7 +94,7 @@ void DetailPage::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()), 18, 18);
-    painter.fillPath(path, background);
+    painter.fillPath(path, palette::detailBackground);
 }
 
 geo::Rect DetailPage::fit(geo::Size preferred, const geo::Rect& around, const geo::Rect& in) {

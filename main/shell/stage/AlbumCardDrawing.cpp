@@ -15,26 +15,20 @@ namespace qv {
 namespace {
 
 using paint::qrect;
-using paint::rgb;
 
 // The application's name in a second script, one glyph a line down the left band.
 constexpr const char* wordmark[] = {"ク", "オ", "ル"};
 
-const QColor& muted() {
-    static const QColor colour = rgb(98, 104, 121);
-    return colour;
-}
-
 void drawHeader(QPainter& painter, const AlbumCard& card) {
     const QRectF bounds(0, 0, 756, 400);
     const QPainterPath outline = paint::roundedRect(bounds, 22);
-    painter.fillPath(outline, rgb(254, 253, 251));
+    painter.fillPath(outline, palette::cardPaper);
 
     painter.save();
     painter.setClipPath(outline);
     painter.fillRect(QRectF(0, 0, 111, 400),
                      paint::angledGradient(QRectF(0, 0, 111, 400), 62,
-                                           {rgb(227, 231, 245), rgb(241, 229, 236)}));
+                                           {palette::cardBandTop, palette::cardBandBottom}));
     painter.restore();
 
     const QFont glyphs = look::cjkFont(34, QFont::Medium);
@@ -42,7 +36,7 @@ void drawHeader(QPainter& painter, const AlbumCard& card) {
     for (int i = 0; i < 3; ++i)
         paint::drawCentredText(painter, look::qstring(wordmark[i]), glyphs, ink(), 55, tops[i]);
 
-    paint::fillRoundedRect(painter, QRectF(40, 265, 30, 30), 8, rgb(205, 80, 68));
+    paint::fillRoundedRect(painter, QRectF(40, 265, 30, 30), 8, palette::cardSeal);
     paint::drawCentredText(painter, card.isDemo ? QStringLiteral("旅") : QStringLiteral("写"),
                            look::cjkFont(18, QFont::DemiBold), Qt::white, 55, 268);
 
@@ -50,11 +44,11 @@ void drawHeader(QPainter& painter, const AlbumCard& card) {
                     143, 21);
     paint::drawText(painter,
                     QStringLiteral("Turn personal photos into keepsakes for your desktop."),
-                    look::systemFont(14, QFont::Normal), muted(), 144, 53);
+                    look::systemFont(14, QFont::Normal), palette::cardMuted, 144, 53);
 }
 
 void drawPill(QPainter& painter, const AlbumCard& card) {
-    paint::fillRoundedRect(painter, qrect(HitRegions::cardNamePill), 10, rgb(239, 241, 246));
+    paint::fillRoundedRect(painter, qrect(HitRegions::cardNamePill), 10, palette::cardNamePill);
     const QFont font = look::systemFont(15, QFont::DemiBold);
     const double reserve = card.playing ? 0 : 18;
     const QString name = paint::fitWidth(paint::cut(look::qstring(card.albumName), 15, 14), font,
@@ -102,20 +96,22 @@ void drawFooter(QPainter& painter, const AlbumCard& card) {
                                      .arg(card.completed)
                                      .arg(qsizetype(card.photos.size()));
         paint::drawCentredText(painter, progress, look::systemFont(14, QFont::Medium),
-                               rgb(102, 104, 120), 434, 346);
+                               palette::cardProgress, 434, 346);
         return;
     }
     paint::drawText(painter, QStringLiteral("Use my photos…"),
-                    look::systemFont(14, QFont::DemiBold), rgb(8, 105, 173), 144, 333);
+                    look::systemFont(14, QFont::DemiBold), palette::cardLink, 144, 333);
     paint::drawText(painter, look::qstring(card.descriptionText()),
-                    look::systemFont(13, QFont::Normal), muted(), 144, 354);
+                    look::systemFont(13, QFont::Normal), palette::cardMuted, 144, 354);
     if (card.showsBook) {
-        paint::fillRoundedRect(painter, qrect(HitRegions::cardBookButton), 22, rgb(231, 241, 237));
+        paint::fillRoundedRect(painter, qrect(HitRegions::cardBookButton), 22,
+                               palette::cardBookButton);
         paint::drawCentredText(painter, QStringLiteral("Collection book"),
-                               look::systemFont(14, QFont::DemiBold), rgb(33, 93, 86), 483, 342);
+                               look::systemFont(14, QFont::DemiBold), palette::cardBookButtonText,
+                               483, 342);
     }
     paint::fillRoundedRect(painter, qrect(HitRegions::cardMainButton), 22,
-                           card.hovered ? rgb(8, 94, 159) : rgb(8, 119, 191));
+                           card.hovered ? palette::cardPlayHovered : palette::cardPlay);
     const QString title = card.preparation == AlbumCard::Preparation::playWhenReady()
                               ? QStringLiteral("Starting soon…")
                           : !card.photos.empty() ? QStringLiteral("▶   Play album")
@@ -138,10 +134,10 @@ void AlbumCard::draw(QPainter& painter) const {
         paint::drawCentredText(
             painter,
             QStringLiteral("Select an object in a skipped photo or turn on Include Photo Frames."),
-            look::systemFont(14, QFont::Normal), muted(), 429, 197);
+            look::systemFont(14, QFont::Normal), palette::cardMuted, 429, 197);
     }
     drawPrints(painter, *this);
-    painter.fillRect(QRectF(111, 320, 645, 1), rgb(231, 230, 229));
+    painter.fillRect(QRectF(111, 320, 645, 1), palette::cardDivider);
     drawFooter(painter, *this);
     painter.restore();
 }
