@@ -8,11 +8,6 @@
 
 namespace qv::bookDrawing {
 
-QColor withAlpha(QColor colour, double alpha) {
-    colour.setAlphaF(float(colour.alphaF() * alpha));
-    return colour;
-}
-
 QPainterPath continuousRect(const QRectF& r, double left, double right) {
     if (left == right) return gfx::continuousRoundedRect(r, left);
     // Each half of the outline from a rounded rectangle of its own radius, overlapping by
@@ -24,27 +19,6 @@ QPainterPath continuousRect(const QRectF& r, double left, double right) {
     return gfx::continuousRoundedRect(leftPart, left)
         .united(gfx::continuousRoundedRect(rightPart, right))
         .simplified();
-}
-
-void fillWithShadow(QPainter& painter, const QPainterPath& path, const QColor& colour, double alpha,
-                    double blur, double dx, double dy) {
-    painter.save();
-    painter.setPen(Qt::NoPen);
-    // A few widening rings of falling opacity stand in for the blur of a small shadow.
-    const int rings = std::max(1, int(blur * 2));
-    for (int i = rings; i >= 1; --i) {
-        QPainterPathStroker stroker;
-        stroker.setWidth(2 * blur * i / rings);
-        stroker.setJoinStyle(Qt::RoundJoin);
-        QPainterPath ring = path.united(stroker.createStroke(path));
-        painter.setBrush(QColor(0, 0, 0, int(255 * alpha / (rings + 1))));
-        painter.drawPath(ring.translated(dx, dy));
-    }
-    painter.setBrush(QColor(0, 0, 0, int(255 * alpha / (rings + 1))));
-    painter.drawPath(path.translated(dx, dy));
-    painter.setBrush(colour);
-    painter.drawPath(path);
-    painter.restore();
 }
 
 void drawSymbol(QPainter& painter, std::string_view name, const QRectF& rect, double points,
@@ -70,10 +44,6 @@ QLabel* label(const QString& text, const QFont& font, const QColor& colour) {
     palette.setColor(QPalette::WindowText, colour);
     made->setPalette(palette);
     return made;
-}
-
-QString qs(std::string_view text) {
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
 }  // namespace qv::bookDrawing

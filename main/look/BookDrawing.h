@@ -7,7 +7,10 @@
 #include <string>
 #include <string_view>
 
-#include "main/look/PageFonts.h"
+#include "main/look/Fonts.h"
+#include "main/look/Painting.h"
+#include "main/look/Palette.h"
+#include "main/look/Strings.h"
 #include "platform/graphics/ContinuousCorners.h"
 
 class QLabel;
@@ -18,12 +21,10 @@ namespace qv::bookDrawing {
 
 // The pages' interface font (DejaVu Sans: its digits are of equal width) and the postcards'
 // serif, in design points.
-using pages::systemFont;
+using look::systemFont;
 inline QFont georgia(double points, bool italic = false) {
-    return pages::serifFont(points, italic ? pages::Face::italic : pages::Face::regular);
+    return look::serifFont(points, italic ? look::Face::italic : look::Face::regular);
 }
-
-QColor withAlpha(QColor colour, double alpha);
 
 // A rectangle whose corners ease into its edges: radius `left` at both left corners, `right`
 // at both right ones.
@@ -32,10 +33,8 @@ inline QPainterPath continuousRect(const QRectF& rect, double radius) {
     return gfx::continuousRoundedRect(rect, radius);
 }
 
-// Fills `path` in `colour`, with a shadow of black at `alpha` offset by (dx, dy) beneath and
-// softened over `blur` points.
-void fillWithShadow(QPainter& painter, const QPainterPath& path, const QColor& colour, double alpha,
-                    double blur, double dx, double dy);
+// Shadowed fills are the shell's: the platform's drop shadow, in screen points.
+using paint::fillWithShadow;
 
 // A pictogram `points` high centred in `rect`.
 void drawSymbol(QPainter& painter, std::string_view name, const QRectF& rect, double points,
@@ -44,7 +43,7 @@ void drawSymbol(QPainter& painter, std::string_view name, const QRectF& rect, do
 // Draws a text in capitals with letter spacing: the book's eyebrow captions.
 QFont eyebrowFont();
 
-QString qs(std::string_view text);
+using look::qstring;
 
 // A label of plain text (user and gift texts are never read as markup) in a font and colour.
 QLabel* label(const QString& text, const QFont& font, const QColor& colour);

@@ -1,68 +1,12 @@
 #include "main/look/Painting.h"
 
-#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <cmath>
 
+#include "main/look/Strings.h"
 #include "platform/text/Text.h"
 
 namespace qv::paint {
-
-namespace {
-
-QFont::Weight qtWeight(Weight weight) {
-    switch (weight) {
-        case Weight::regular:
-            return QFont::Normal;
-        case Weight::medium:
-            return QFont::Medium;
-        case Weight::semibold:
-            return QFont::DemiBold;
-        case Weight::bold:
-            return QFont::Bold;
-    }
-    return QFont::Normal;
-}
-
-QFont font(const QString& family, int size, Weight weight) {
-    QFont f(family);
-    f.setPixelSize(size);
-    f.setWeight(qtWeight(weight));
-    // Unhinted outlines measure the same at every scale the stage is shown at.
-    f.setHintingPreference(QFont::PreferNoHinting);
-    f.setStyleStrategy(QFont::PreferAntialias);
-    return f;
-}
-
-QString family(const QStringList& wanted, QFontDatabase::SystemFont fallback) {
-    const QString found = firstFamily(wanted, QFontDatabase::families());
-    return found.isEmpty() ? QFontDatabase::systemFont(fallback).family() : found;
-}
-
-}  // namespace
-
-QString firstFamily(const QStringList& wanted, const QStringList& available) {
-    for (const QString& name : wanted)
-        if (available.contains(name, Qt::CaseInsensitive)) return name;
-    return {};
-}
-
-QFont systemFont(int size, Weight weight) {
-    static const QString name = family({"DejaVu Sans"}, QFontDatabase::GeneralFont);
-    return font(name, size, weight);
-}
-
-QFont monospacedFont(int size, Weight weight) {
-    static const QString name = family({"DejaVu Sans Mono"}, QFontDatabase::FixedFont);
-    return font(name, size, weight);
-}
-
-QFont cjkFont(int size, Weight weight) {
-    static const QString name = family({"WenQuanYi Micro Hei", "Noto Sans CJK JP",
-                                        "Noto Sans CJK SC", "Droid Sans Fallback", "DejaVu Sans"},
-                                       QFontDatabase::GeneralFont);
-    return font(name, size, weight);
-}
 
 double textWidth(const QString& text, const QFont& font) {
     return QFontMetricsF(font).horizontalAdvance(text);
@@ -88,7 +32,7 @@ qsizetype graphemeCount(const QString& text) {
 
 QString graphemePrefix(const QString& text, qsizetype count) {
     if (count <= 0) return {};
-    return QString::fromStdString(text::graphemePrefix(text.toStdString(), std::size_t(count)));
+    return look::qstring(text::graphemePrefix(text.toStdString(), std::size_t(count)));
 }
 
 QString cut(const QString& text, qsizetype limit, qsizetype keep) {
@@ -141,10 +85,6 @@ void fillWithShadow(QPainter& painter, const QPainterPath& path, const QBrush& b
 
 QRectF qrect(const geo::Rect& rect) {
     return {rect.minX(), rect.minY(), rect.width(), rect.height()};
-}
-
-QString qstring(std::string_view utf8) {
-    return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
 }
 
 }  // namespace qv::paint

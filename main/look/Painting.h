@@ -8,30 +8,16 @@
 #include <QPainterPath>
 #include <QRectF>
 #include <QString>
-#include <QStringList>
 #include <initializer_list>
-#include <string_view>
 
+#include "main/look/Fonts.h"
 #include "platform/geometry/Rect.h"
 #include "platform/graphics/DropShadow.h"
 
 // What the custom-drawn layers of the shell (album card, shelf, lifted photo, capsule buttons)
-// share: their fonts, text placed by its line box, cuts by user-perceived characters, rounded
-// fills, angled gradients and shadowed fills. Sizes are in the painter's logical units (design
-// points), so a font of size 14 is 14 units tall whatever device it lands on.
+// share: text placed by its line box, cuts by user-perceived characters, rounded fills, angled
+// gradients and shadowed fills. Sizes are in the painter's logical units (design points).
 namespace qv::paint {
-
-enum class Weight { regular, medium, semibold, bold };
-
-// The first of `wanted` that `available` holds; "" when none does.
-QString firstFamily(const QStringList& wanted, const QStringList& available);
-
-// The system font (DejaVu Sans, else the platform's general font), its monospaced companion
-// (DejaVu Sans Mono, else the platform's fixed font) and a font with the CJK glyphs of the seal
-// and the wordmark (else the system font, leaving glyphs to Qt's fallback).
-QFont systemFont(int size, Weight weight);
-QFont monospacedFont(int size, Weight weight);
-QFont cjkFont(int size, Weight weight);
 
 double textWidth(const QString& text, const QFont& font);
 
@@ -69,7 +55,6 @@ QLinearGradient angledGradient(const QRectF& box, double degrees,
 void fillWithShadow(QPainter& painter, const QPainterPath& path, const QBrush& brush,
                     const gfx::DropShadow& shadow);
 
-QString qstring(std::string_view utf8);
 QRectF qrect(const geo::Rect& rect);
 
 }  // namespace qv::paint

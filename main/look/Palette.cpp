@@ -17,4 +17,9 @@ const QColor& sea() {
     return colour;
 }
 
+QColor withAlpha(QColor colour, double alpha) {
+    colour.setAlphaF(float(colour.alphaF() * alpha));
+    return colour;
+}
+
 }  // namespace qv

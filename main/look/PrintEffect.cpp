@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "main/look/Palette.h"
 #include "platform/geometry/Numeric.h"
 #include "platform/graphics/DropShadow.h"
 #include "platform/graphics/Filters.h"
@@ -17,7 +18,7 @@ namespace {
 constexpr int kStrips = 16;
 
 QColor shadowColor(double alpha) {
-    return QColor::fromRgbF(12 / 255.0f, 13 / 255.0f, 37 / 255.0f, float(alpha));
+    return withAlpha(palette::stageShadow, alpha);
 }
 
 // A target side: the smaller of the bitmap's and ceil(points x per point); 0 when that is not a

@@ -15,6 +15,7 @@
 #include "main/collection/GiftItem.h"
 #include "main/collection/Postcard.h"
 #include "main/collection/SavedDrafts.h"
+#include "main/look/Palette.h"
 #include "platform/files/FileURL.h"
 
 namespace qv {
@@ -51,10 +52,10 @@ using BookEntries = std::vector<std::shared_ptr<BookEntry>>;
 
 // The book's fixed colours and the corner radii of its pages (its drawing: BookDrawing.h).
 struct BookStyle {
-    static inline const QColor ink{52, 46, 40};
-    static inline const QColor brown{134, 101, 73};
-    static inline const QColor teal{54, 99, 94};
-    static inline const QColor red{163, 64, 48};
+    static inline const QColor ink = palette::bookInk;
+    static inline const QColor brown = palette::bookBrown;
+    static inline const QColor teal = palette::bookTeal;
+    static inline const QColor red = palette::bookRed;
     static constexpr double leftRadius = 8;
     static constexpr double rightRadius = 13;
 };

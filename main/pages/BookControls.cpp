@@ -15,7 +15,7 @@ using namespace bookDrawing;
 namespace {
 
 QString tileTitle(const BookEntry& entry) {
-    return qs(entry.tileTitle());
+    return qstring(entry.tileTitle());
 }
 
 }  // namespace
@@ -31,7 +31,7 @@ BookTile::BookTile(std::shared_ptr<BookEntry> entry, bool selected, bool pinned,
     setCursor(Qt::PointingHandCursor);
     setCheckable(false);
     QStringList label{tileTitle(*entry_), QStringLiteral("miniature")};
-    if (entry_->received) label << QStringLiteral("from ") + qs(entry_->received->from);
+    if (entry_->received) label << QStringLiteral("from ") + qstring(entry_->received->from);
     if (pinned_) label << QStringLiteral("pinned");
     setAccessibleName(label.join(QStringLiteral(", ")));
     if (selected_) setAccessibleDescription(QStringLiteral("selected"));
@@ -41,9 +41,9 @@ BookTile::BookTile(std::shared_ptr<BookEntry> entry, bool selected, bool pinned,
 }
 
 std::pair<double, QColor> BookTile::border() const {
-    if (selected_) return {1.6, QColor(180, 73, 52)};
-    if (hovering_) return {1, QColor(180, 73, 52)};
-    return {1, QColor(230, 216, 193)};
+    if (selected_) return {1.6, palette::tileBorderSelected};
+    if (hovering_) return {1, palette::tileBorderSelected};
+    return {1, palette::tileBorder};
 }
 
 void BookTile::drawArt(QPainter& painter, const QRectF& rect, BookEntry& entry) {
@@ -55,7 +55,7 @@ void BookTile::drawArt(QPainter& painter, const QRectF& rect, BookEntry& entry) 
     // The contact shadow under the picture's bottom edge.
     const QRectF contact(picture.center().x() - 34, picture.bottom() - 5.5 + 3, 68, 11);
     QRadialGradient glow(contact.center(), 34);
-    glow.setColorAt(0, QColor(56, 23, 7, int(255 * 0.29)));
+    glow.setColorAt(0, withAlphaByte(palette::tileContactShadow, int(255 * 0.29)));
     glow.setColorAt(1, Qt::transparent);
     painter.save();
     painter.translate(contact.center());
@@ -73,7 +73,7 @@ void BookTile::drawArt(QPainter& painter, const QRectF& rect, BookEntry& entry) 
     {
         QPainter tint(&shadow);
         tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        tint.fillRect(shadow.rect(), QColor(0, 0, 0, int(255 * 0.19)));
+        tint.fillRect(shadow.rect(), withAlphaByte(palette::shadow, int(255 * 0.19)));
     }
     painter.drawImage(picture.translated(1, 3), shadow);
     painter.drawImage(picture, image);
@@ -86,7 +86,7 @@ void BookTile::paintEvent(QPaintEvent*) {
     const QRectF bounds = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const QPainterPath shape = continuousRect(bounds, 8);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(selected_ ? QColor(249, 229, 216) : withAlpha(QColor(241, 230, 203), 0.42));
+    painter.setBrush(selected_ ? palette::tileFillSelected : withAlpha(palette::tileFill, 0.42));
     painter.drawPath(shape);
     const auto [line, colour] = border();
     painter.setPen(QPen(colour, line));
@@ -94,7 +94,7 @@ void BookTile::paintEvent(QPaintEvent*) {
     painter.drawPath(
         continuousRect(bounds.adjusted(line / 2, line / 2, -line / 2, -line / 2), 8 - line / 2));
 
-    const QColor ink = selected_ ? QColor(148, 56, 36) : BookStyle::ink;
+    const QColor ink = selected_ ? palette::tileInkSelected : BookStyle::ink;
     const QRectF content = QRectF(rect()).adjusted(6, 8, -6, -8);
     const QFont titleFont = systemFont(12, QFont::DemiBold);
     const QFont captionFont = georgia(11, true);
@@ -115,7 +115,8 @@ void BookTile::paintEvent(QPaintEvent*) {
         painter.drawText(
             QRectF(content.left(), titleRect.bottom() + 2, content.width(), captionHeight - 2),
             Qt::AlignCenter,
-            QFontMetricsF(captionFont).elidedText(qs(*caption_), Qt::ElideRight, content.width()));
+            QFontMetricsF(captionFont)
+                .elidedText(qstring(*caption_), Qt::ElideRight, content.width()));
     }
     if (pinned_) {
         painter.save();
@@ -128,7 +129,7 @@ void BookTile::paintEvent(QPaintEvent*) {
     if (selected_) {
         const QRectF badge(width() - 7 - 16, 7, 16, 16);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(173, 70, 51));
+        painter.setBrush(palette::tilePinBadge);
         painter.drawEllipse(badge);
         drawSymbol(painter, "checkmark", badge, 9, QFont::Black, Qt::white);
     }
@@ -148,7 +149,7 @@ EmptySlot::EmptySlot(std::int64_t number, std::optional<std::string> label, QWid
     : QWidget(parent), number_(number), label_(std::move(label)) {}
 
 QString EmptySlot::text() const {
-    return label_ ? qs(*label_) : QStringLiteral("No. %1").arg(number_);
+    return label_ ? qstring(*label_) : QStringLiteral("No. %1").arg(number_);
 }
 
 void EmptySlot::paintEvent(QPaintEvent*) {
@@ -157,15 +158,15 @@ void EmptySlot::paintEvent(QPaintEvent*) {
     const QRectF bounds = QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75);
     const QPainterPath shape = continuousRect(bounds, 9);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(withAlpha(QColor(242, 233, 214), 0.34));
+    painter.setBrush(withAlpha(palette::slotFill, 0.34));
     painter.drawPath(shape);
-    QPen dashed(QColor(203, 185, 152), 1.5);
+    QPen dashed(palette::slotDash, 1.5);
     dashed.setDashPattern({4 / 1.5, 3 / 1.5});
     painter.setPen(dashed);
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(shape);
 
-    const QColor colour(130, 110, 81);
+    const QColor colour = palette::slotInk;
     const QRectF content = QRectF(rect()).adjusted(8, 8, -8, -8);
     if (!label_) {
         painter.setFont(georgia(13, true));
@@ -191,11 +192,11 @@ NameField::NameField(std::string prompt, Binding<std::string> text, double trail
                      QWidget* parent)
     : QLineEdit(parent), binding_(std::move(text)), trailing_(trailing) {
     setFrame(false);
-    setPlaceholderText(qs(prompt));
+    setPlaceholderText(qstring(prompt));
     setAttribute(Qt::WA_MacShowFocusRect, false);
     setStyleSheet(QStringLiteral("background: transparent;"));
     setTextMargins(0, 0, 0, 0);
-    setText(qs(binding_.get()));
+    setText(qstring(binding_.get()));
     connect(this, &QLineEdit::textEdited, this, [this](const QString& typed) {
         binding_.set(typed.toStdString());
         fit();
@@ -204,7 +205,7 @@ NameField::NameField(std::string prompt, Binding<std::string> text, double trail
 }
 
 void NameField::refresh() {
-    const QString value = qs(binding_.get());
+    const QString value = qstring(binding_.get());
     if (value != text()) setText(value);
     fit();
 }
@@ -219,7 +220,7 @@ void NameField::fit() {
 void NameField::paintEvent(QPaintEvent* event) {
     QLineEdit::paintEvent(event);
     QPainter painter(this);
-    QPen line(withAlpha(QColor(148, 118, 95), 0.55), 1, Qt::CustomDashLine, Qt::FlatCap);
+    QPen line(withAlpha(palette::nameFieldRule, 0.55), 1, Qt::CustomDashLine, Qt::FlatCap);
     line.setDashPattern({1.5, 2.5});
     painter.setPen(line);
     const double y = height() - 0.5;
@@ -252,16 +253,16 @@ void PrimaryButton::paintEvent(QPaintEvent*) {
     painter.setOpacity(opacity());
     const QRectF bounds = QRectF(rect()).adjusted(1.5, 0, -1.5, -3);
     const QPainterPath shape = continuousRect(bounds, 10);
-    fillWithShadow(painter, shape, face(), 0.08, 1.5, 0, 2);
+    fillWithShadow(painter, shape, face(), {withAlpha(palette::shadow, 0.08), {0, 2}, 1.5});
     QLinearGradient light(bounds.topLeft(), QPointF(bounds.left(), bounds.center().y()));
-    light.setColorAt(0, QColor(255, 255, 255, int(255 * 0.19)));
+    light.setColorAt(0, withAlphaByte(palette::highlight, int(255 * 0.19)));
     light.setColorAt(1, Qt::transparent);
     painter.setPen(QPen(QBrush(light), 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(continuousRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), 9.5));
 
     const QFont font = systemFont(14, QFont::DemiBold);
-    const QColor ink(255, 250, 240);
+    const QColor ink = palette::buttonInk;
     const double textWidth = QFontMetricsF(font).horizontalAdvance(text());
     const double symbolWidth = symbol_.empty() ? 0 : 14 + 6;
     const double left = bounds.center().x() - (textWidth + symbolWidth) / 2;

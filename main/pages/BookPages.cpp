@@ -11,8 +11,8 @@
 #include <QTextLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include "main/pages/BookControls.h"
 #include "main/look/BookDrawing.h"
+#include "main/pages/BookControls.h"
 #include "main/pages/BookPostcard.h"
 #include "main/pages/BookSpread.h"
 #include "main/pages/CardDraft.h"
@@ -24,8 +24,6 @@ namespace qv {
 using namespace bookDrawing;
 
 namespace {
-
-const QColor kQuiet(108, 94, 76);
 
 QString counterText(const std::string& note) {
     return QStringLiteral("%1/%2")
@@ -132,14 +130,14 @@ ComposePage::ComposePage(BookView& book, std::shared_ptr<BookEntry> entry, QWidg
     note_->setFont(georgia(16, true));
     note_->setPlaceholderText(QStringLiteral("Write a short note"));
     note_->setAccessibleName(QStringLiteral("Note, up to %1 characters").arg(CardDraft::noteLimit));
-    note_->setPlainText(qs(book_.itemDraft(*entry_).note));
+    note_->setPlainText(qstring(book_.itemDraft(*entry_).note));
     note->fitLines();
     const Binding<std::string> noteBinding = book_.itemBinding(*entry_, &SavedDrafts::Item::note);
     connect(note_, &QPlainTextEdit::textChanged, this, [this, noteBinding] {
         const std::string typed = note_->toPlainText().toStdString();
         if (typed != noteBinding.get()) noteBinding.set(typed);
     });
-    counter_ = label(QString(), systemFont(11, QFont::Medium), QColor(118, 98, 73));
+    counter_ = label(QString(), systemFont(11, QFont::Medium), palette::bookCounterText);
     counter_->setObjectName(QStringLiteral("counter"));
     noteLayers->addWidget(note_, 0, 0);
     noteLayers->addWidget(counter_, 0, 0, Qt::AlignRight | Qt::AlignBottom);
@@ -191,7 +189,7 @@ void ComposePage::refresh() {
     const auto problem = draft.problem(entry_->item);
     for (NameField* field : {to_, from_, signOff_, title_})
         if (field) field->refresh();
-    if (note_->toPlainText().toStdString() != item.note) note_->setPlainText(qs(item.note));
+    if (note_->toPlainText().toStdString() != item.note) note_->setPlainText(qstring(item.note));
     const CardTheme theme = effectiveTheme(entry_->item, item.theme);
     theme_->setCurrentIndex(theme_->findData(int(theme)));
     static_cast<PostcardPicture*>(picture_)->setTheme(theme);
@@ -199,12 +197,13 @@ void ComposePage::refresh() {
     QPalette palette = counter_->palette();
     palette.setColor(QPalette::WindowText, text::graphemeCount(draft.note) > CardDraft::noteLimit
                                                ? BookStyle::red
-                                               : QColor(118, 98, 73));
+                                               : palette::bookCounterText);
     counter_->setPalette(palette);
     preview_->setEnabled(!problem);
-    preview_->setAccessibleDescription(problem ? qs(*problem)
+    preview_->setAccessibleDescription(problem ? qstring(*problem)
                                                : QStringLiteral("Shows the postcard as ") +
-                                                     qs(draft.to) + QStringLiteral(" will see it"));
+                                                     qstring(draft.to) +
+                                                     QStringLiteral(" will see it"));
     if (footnote_) {
         footnote_->hide();
         footnote_->deleteLater();
@@ -260,7 +259,7 @@ namespace {
 class SkippedRow : public QAbstractButton {
 public:
     SkippedRow(const CollectionStore::SkippedPhoto& photo, SkippedThumbnail::Loader loader)
-        : name_(qs(photo.url.lastComponent())), reason_(qs(photo.reason)) {
+        : name_(qstring(photo.url.lastComponent())), reason_(qstring(photo.reason)) {
         setCursor(Qt::PointingHandCursor);
         setAccessibleName(name_);
         setAccessibleDescription(reason_);
@@ -308,9 +307,10 @@ private:
 namespace bookPages {
 
 QString message(const Postcard& postcard) {
-    return QStringLiteral("Dear ") + qs(postcard.to) + QStringLiteral(",\n") + qs(postcard.note) +
-           QStringLiteral("\n") + qs(postcard.signOff.value_or("Love")) + QStringLiteral(", ") +
-           qs(postcard.from);
+    return QStringLiteral("Dear ") + qstring(postcard.to) + QStringLiteral(",\n") +
+           qstring(postcard.note) + QStringLiteral("\n") +
+           qstring(postcard.signOff.value_or("Love")) + QStringLiteral(", ") +
+           qstring(postcard.from);
 }
 
 QWidget* receivedPage(BookView& book, const std::shared_ptr<BookEntry>& entry) {
@@ -319,26 +319,26 @@ QWidget* receivedPage(BookView& book, const std::shared_ptr<BookEntry>& entry) {
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(13);
-    column->addWidget(bookParts::header(QStringLiteral("A gift from ") + qs(postcard.from),
+    column->addWidget(bookParts::header(QStringLiteral("A gift from ") + qstring(postcard.from),
                                         QStringLiteral("Yours to keep"),
                                         bookParts::actions(book, entry, true)));
     auto* card =
         new ReceivedCard(entry, effectiveTheme(postcard.item, postcard.theme), message(postcard));
-    card->setAccessibleName(QStringLiteral("Note from ") + qs(postcard.from) +
-                            QStringLiteral(": ") + qs(postcard.note));
+    card->setAccessibleName(QStringLiteral("Note from ") + qstring(postcard.from) +
+                            QStringLiteral(": ") + qstring(postcard.note));
     column->addWidget(card);
     column->addStretch(1);
     auto* open = new PrimaryButton(QStringLiteral("Open gift"), "gift");
     open->setAccessibleDescription(QStringLiteral("Opens ") +
-                                   qs(postcard.title.value_or(postcard.item.title())) +
-                                   QStringLiteral(" from ") + qs(postcard.from));
+                                   qstring(postcard.title.value_or(postcard.item.title())) +
+                                   QStringLiteral(" from ") + qstring(postcard.from));
     QObject::connect(open, &QAbstractButton::clicked, open, [&book, postcard] {
         if (book.inputs().openGift) book.inputs().openGift(postcard);
     });
     column->addWidget(open);
     column->addSpacing(9 - 13);
     column->addWidget(new SmallIconLabel("checkmark.seal", QStringLiteral("Saved in your book"),
-                                         systemFont(12), kQuiet));
+                                         systemFont(12), palette::bookQuietText));
     return page;
 }
 
@@ -403,7 +403,7 @@ QWidget* emptyPage() {
     column->addWidget(title, 0, Qt::AlignHCenter);
     column->addSpacing(5);
     QLabel* hint = label(QStringLiteral("Choose an inanimate object in a photo to make a gift."),
-                         systemFont(13), kQuiet);
+                         systemFont(13), palette::bookQuietText);
     hint->setWordWrap(true);
     hint->setAlignment(Qt::AlignHCenter);
     column->addWidget(hint);
@@ -414,18 +414,18 @@ QWidget* emptyPage() {
 QWidget* footnote(const std::optional<std::string>& problem, bool includesPixels) {
     SmallIconLabel* made = nullptr;
     if (problem) {
-        made = new SmallIconLabel("exclamationmark.circle", qs(*problem), systemFont(12),
-                                  QColor(156, 68, 49));
+        made = new SmallIconLabel("exclamationmark.circle", qstring(*problem), systemFont(12),
+                                  palette::bookProblemText);
     } else if (includesPixels) {
         made = new SmallIconLabel("eye",
                                   QStringLiteral("You keep yours. The gift includes the cutout."),
-                                  systemFont(12), QColor(138, 90, 31));
+                                  systemFont(12), palette::bookCutoutNote);
         made->setAccessibleDescription(
             QStringLiteral("People and places in the miniature may be recognizable"));
     } else {
         made = new SmallIconLabel("lock",
                                   QStringLiteral("You keep yours. No photo file or GPS included."),
-                                  systemFont(12), kQuiet);
+                                  systemFont(12), palette::bookQuietText);
     }
     made->setObjectName(QStringLiteral("footnote"));
     made->setMinimumHeight(16);
@@ -438,7 +438,7 @@ namespace bookParts {
 
 QWidget* photoButton(const std::shared_ptr<BookEntry>& entry, QWidget* picture) {
     auto* button = new PhotoButton(entry, picture);
-    button->setAccessibleName(QStringLiteral("View original photo for ") + qs(entry->title));
+    button->setAccessibleName(QStringLiteral("View original photo for ") + qstring(entry->title));
     return button;
 }
 

@@ -3,8 +3,8 @@
 #include <QPainter>
 #include <QTextLayout>
 
-#include "main/pages/BookControls.h"
 #include "main/look/BookDrawing.h"
+#include "main/pages/BookControls.h"
 #include "main/pages/PostcardArt.h"
 
 namespace qv {
@@ -147,7 +147,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF r(rect());
         painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(0, 0, 0, int(255 * 0.65)));
+        painter.setBrush(withAlphaByte(palette::scrim, int(255 * 0.65)));
         painter.drawRoundedRect(r, r.height() / 2, r.height() / 2);
         drawSymbol(painter, "photo", QRectF(9, 0, 12, r.height()), 12, QFont::Medium, Qt::white);
         painter.setFont(systemFont(12, QFont::Medium));

@@ -8,8 +8,9 @@
 #include <QPainter>
 #include <QTimer>
 
-#include "main/pages/BookControls.h"
 #include "main/look/BookDrawing.h"
+#include "main/look/Strings.h"
+#include "main/pages/BookControls.h"
 #include "main/pages/BookPages.h"
 
 namespace qv {
@@ -19,8 +20,6 @@ using namespace bookDrawing;
 namespace {
 
 constexpr double kInsetTop = 17, kInsetSide = 17, kInsetBottom = 21;
-const QColor kPaper(255, 249, 235);
-const QColor kFooterText(131, 105, 72);
 
 // A widget that paints with a function, for the small painted parts of the pages.
 class Painted : public QWidget {
@@ -177,8 +176,8 @@ void BookSpread::paintEvent(QPaintEvent*) {
     // The desk.
     QLinearGradient desk(frame.width() * 0.05, frame.height() * 0.32, frame.width() * 0.95,
                          frame.height() * 0.68);
-    desk.setColorAt(0, QColor(223, 210, 185));
-    desk.setColorAt(1, QColor(201, 187, 163));
+    desk.setColorAt(0, palette::deskLight);
+    desk.setColorAt(1, palette::deskDark);
     painter.fillRect(frame, desk);
 
     // The book block, bottom layer up.
@@ -189,9 +188,13 @@ void BookSpread::paintEvent(QPaintEvent*) {
         double down;
     };
     const Layer layers[] = {
-        {QColor(36, 73, 69), 5, 5},    {QColor(50, 92, 89), 5, 0},    {QColor(0, 0, 0, 138), 0, 8},
-        {QColor(243, 233, 206), 0, 6}, {QColor(201, 183, 159), 0, 4}, {QColor(248, 241, 222), 0, 3},
-        {QColor(0, 0, 0, 133), 0, 1},
+        {palette::bookCover, 5, 5},
+        {palette::bookCoverLip, 5, 0},
+        {withAlphaByte(palette::shadow, 138), 0, 8},
+        {palette::bookPagesBack, 0, 6},
+        {palette::bookPagesShade, 0, 4},
+        {palette::bookPagesFront, 0, 3},
+        {withAlphaByte(palette::shadow, 133), 0, 1},
     };
     bool first = true;
     for (const Layer& layer : layers) {
@@ -199,7 +202,8 @@ void BookSpread::paintEvent(QPaintEvent*) {
             pages(spread.adjusted(-layer.grow, -layer.grow, layer.grow, layer.grow)
                       .translated(0, layer.down));
         if (first)
-            fillWithShadow(painter, shape, layer.fill, 0.26, 6, 0, 9);
+            fillWithShadow(painter, shape, layer.fill,
+                           {withAlpha(palette::shadow, 0.26), {0, 9}, 6});
         else
             painter.fillPath(shape, layer.fill);
         first = false;
@@ -209,15 +213,15 @@ void BookSpread::paintEvent(QPaintEvent*) {
     const QPainterPath outline = pages(spread);
     painter.save();
     painter.setClipPath(outline);
-    painter.fillRect(spread, kPaper);
+    painter.fillRect(spread, palette::bookPaper);
     const QRectF gutter(spread.center().x() - 16, spread.top(), 32, spread.height());
     QLinearGradient fold(gutter.left(), 0, gutter.right(), 0);
     fold.setColorAt(0, Qt::transparent);
-    fold.setColorAt(0.23, QColor(123, 87, 60, int(255 * 0.06)));
-    fold.setColorAt(0.47, QColor(123, 87, 60, int(255 * 0.23)));
-    fold.setColorAt(0.49, QColor(134, 105, 71, int(255 * 0.46)));
-    fold.setColorAt(0.52, QColor(255, 250, 232, int(255 * 0.73)));
-    fold.setColorAt(0.66, QColor(128, 73, 24, int(255 * 0.1)));
+    fold.setColorAt(0.23, withAlphaByte(palette::gutterShade, int(255 * 0.06)));
+    fold.setColorAt(0.47, withAlphaByte(palette::gutterShade, int(255 * 0.23)));
+    fold.setColorAt(0.49, withAlphaByte(palette::gutterCrease, int(255 * 0.46)));
+    fold.setColorAt(0.52, withAlphaByte(palette::gutterLight, int(255 * 0.73)));
+    fold.setColorAt(0.66, withAlphaByte(palette::gutterWarm, int(255 * 0.1)));
     fold.setColorAt(1, Qt::transparent);
     painter.fillRect(gutter, fold);
     painter.restore();
@@ -226,10 +230,10 @@ void BookSpread::paintEvent(QPaintEvent*) {
 QWidget* BookSpread::makeLeftPage() {
     auto* page = new Painted([](QPainter& painter, const QRectF& r) {
         QLinearGradient paper(r.left(), 0, r.right(), 0);
-        paper.setColorAt(0, QColor(245, 237, 217));
-        paper.setColorAt(0.05, QColor(255, 251, 237));
-        paper.setColorAt(0.76, QColor(255, 251, 237));
-        paper.setColorAt(1, QColor(247, 239, 221));
+        paper.setColorAt(0, palette::leftPageEdge);
+        paper.setColorAt(0.05, palette::leftPagePaper);
+        paper.setColorAt(0.76, palette::leftPagePaper);
+        paper.setColorAt(1, palette::leftPageGutter);
         QPainterPath clip = pages(r.adjusted(0, 0, 40, 0));
         painter.fillPath(clip, paper);
     });
@@ -316,7 +320,7 @@ QWidget* BookSpread::nameRow() {
     line->setContentsMargins(0, 6, 0, 13);
     line->setSpacing(10);
     const QString name =
-        book_->showsReceived() ? QStringLiteral("Received gifts") : qs(book_->inputs().album);
+        book_->showsReceived() ? QStringLiteral("Received gifts") : qstring(book_->inputs().album);
     QLabel* count = label(countText(), systemFont(12, QFont::DemiBold), BookStyle::teal);
     count->setObjectName(QStringLiteral("count"));
     count->setFixedWidth(count->sizeHint().width());
@@ -343,8 +347,8 @@ QWidget* BookSpread::nameRow() {
 QWidget* BookSpread::shelfPicker() {
     auto* picker = new Painted([](QPainter& painter, const QRectF& r) {
         const QPainterPath shape = continuousRect(r.adjusted(0.5, 0.5, -0.5, -0.5), 7);
-        painter.fillPath(shape, QColor(61, 45, 9, int(255 * 0.07)));
-        painter.setPen(QPen(QColor(51, 51, 51, int(255 * 0.07)), 1));
+        painter.fillPath(shape, withAlphaByte(palette::pickerWell, int(255 * 0.07)));
+        painter.setPen(QPen(withAlphaByte(palette::pickerEdge, int(255 * 0.07)), 1));
         painter.drawPath(shape);
     });
     picker->setAccessibleName(QStringLiteral("Book section"));
@@ -367,7 +371,8 @@ QWidget* BookSpread::shelfPicker() {
             segment->setAccessibleDescription(QStringLiteral("selected"));
             segment->background = [](QPainter& painter, const QRectF& r) {
                 fillWithShadow(painter, continuousRect(r.adjusted(0, 0, 0, -1), 5),
-                               QColor(255, 253, 245), 0.14, 1.5, 0, 1);
+                               palette::pickerSegment,
+                               {withAlpha(palette::shadow, 0.14), {0, 1}, 1.5});
             };
         }
         connect(segment, &QAbstractButton::clicked, this,
@@ -407,7 +412,7 @@ QWidget* BookSpread::cell(const BookView::Cell& c) {
             auto* tile = new CellTile(entry, selected, book.inputs().pinned.contains(entry->id),
                                       caption, [this, entry] { book_->pick(*entry); });
             tile->menu = [this, c](QWidget* parent) { return cellMenu(c, parent); };
-            tile->setObjectName(QString::fromStdString(c.id()));
+            tile->setObjectName(look::qstring(c.id()));
             return tile;
         }
         case BookView::Cell::Kind::slot: {
@@ -415,16 +420,17 @@ QWidget* BookSpread::cell(const BookView::Cell& c) {
                 c.number, c.next ? std::optional(book.inputs().nextLabel) : std::nullopt);
             QString name =
                 QStringLiteral("Slot %1 of %2, empty").arg(c.number).arg(book.inputs().total);
-            if (c.next) name += QStringLiteral(". Next keepsake: ") + qs(book.inputs().nextLabel);
+            if (c.next)
+                name += QStringLiteral(". Next keepsake: ") + qstring(book.inputs().nextLabel);
             slot->setAccessibleName(name);
-            slot->setObjectName(QString::fromStdString(c.id()));
+            slot->setObjectName(look::qstring(c.id()));
             return slot;
         }
         case BookView::Cell::Kind::blank:
             break;
     }
     auto* blank = new QWidget;
-    blank->setObjectName(QString::fromStdString(c.id()));
+    blank->setObjectName(look::qstring(c.id()));
     return blank;
 }
 
@@ -468,14 +474,14 @@ QWidget* BookSpread::footer() {
         made->setFixedSize(20, 1);
         made->setAutoFillBackground(true);
         QPalette palette = made->palette();
-        palette.setColor(QPalette::Window, QColor(172, 145, 109, int(255 * 0.52)));
+        palette.setColor(QPalette::Window, withAlphaByte(palette::footerRule, int(255 * 0.52)));
         made->setPalette(palette);
         return made;
     };
     line->addWidget(pageButton(-1));
     line->addStretch(1);
     line->addWidget(rule());
-    QLabel* status = label(statusText(), systemFont(12), kFooterText);
+    QLabel* status = label(statusText(), systemFont(12), palette::bookFooterText);
     status->setObjectName(QStringLiteral("status"));
     line->addWidget(status);
     line->addWidget(rule());
@@ -491,7 +497,7 @@ QWidget* BookSpread::pageButton(int step) {
         return placeholder;
     }
     auto* button = new SymbolButton(step < 0 ? "chevron.left" : "chevron.right", 11,
-                                    QFont::DemiBold, kFooterText, QSize(22, 20));
+                                    QFont::DemiBold, palette::bookFooterText, QSize(22, 20));
     const std::int64_t target = book_->page() + step;
     const bool enabled = target >= 0 && target < book_->pageCount();
     button->setEnabled(enabled);
@@ -540,7 +546,7 @@ QWidget* header(const QString& title, const std::optional<QString>& subtitle, QW
     line->addWidget(eyebrow);
     line->addStretch(1);
     if (subtitle) {
-        QLabel* sub = label(*subtitle, georgia(12, true), QColor(156, 68, 49));
+        QLabel* sub = label(*subtitle, georgia(12, true), palette::bookSubtitle);
         sub->setObjectName(QStringLiteral("subtitle"));
         line->addWidget(sub);
     }

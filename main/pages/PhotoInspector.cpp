@@ -16,10 +16,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "main/keepsakes/charms/SceneCharm.h"
+#include "main/look/Palette.h"
+#include "main/look/Strings.h"
 #include "main/pages/DisplayName.h"
 #include "main/pages/MiniatureView.h"
 #include "main/pages/PageTexts.h"
-#include "main/keepsakes/charms/SceneCharm.h"
 #include "platform/imageio/ImageSource.h"
 #include "platform/scene/Camera.h"
 #include "platform/symbols/Symbols.h"
@@ -30,12 +32,6 @@ namespace {
 
 constexpr double dragThreshold = 4;
 constexpr double smallestCrop = 0.06;
-
-const QColor labelColour(216, 210, 200);
-
-QString qstring(std::string_view text) {
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
 
 std::string trimmedCaption(const QString& text) {
     return std::string(text::trimmed(text.toStdString()));
@@ -56,20 +52,20 @@ void setElided(QLabel& label, const QString& text) {
 
 QPalette darkPalette() {
     QPalette p;
-    p.setColor(QPalette::Window, QColor(26, 25, 24));
-    p.setColor(QPalette::WindowText, labelColour);
-    p.setColor(QPalette::Base, QColor(44, 42, 40));
-    p.setColor(QPalette::AlternateBase, QColor(52, 50, 48));
-    p.setColor(QPalette::Text, QColor(236, 232, 226));
-    p.setColor(QPalette::PlaceholderText, QColor(150, 145, 138));
-    p.setColor(QPalette::Button, QColor(58, 56, 53));
-    p.setColor(QPalette::ButtonText, QColor(236, 232, 226));
-    p.setColor(QPalette::Highlight, QColor(36, 92, 84));
+    p.setColor(QPalette::Window, palette::inspectorWindow);
+    p.setColor(QPalette::WindowText, palette::inspectorLabel);
+    p.setColor(QPalette::Base, palette::inspectorField);
+    p.setColor(QPalette::AlternateBase, palette::inspectorFieldAlternate);
+    p.setColor(QPalette::Text, palette::inspectorText);
+    p.setColor(QPalette::PlaceholderText, palette::inspectorPlaceholder);
+    p.setColor(QPalette::Button, palette::inspectorButton);
+    p.setColor(QPalette::ButtonText, palette::inspectorText);
+    p.setColor(QPalette::Highlight, palette::accentTeal);
     p.setColor(QPalette::HighlightedText, Qt::white);
-    p.setColor(QPalette::ToolTipBase, QColor(44, 42, 40));
-    p.setColor(QPalette::ToolTipText, QColor(236, 232, 226));
-    p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(120, 116, 110));
-    p.setColor(QPalette::Disabled, QPalette::Text, QColor(120, 116, 110));
+    p.setColor(QPalette::ToolTipBase, palette::inspectorField);
+    p.setColor(QPalette::ToolTipText, palette::inspectorText);
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, palette::inspectorDisabled);
+    p.setColor(QPalette::Disabled, QPalette::Text, palette::inspectorDisabled);
     return p;
 }
 
@@ -81,7 +77,7 @@ QLabel* smallLabel(QWidget* parent, Qt::Alignment alignment) {
     label->setAlignment(alignment | Qt::AlignVCenter);
     label->setAutoFillBackground(true);
     QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, labelColour);
+    p.setColor(QPalette::WindowText, palette::inspectorLabel);
     label->setPalette(p);
     return label;
 }
@@ -149,7 +145,7 @@ PhotoInspector::PhotoInspector(Contents contents, Stage stage, Analysis analysis
     setPalette(darkPalette());
     setAutoFillBackground(true);
     resize(640, 480);
-    setAccessibleName(QString::fromStdString(displayName(photo_)));
+    setAccessibleName(look::qstring(displayName(photo_)));
     setMouseTracking(true);
 
     connect(segments_, &QButtonGroup::idClicked, this, [this](int index) { choose(index); });
@@ -160,14 +156,14 @@ PhotoInspector::PhotoInspector(Contents contents, Stage stage, Analysis analysis
     if (const auto date = takenDate(photo_.url.filesystemPath()))
         dateLabel_->setText(QStringLiteral("Taken ") + captionDate(*date));
 
-    captionField_->setText(QString::fromStdString(savedCaption_));
+    captionField_->setText(look::qstring(savedCaption_));
     captionField_->setPlaceholderText(QStringLiteral("What do you want to remember? (Private)"));
     captionField_->setToolTip(
         QStringLiteral("Only you see this caption. It is never included in a gift."));
     connect(captionField_, &QLineEdit::textChanged, this, [this] { controlTextDidChange(); });
     connect(saveButton_, &QPushButton::clicked, this, [this] { saveMemory(); });
     connect(addButton_, &QPushButton::clicked, this, [this] { chooseRelated(); });
-    addButton_->setToolTip(qstring(pageTexts::addRelatedTooltip));
+    addButton_->setToolTip(look::qstring(pageTexts::addRelatedTooltip));
 
     if (stage_.sceneRoot) miniature_->cloneLights(*stage_.sceneRoot);
 
@@ -416,14 +412,14 @@ void PhotoInspector::showPreview() {
 
 QString PhotoInspector::statusText() const {
     if (!ordinary()) return QStringLiteral("Prepared demo keepsakes keep their own models.");
-    if (hint_) return QString::fromStdString(*hint_);
+    if (hint_) return look::qstring(*hint_);
     if (isPreviewing_) return QStringLiteral("Shaping the miniature...");
     if (preview_) {
         if (const auto* fit = preview_->origin.get<MeasuredObject>())
-            return QString::fromStdString(fit->title()) +
+            return look::qstring(fit->title()) +
                    QStringLiteral(" measured from the photo. Hidden parts are estimated.");
         if (const auto* charm = preview_->origin.get<SceneCharm>())
-            return QString::fromStdString(charm->title()) +
+            return look::qstring(charm->title()) +
                    QStringLiteral(" inspired by the scene. No photo pixels.");
     }
     if (pending_.kind() == SubjectChoice::Case::automatic && !preview_)
@@ -515,7 +511,7 @@ void PhotoInspector::paintEvent(QPaintEvent*) {
         const geo::Point centre = subjectMark(*point, R);
         const QPointF at(centre.x, height() - centre.y);
         painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(QColor(0, 0, 0, 128), 4));
+        painter.setPen(QPen(withAlphaByte(palette::scrim, 128), 4));
         painter.drawEllipse(at, 13.0, 13.0);
         painter.setPen(QPen(Qt::white, 2));
         painter.drawEllipse(at, 13.0, 13.0);
@@ -527,7 +523,7 @@ void PhotoInspector::paintEvent(QPaintEvent*) {
     outside.addRect(toQt(R));
     QPainterPath inside;
     inside.addRect(toQt(*mark));
-    painter.fillPath(outside.subtracted(inside), QColor(0, 0, 0, 115));
+    painter.fillPath(outside.subtracted(inside), withAlphaByte(palette::scrim, 115));
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(Qt::white, 1.5));
     painter.drawRect(toQt(mark->insetBy(0.5, 0.5)));
@@ -543,7 +539,7 @@ void PhotoInspector::controlTextDidChange() {
     const std::string typed = captionField_->text().toStdString();
     if (text::graphemeCount(typed) > captionLimit) {
         // Setting the text calls this again, within the limit.
-        captionField_->setText(QString::fromStdString(text::graphemePrefix(typed, captionLimit)));
+        captionField_->setText(look::qstring(text::graphemePrefix(typed, captionLimit)));
         return;
     }
     refresh(true);
@@ -559,7 +555,7 @@ void PhotoInspector::saveMemory() {
 
 void PhotoInspector::chooseRelated() {
     if (!isVisible()) return;
-    auto* chooser = new QFileDialog(window(), qstring(pageTexts::chooseRelatedMessage));
+    auto* chooser = new QFileDialog(window(), look::qstring(pageTexts::chooseRelatedMessage));
     chooser->setAttribute(Qt::WA_DeleteOnClose);
     chooser->setWindowModality(Qt::WindowModal);
     chooser->setFileMode(QFileDialog::ExistingFiles);
@@ -602,10 +598,11 @@ void PhotoInspector::rebuildRelated() {
         std::optional<gfx::Image> thumbnail;
         if (const auto source = imageio::ImageSource::open(url.path()))
             thumbnail = source->thumbnail(96);
-        button->setIcon(thumbnail ? QIcon(QPixmap::fromImage(thumbnail->qimage()))
-                                  : symbolIcon("photo", 24, QFont::Normal, labelColour));
-        button->setToolTip(qstring(url.lastComponent()));
-        button->setAccessibleName(QStringLiteral("Open ") + QString::fromStdString(fileTitle(url)));
+        button->setIcon(thumbnail
+                            ? QIcon(QPixmap::fromImage(thumbnail->qimage()))
+                            : symbolIcon("photo", 24, QFont::Normal, palette::inspectorLabel));
+        button->setToolTip(look::qstring(url.lastComponent()));
+        button->setAccessibleName(QStringLiteral("Open ") + look::qstring(fileTitle(url)));
         const int index = int(i);
         connect(button, &QToolButton::clicked, this, [this, index] { openRelatedPhoto(index); });
         auto* remove = new QAction(QStringLiteral("Remove from Memory"), button);

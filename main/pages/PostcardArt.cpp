@@ -7,7 +7,9 @@
 #include <cmath>
 #include <initializer_list>
 
-#include "main/look/PageFonts.h"
+#include "main/look/Fonts.h"
+#include "main/look/Palette.h"
+#include "main/look/Strings.h"
 #include "platform/graphics/ContinuousCorners.h"
 #include "platform/graphics/DropShadow.h"
 #include "platform/graphics/Filters.h"
@@ -43,7 +45,7 @@ QPainterPath range(std::initializer_list<QPointF> ridge) {
 gfx::DropShadow shadowIn(const QPainter& painter, double alpha, QPointF offset, double radius) {
     const QTransform& t = painter.worldTransform();
     const double scale = std::hypot(t.m11(), t.m12());
-    return {QColor::fromRgbF(0, 0, 0, float(alpha)), offset * scale, radius * scale};
+    return {withAlpha(palette::shadow, alpha), offset * scale, radius * scale};
 }
 
 void fill(QPainter& painter, const QPainterPath& path, const QColor& colour) {
@@ -112,21 +114,21 @@ void drawVista(QPainter& painter, QSizeF size) {
     painter.setPen(Qt::NoPen);
 
     QLinearGradient sky(0, 0, 0, 145);
-    sky.setColorAt(0, srgb(239, 185, 160));
-    sky.setColorAt(0.65, srgb(255, 223, 172));
-    sky.setColorAt(1, srgb(246, 188, 131));
+    sky.setColorAt(0, palette::vistaSkyTop);
+    sky.setColorAt(0.65, palette::vistaSkyGlow);
+    sky.setColorAt(1, palette::vistaSkyBottom);
     painter.fillRect(QRectF(0, 0, 310, 145), sky);
 
     QPainterPath sun;
     sun.addEllipse(QRectF(36, 20, 62, 62));
-    fill(painter, sun, srgb(230, 100, 67));
+    fill(painter, sun, palette::vistaSun);
 
     QPainterPath clouds;
     for (const QRectF& streak : {QRectF(0, 37, 59, 3), QRectF(11, 34, 30, 4), QRectF(80, 60, 48, 3),
                                  QRectF(96, 57, 22, 4)})
         clouds.addPath(gfx::continuousRoundedRect(streak, 2));
     clouds.setFillRule(Qt::WindingFill);
-    fill(painter, clouds, srgb(255, 237, 196));
+    fill(painter, clouds, palette::vistaClouds);
 
     fill(painter,
          range({{0, 93},
@@ -144,7 +146,7 @@ void drawVista(QPainter& painter, QSizeF size) {
                 {271, 67},
                 {283, 63},
                 {310, 76}}),
-         srgb(185, 151, 148));
+         palette::vistaFarRidge);
     fill(painter,
          range({{0, 63},
                 {21, 70},
@@ -158,7 +160,7 @@ void drawVista(QPainter& painter, QSizeF size) {
                 {256, 79},
                 {284, 69},
                 {310, 55}}),
-         srgb(102, 122, 128));
+         palette::vistaRidge);
 
     QPainterPath valley;
     valley.moveTo(0, 76);
@@ -168,7 +170,7 @@ void drawVista(QPainter& painter, QSizeF size) {
           QPointF(262, 95), QPointF(310, 76), QPointF(310, 145), QPointF(0, 145)})
         valley.lineTo(p);
     valley.closeSubpath();
-    fill(painter, valley, srgb(69, 94, 104));
+    fill(painter, valley, palette::vistaValley);
 
     fill(painter,
          range({{0, 95},
@@ -180,7 +182,7 @@ void drawVista(QPainter& painter, QSizeF size) {
                 {254, 103},
                 {281, 104},
                 {310, 92}}),
-         srgb(35, 61, 73));
+         palette::vistaNearRidge);
 
     QPainterPath birds;
     const auto bird = [&birds](QPointF from, QPointF c1, QPointF to1, QPointF c2, QPointF to2) {
@@ -191,7 +193,7 @@ void drawVista(QPainter& painter, QSizeF size) {
     bird({93, 23}, {97, 22}, {99, 26}, {100, 21}, {105, 20});
     bird({106, 30}, {109, 29}, {111, 32}, {112, 29}, {115, 28});
     bird({23, 55}, {27, 55}, {28, 58}, {30, 54}, {33, 54});
-    QPen wing(srgb(63, 71, 72), 1.4, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin);
+    QPen wing(palette::vistaBirds, 1.4, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin);
     wing.setMiterLimit(10);
     painter.strokePath(birds, wing);
 
@@ -211,7 +213,7 @@ void drawVista(QPainter& painter, QSizeF size) {
     foreground.lineTo(310, 145);
     foreground.lineTo(0, 145);
     foreground.closeSubpath();
-    fill(painter, foreground, srgb(33, 51, 65));
+    fill(painter, foreground, palette::vistaForeground);
     painter.restore();
 }
 
@@ -219,17 +221,17 @@ void drawLinen(QPainter& painter, QSizeF size) {
     const double w = size.width(), h = size.height();
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillRect(QRectF(0, 0, w, h), srgb(236, 227, 209));
-    painter.strokePath(art::warpThreads(size), QPen(srgb(255, 255, 255, 0.32), 1));
-    painter.strokePath(art::weftThreads(size), QPen(srgb(141, 122, 92, 0.10), 1));
+    painter.fillRect(QRectF(0, 0, w, h), palette::linenCloth);
+    painter.strokePath(art::warpThreads(size), QPen(withAlpha(palette::linenWarp, 0.32), 1));
+    painter.strokePath(art::weftThreads(size), QPen(withAlpha(palette::linenWeft, 0.10), 1));
     // Clear inside 0.4 H, the vignette's colour from there out to 0.62 W and beyond.
     const double outer = 0.62 * w;
     if (outer > 0) {
         QRadialGradient vignette(QPointF(0.5 * w, 0.45 * h), outer);
         const double inner = std::clamp(0.4 * h / outer, 0.0, 1.0);
-        vignette.setColorAt(0, srgb(107, 86, 56, 0));
-        vignette.setColorAt(inner, srgb(107, 86, 56, 0));
-        vignette.setColorAt(1, srgb(107, 86, 56, 0.16));
+        vignette.setColorAt(0, withAlpha(palette::linenVignette, 0));
+        vignette.setColorAt(inner, withAlpha(palette::linenVignette, 0));
+        vignette.setColorAt(1, withAlpha(palette::linenVignette, 0.16));
         vignette.setSpread(QGradient::PadSpread);
         painter.fillRect(QRectF(0, 0, w, h), vignette);
     }
@@ -241,11 +243,11 @@ void drawDesk(QPainter& painter, QSizeF size) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     QLinearGradient wood(0, 0, 0, h);
-    wood.setColorAt(0, srgb(176, 128, 90));
-    wood.setColorAt(1, srgb(139, 93, 59));
+    wood.setColorAt(0, palette::deskWoodLight);
+    wood.setColorAt(1, palette::deskWoodDark);
     painter.fillRect(QRectF(0, 0, w, h), wood);
-    painter.strokePath(art::grainLines(size), QPen(srgb(94, 58, 34, 0.22), 1));
-    painter.fillRect(QRectF(0, 0, w, 0.08 * h), srgb(255, 241, 220, 0.16));
+    painter.strokePath(art::grainLines(size), QPen(withAlpha(palette::deskGrain, 0.22), 1));
+    painter.fillRect(QRectF(0, 0, w, 0.08 * h), withAlpha(palette::deskSheen, 0.16));
     painter.restore();
 }
 
@@ -306,7 +308,7 @@ QString PostcardFront::accessibleLabel(CardTheme theme) {
             phrase = "in front of a wash of its own colors";
             break;
     }
-    return QStringLiteral("Postcard picture: the miniature ") + QString::fromUtf8(phrase);
+    return QStringLiteral("Postcard picture: the miniature ") + look::qstring(phrase);
 }
 
 void PostcardFront::drawBackdrop(QPainter& painter, const QRectF& rect,
@@ -326,7 +328,7 @@ void PostcardFront::drawBackdrop(QPainter& painter, const QRectF& rect,
             drawDesk(painter, size);
             break;
         case CardTheme::photo: {
-            painter.fillRect(QRectF(QPointF(0, 0), size), srgb(241, 228, 207));
+            painter.fillRect(QRectF(QPointF(0, 0), size), palette::washPaper);
             const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
             // The device's pixels under the painter's scale, so the wash stays sharp enough.
             const double scale =
@@ -340,8 +342,8 @@ void PostcardFront::drawBackdrop(QPainter& painter, const QRectF& rect,
                 painter.setOpacity(painter.opacity() / 0.85);
             }
             QLinearGradient light(0, 0, 0, size.height());
-            light.setColorAt(0, srgb(255, 248, 234, 0.35));
-            light.setColorAt(1, srgb(61, 45, 26, 0.12));
+            light.setColorAt(0, withAlpha(palette::washLight, 0.35));
+            light.setColorAt(1, withAlpha(palette::washShade, 0.12));
             painter.fillRect(QRectF(QPointF(0, 0), size), light);
             break;
         }
@@ -362,8 +364,8 @@ void PostcardFront::draw(QPainter& painter, const QRectF& offered, PhotoWashCach
     const QRectF contact(card.center().x() - 0.39 * h, card.bottom() - 0.025 * h - 0.12 * h,
                          0.78 * h, 0.12 * h);
     QRadialGradient shade(contact.center(), 0.4 * h);
-    shade.setColorAt(0, QColor::fromRgbF(0, 0, 0, 0.42f));
-    shade.setColorAt(1, QColor::fromRgbF(0, 0, 0, 0));
+    shade.setColorAt(0, withAlpha(palette::shadow, 0.42));
+    shade.setColorAt(1, withAlpha(palette::shadow, 0));
     painter.setBrush(shade);
     painter.drawEllipse(contact);
     if (!image.isNull() && image.height() > 0) {
@@ -381,8 +383,8 @@ void PostcardPaper::draw(QPainter& painter, const QRectF& paper) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     const auto sheet = [&](QPainter& p) {
-        p.fillRect(paper, srgb(255, 253, 246));
-        p.setPen(QPen(srgb(239, 230, 216), 1));
+        p.fillRect(paper, palette::postcardPaper);
+        p.setPen(QPen(palette::postcardEdge, 1));
         p.setBrush(Qt::NoBrush);
         p.drawRect(paper.adjusted(0.5, 0.5, -0.5, -0.5));
     };
@@ -425,7 +427,7 @@ void Postmark::draw(QPainter& painter, const QRectF& frame) {
     painter.strokePath(marks, round);
 
     // 8.6 points, drawn at ten times that size and scaled down, since pixel sizes are whole.
-    QFont font = pages::serifFont(86, pages::Face::bold);
+    QFont font = look::serifFont(86, look::Face::bold);
     painter.scale(0.1, 0.1);
     painter.setFont(font);
     painter.setPen(ink);

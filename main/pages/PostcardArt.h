@@ -10,6 +10,7 @@
 #include <QTransform>
 
 #include "main/collection/Postcard.h"
+#include "main/look/Palette.h"
 
 // The picture side of a postcard and its two ornaments, drawn with a QPainter in y-down logical
 // units (points). Nothing here keeps state but the photo wash's cache.
@@ -104,7 +105,7 @@ struct PostcardPaper {
 // frame's top-left corner.
 struct Postmark {
     static constexpr double design = 66;
-    static QColor ink() { return srgb(152, 65, 53, 0.92); }
+    static QColor ink() { return withAlpha(palette::postmarkInk, 0.92); }
     static void draw(QPainter& painter, const QRectF& frame);
 };
 

@@ -1,7 +1,7 @@
 #include "main/pages/PostcardBack.h"
 
-#include <QFontMetricsF>
 #include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
 #include <QPalette>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -11,7 +11,9 @@
 #include <cmath>
 
 #include "main/core/SubjectPixels.h"
-#include "main/look/PageFonts.h"
+#include "main/look/Fonts.h"
+#include "main/look/Palette.h"
+#include "main/look/Strings.h"
 #include "main/pages/PostcardArt.h"
 #include "platform/graphics/ContinuousCorners.h"
 #include "platform/symbols/Symbols.h"
@@ -33,17 +35,16 @@ void drawLine(QPainter& painter, const QString& text, const QFont& font, const Q
 }  // namespace
 
 QColor giftInk() {
-    return srgb(57, 45, 35);
+    return palette::giftInk;
 }
 
 QColor giftRed() {
-    return srgb(167, 57, 37);
+    return palette::giftRed;
 }
 
 QString MessageSide::message(const Postcard& card) {
     const std::string signOff = card.signOff.value_or("Love");
-    return QString::fromStdString("Dear " + card.to + ",\n" + card.note + "\n" + signOff + ", " +
-                                  card.from);
+    return look::qstring("Dear " + card.to + ",\n" + card.note + "\n" + signOff + ", " + card.from);
 }
 
 void MessageSide::drawAirmail(QPainter& painter, QSizeF size) {
@@ -51,16 +52,16 @@ void MessageSide::drawAirmail(QPainter& painter, QSizeF size) {
     painter.fillRect(QRectF(QPointF(0, 0), size), Qt::white);
     painter.setRenderHint(QPainter::Antialiasing);
     for (int i = -12; i <= 22; ++i) {
-        painter.setPen(QPen(i % 2 == 0 ? giftRed() : srgb(50, 90, 104), 9));
+        painter.setPen(QPen(i % 2 == 0 ? giftRed() : palette::airmailBlue, 9));
         painter.drawLine(QPointF(22.0 * i, 0), QPointF(22.0 * i + 205, size.height()));
     }
     painter.restore();
 }
 
 QRectF MessageSide::messageArea() {
-    const QFont header = pages::tracked(pages::serifFont(14, pages::Face::bold), 2);
+    const QFont header = look::tracked(look::serifFont(14, look::Face::bold), 2);
     // The header row is as tall as its stamp: the pictogram, the wordmark, the padding.
-    const double stampHeight = 6 + 14 + 1 + QFontMetricsF(pages::systemFont(11)).height() + 6;
+    const double stampHeight = 6 + 14 + 1 + QFontMetricsF(look::systemFont(11)).height() + 6;
     const double row = std::max(QFontMetricsF(header).height(), stampHeight);
     const QRectF paperRect(QPointF(band, band), paper);
     const QRectF content = paperRect.marginsRemoved(inset);
@@ -81,12 +82,12 @@ void MessageSide::draw(QPainter& painter, QPointF origin, const Postcard& card) 
         painter.restore();
     }
     const QRectF paperRect(QPointF(band, band), paper);
-    painter.fillRect(paperRect, srgb(255, 252, 242));
+    painter.fillRect(paperRect, palette::messagePaper);
     const QRectF content = paperRect.marginsRemoved(inset);
 
     // The header: "POST CARD" and the stamp turned 9° clockwise.
-    const QFont header = pages::tracked(pages::serifFont(14, pages::Face::bold), 2);
-    const QFont stampFont = pages::systemFont(11, QFont::Bold);
+    const QFont header = look::tracked(look::serifFont(14, look::Face::bold), 2);
+    const QFont stampFont = look::systemFont(11, QFont::Bold);
     const QFontMetricsF stampMetrics(stampFont);
     const QSizeF stamp(std::max(stampMetrics.horizontalAdvance("QUORVEL"), 14.0) + 12,
                        6 + 14 + 1 + stampMetrics.height() + 6);
@@ -116,7 +117,7 @@ void MessageSide::draw(QPainter& painter, QPointF origin, const Postcard& card) 
     const QRectF area = content.adjusted(0, row + stackGap, 0, 0);
     QTextDocument document;
     document.setDocumentMargin(0);
-    document.setDefaultFont(pages::serifFont(19, pages::Face::italic));
+    document.setDefaultFont(look::serifFont(19, look::Face::italic));
     document.setPlainText(message(card));
     QTextOption option(Qt::AlignLeft);
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -142,7 +143,7 @@ void Checkerboard::draw(QPainter& painter, const QRectF& rect) {
     painter.save();
     painter.setClipRect(rect, Qt::IntersectClip);
     painter.fillRect(rect, Qt::white);
-    const QColor grey = QColor::fromRgbF(0.88f, 0.88f, 0.88f);
+    const QColor grey = palette::checkerGrey;
     const int rows = int(std::ceil(rect.height() / 8));
     const int columns = int(std::ceil(rect.width() / 8));
     for (int r = 0; r < rows; ++r)
@@ -183,8 +184,8 @@ QRectF ExportedCutout::pictureRect(QPointF origin) const {
 }
 
 QSizeF ExportedCutout::size() {
-    const double caption = QFontMetricsF(pages::systemFont(11, QFont::DemiBold)).height();
-    const double line = QFontMetricsF(pages::systemFont(11)).height();
+    const double caption = QFontMetricsF(look::systemFont(11, QFont::DemiBold)).height();
+    const double line = QFontMetricsF(look::systemFont(11)).height();
     return {frame, frame + 5 + caption + 5 + line};
 }
 
@@ -204,8 +205,8 @@ void ExportedCutout::draw(QPainter& painter, QPointF origin) const {
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(gfx::continuousRoundedRect(box.adjusted(1, 1, -1, -1), 4));
 
-    const QFont caption = pages::tracked(pages::systemFont(11, QFont::DemiBold), 1.4);
-    const QFont digits = pages::systemFont(11);
+    const QFont caption = look::tracked(look::systemFont(11, QFont::DemiBold), 1.4);
+    const QFont digits = look::systemFont(11);
     double y = box.bottom() + 5;
     painter.setFont(caption);
     painter.setPen(giftRed());

@@ -14,7 +14,9 @@
 #include <cmath>
 #include <numbers>
 
-#include "main/look/PageFonts.h"
+#include "main/look/Fonts.h"
+#include "main/look/Palette.h"
+#include "main/look/Strings.h"
 #include "main/pages/PageTexts.h"
 #include "platform/graphics/DropShadow.h"
 #include "platform/graphics/Filters.h"
@@ -32,15 +34,15 @@ constexpr double buttonHeight = 32;
 constexpr double cardShadowRoom = 20;
 
 QFont eyebrowFont() {
-    return pages::tracked(pages::systemFont(13, QFont::DemiBold), 2);
+    return look::tracked(look::systemFont(13, QFont::DemiBold), 2);
 }
 
 QFont titleFont() {
-    return pages::serifFont(33);
+    return look::serifFont(33);
 }
 
 QFont noteFont(QFont::Weight weight = QFont::Normal) {
-    return pages::systemFont(13, weight);
+    return look::systemFont(13, weight);
 }
 
 // The font made smaller, down to `least` of its size, until `text` fits `width`.
@@ -100,7 +102,7 @@ QPushButton* button(QWidget* parent, const QString& text, const char* symbol, bo
     const QColor tint = prominent ? QColor(Qt::white) : giftRed();
     b->setIcon(symbolIcon(symbol, 14, QFont::DemiBold, tint));
     b->setCursor(Qt::PointingHandCursor);
-    b->setFont(pages::systemFont(13, QFont::Medium));
+    b->setFont(look::systemFont(13, QFont::Medium));
     b->setFixedHeight(int(prominent ? buttonHeight : 26));
     const QString red = giftRed().name();
     b->setStyleSheet(
@@ -185,14 +187,13 @@ Recipient::Recipient(std::shared_ptr<GiftSession> session, std::function<bool()>
     save_ = button(this, QStringLiteral("Save gift…"), "square.and.arrow.down", true);
     readNote_ = button(this, QStringLiteral("Read the note"), "arrow.uturn.backward", false);
     anchor_ = new ShareAnchor(session_->sharer(), this);
-    share_->setToolTip(QString::fromUtf8(pageTexts::shareTooltip.data(),
-                                         qsizetype(pageTexts::shareTooltip.size())));
+    share_->setToolTip(look::qstring(pageTexts::shareTooltip));
     // The miniature as one accessible element over its square.
     access_ = new QWidget(this);
     access_->setAttribute(Qt::WA_TransparentForMouseEvents);
     access_->setFocusPolicy(Qt::NoFocus);
     const std::string label = session_->card().title.value_or(session_->card().item.title());
-    access_->setAccessibleName(QString::fromStdString(label));
+    access_->setAccessibleName(look::qstring(label));
 
     connect(flip_, &QPushButton::clicked, this, [this] { gift().flip(reduced()); });
     connect(keep_, &QPushButton::clicked, this, [this] { gift().runAction(); });
@@ -235,14 +236,14 @@ Recipient::~Recipient() {
 QString Recipient::eyebrow() const {
     const Postcard& card = gift().card();
     const bool landed = gift().phase() == GiftSession::Phase::pedestal;
-    return landed ? "A KEEPSAKE FROM " + QString::fromStdString(card.from).toUpper()
-                  : "FOR " + QString::fromStdString(card.to).toUpper();
+    return landed ? "A KEEPSAKE FROM " + look::qstring(card.from).toUpper()
+                  : "FOR " + look::qstring(card.to).toUpper();
 }
 
 QString Recipient::title() const {
     const Postcard& card = gift().card();
     if (gift().phase() != GiftSession::Phase::pedestal) return QStringLiteral("You got a postcard");
-    return QString::fromStdString(card.title.value_or(card.item.title()));
+    return look::qstring(card.title.value_or(card.item.title()));
 }
 
 QString Recipient::footnote() const {
@@ -331,7 +332,7 @@ QImage Recipient::cardPicture(double pixelRatio) {
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF at(QPointF(cardShadowRoom, cardShadowRoom), card);
     gfx::drawWithShadow(
-        painter, at, {QColor::fromRgbF(0, 0, 0, 0.16f), QPointF(0, 6), 8}, [&](QPainter& p) {
+        painter, at, {withAlpha(palette::shadow, 0.16), QPointF(0, 6), 8}, [&](QPainter& p) {
             if (front) {
                 p.fillRect(at, Qt::white);
                 PostcardFront{
@@ -353,29 +354,29 @@ void Recipient::paintPedestal(QPainter& painter) const {
     painter.setPen(Qt::NoPen);
     const QPointF c = stageCentre() + QPointF(0, 104);
     const QRectF base(c.x() - 115, c.y() - 23, 230, 46);
-    const QColor brown = srgb(162, 132, 94);
+    const QColor brown = palette::pedestalBrown;
     gfx::drawWithShadow(painter, base.translated(0, 9),
-                        {QColor::fromRgbF(0, 0, 0, 0.24f), {0, 6}, 6}, [&](QPainter& p) {
+                        {withAlpha(palette::shadow, 0.24), {0, 6}, 6}, [&](QPainter& p) {
                             p.setPen(Qt::NoPen);
                             p.setBrush(brown);
                             p.drawEllipse(base.translated(0, 9));
                         });
     QLinearGradient side(base.left(), 0, base.right(), 0);
     side.setColorAt(0, brown);
-    side.setColorAt(0.5, srgb(244, 199, 128));
+    side.setColorAt(0.5, palette::pedestalSide);
     side.setColorAt(1, brown);
     painter.setBrush(side);
     painter.drawEllipse(base.translated(0, 5));
     QLinearGradient top(0, base.top(), 0, base.bottom());
-    top.setColorAt(0, srgb(255, 221, 163));
-    top.setColorAt(1, srgb(200, 138, 73));
+    top.setColorAt(0, palette::pedestalTopLight);
+    top.setColorAt(1, palette::pedestalTopDark);
     painter.setBrush(top);
-    painter.setPen(QPen(srgb(255, 255, 255, 0.7), 1));
+    painter.setPen(QPen(withAlpha(palette::pedestalEdge, 0.7), 1));
     painter.drawEllipse(base);
     // The miniature's contact shadow, softened.
     const double w = 0.8 * gift().model().width;
     const QRectF contact(c.x() - w / 2, c.y() - 7.5, w, 15);
-    blurredEllipse(painter, contact, QColor::fromRgbF(0, 0, 0, 0.29f), 5);
+    blurredEllipse(painter, contact, withAlpha(palette::shadow, 0.29), 5);
     painter.restore();
 }
 
@@ -393,8 +394,8 @@ void Recipient::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     QLinearGradient background(0, 0, width(), height());
-    background.setColorAt(0, srgb(255, 250, 235));
-    background.setColorAt(1, srgb(242, 227, 196));
+    background.setColorAt(0, palette::viewerTop);
+    background.setColorAt(1, palette::viewerBottom);
     painter.fillRect(rect(), background);
     paintTexts(painter);
 

@@ -6,6 +6,8 @@
 #include <QToolButton>
 #include <algorithm>
 
+#include "main/look/Palette.h"
+#include "main/look/Strings.h"
 #include "platform/symbols/Symbols.h"
 
 namespace qv {
@@ -17,10 +19,6 @@ QFont headerFont() {
     font.setWeight(QFont::DemiBold);
     return font;
 }
-
-const QColor background(255, 251, 242);
-const QColor tint(36, 92, 84);
-const QColor titleColour(65, 56, 50);
 
 }  // namespace
 
@@ -39,13 +37,13 @@ DetailPage::DetailPage(Destination destination, std::string title, QWidget* cont
         if (std::holds_alternative<Photo>(destination_)) {
             content_->setAutoFillBackground(true);
             QPalette p = content_->palette();
-            p.setColor(QPalette::Window, QColor(26, 25, 24));
+            p.setColor(QPalette::Window, palette::inspectorWindow);
             content_->setPalette(p);
         }
     }
     back_ = new QToolButton(this);
     back_->setText(QStringLiteral("Back"));
-    back_->setIcon(symbolIcon("chevron.left", 14, QFont::DemiBold, tint));
+    back_->setIcon(symbolIcon("chevron.left", 14, QFont::DemiBold, palette::accentTeal));
     back_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     back_->setAutoRaise(true);
     back_->setFont(headerFont());
@@ -61,9 +59,9 @@ DetailPage::DetailPage(Destination destination, std::string title, QWidget* cont
     titleLabel_->setFont(headerFont());
     titleLabel_->setAlignment(Qt::AlignCenter);
     QPalette p = titleLabel_->palette();
-    p.setColor(QPalette::WindowText, titleColour);
+    p.setColor(QPalette::WindowText, palette::detailTitle);
     titleLabel_->setPalette(p);
-    setWindowTitle(QString::fromStdString(title_));
+    setWindowTitle(look::qstring(title_));
     placeTitle();
 }
 
@@ -84,7 +82,7 @@ void DetailPage::placeTitle() {
     titleLabel_->setGeometry(94, 13, w, 18);
     // Middle-elided, as a long file name reads best with its start and end.
     titleLabel_->setText(
-        titleLabel_->fontMetrics().elidedText(QString::fromStdString(title_), Qt::ElideMiddle, w));
+        titleLabel_->fontMetrics().elidedText(look::qstring(title_), Qt::ElideMiddle, w));
 }
 
 void DetailPage::resizeEvent(QResizeEvent*) {
@@ -96,7 +94,7 @@ void DetailPage::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()), 18, 18);
-    painter.fillPath(path, background);
+    painter.fillPath(path, palette::detailBackground);
 }
 
 geo::Rect DetailPage::fit(geo::Size preferred, const geo::Rect& around, const geo::Rect& in) {

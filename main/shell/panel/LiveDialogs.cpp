@@ -10,17 +10,14 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "main/look/Strings.h"
 #include "main/shell/panel/PresentationPanel.h"
 
 namespace qv {
 namespace {
 
-QString text(const std::string& s) {
-    return QString::fromStdString(s);
-}
-
 QLabel* plainLabel(const std::string& s, QWidget* parent) {
-    auto* label = new QLabel(text(s), parent);
+    auto* label = new QLabel(look::qstring(s), parent);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -53,10 +50,10 @@ QDialog* LiveDialogs::make(const Alert& alert, QWidget* parent) {
     column->addWidget(message);
     if (!alert.informative.empty()) column->addWidget(plainLabel(alert.informative, dialog));
     if (alert.field) {
-        auto* field = new QLineEdit(text(alert.field->text), dialog);
+        auto* field = new QLineEdit(look::qstring(alert.field->text), dialog);
         field->setObjectName(QStringLiteral("alertField"));
-        field->setAccessibleName(text(alert.field->accessibilityLabel));
-        field->setPlaceholderText(text(alert.field->placeholder));
+        field->setAccessibleName(look::qstring(alert.field->accessibilityLabel));
+        field->setPlaceholderText(look::qstring(alert.field->placeholder));
         field->setMinimumSize(int(alert.field->size.width), int(alert.field->size.height));
         column->addWidget(field);
     }
@@ -66,7 +63,7 @@ QDialog* LiveDialogs::make(const Alert& alert, QWidget* parent) {
         alert.buttons.empty() ? std::vector<std::string>{"OK"} : alert.buttons;
     // The first button stands rightmost, as the default.
     for (std::size_t i = buttons.size(); i-- > 0;) {
-        auto* button = new QPushButton(text(buttons[i]), dialog);
+        auto* button = new QPushButton(look::qstring(buttons[i]), dialog);
         button->setDefault(i == 0);
         button->setAutoDefault(i == 0);
         QObject::connect(button, &QPushButton::clicked, dialog,
@@ -134,7 +131,7 @@ void LiveDialogs::saveGiftFile(const std::string& message,
     dialog->setDefaultSuffix(QStringLiteral("quorvel"));
     dialog->selectFile(QStringLiteral("Postcard.quorvel"));
     if (auto* grid = qobject_cast<QGridLayout*>(dialog->layout())) {
-        auto* label = new QLabel(QString::fromStdString(message), dialog);
+        auto* label = new QLabel(look::qstring(message), dialog);
         label->setTextFormat(Qt::PlainText);
         label->setWordWrap(true);
         grid->addWidget(label, grid->rowCount(), 0, 1, grid->columnCount());

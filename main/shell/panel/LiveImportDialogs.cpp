@@ -3,16 +3,13 @@
 #include <QFileDialog>
 #include <QStandardPaths>
 
-#include "main/shell/stage/PlatformTexts.h"
+#include "main/look/Strings.h"
 #include "main/shell/panel/PresentationPanel.h"
 #include "main/shell/panel/SelectionSheet.h"
+#include "main/shell/stage/PlatformTexts.h"
 
 namespace qv {
 namespace {
-
-QString text(std::string_view s) {
-    return QString::fromUtf8(s.data(), qsizetype(s.size()));
-}
 
 std::vector<files::FileURL> urls(const QStringList& paths) {
     std::vector<files::FileURL> out;
@@ -25,7 +22,7 @@ std::vector<files::FileURL> urls(const QStringList& paths) {
 void PhotoFilePicker::present(PresentationPanel& panel,
                               std::function<void(std::vector<files::FileURL>)> onPick) {
     auto* dialog =
-        new QFileDialog(&panel, text(platformTexts::importPhotosTitle),
+        new QFileDialog(&panel, look::qstring(platformTexts::importPhotosTitle),
                         QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFileMode(QFileDialog::ExistingFiles);

@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QWindow>
 
+#include "main/look/Strings.h"
+
 namespace qv {
 namespace {
 
@@ -34,10 +36,10 @@ public:
     QString text(QAccessible::Text t) const override {
         switch (t) {
             case QAccessible::Name:
-                return QString::fromStdString(element_->title);
+                return look::qstring(element_->title);
             case QAccessible::Description:
             case QAccessible::Help:
-                return QString::fromStdString(element_->help);
+                return look::qstring(element_->help);
             default:
                 return {};
         }
@@ -66,8 +68,7 @@ public:
 
     QStringList actionNames() const override {
         QStringList names{pressAction()};
-        for (const Element::Action& action : element_->actions)
-            names << QString::fromStdString(action.name);
+        for (const Element::Action& action : element_->actions) names << look::qstring(action.name);
         return names;
     }
     void doAction(const QString& name) override {

@@ -10,6 +10,7 @@
 #include <QStackedLayout>
 #include <QWindow>
 
+#include "main/look/Strings.h"
 #include "main/shell/panel/PageHolder.h"
 #include "main/shell/panel/Surface.h"
 #include "platform/desktop/LiveDesktop.h"
@@ -29,10 +30,6 @@ PanelScreen panelScreen(const QScreen& screen) {
             system.display};
 }
 
-QString text(const std::string& s) {
-    return QString::fromStdString(s);
-}
-
 // The items of a menu model as toolkit actions under `menu`.
 void fill(QMenu& menu, const std::vector<MenuItem>& items, const MenuState& state,
           const std::function<void(const MenuItem&)>& choose) {
@@ -42,12 +39,12 @@ void fill(QMenu& menu, const std::vector<MenuItem>& items, const MenuState& stat
             continue;
         }
         if (!item.submenu.empty()) {
-            QMenu* sub = menu.addMenu(text(item.title));
+            QMenu* sub = menu.addMenu(look::qstring(item.title));
             fill(*sub, item.submenu, state, choose);
             sub->setEnabled(validateMenuItem(item, state));
             continue;
         }
-        QAction* action = menu.addAction(text(item.title));
+        QAction* action = menu.addAction(look::qstring(item.title));
         action->setCheckable(item.checked);
         action->setChecked(item.checked);
         action->setEnabled(validateMenuItem(item, state));
@@ -119,7 +116,7 @@ QMenu* PresentationPanel::buildMenu(QWidget* parent) const {
     if (!menuState_) return menu;
     const MenuState state = menuState_();
     const MenuModel model = options(state);
-    menu->setTitle(text(model.title));
+    menu->setTitle(look::qstring(model.title));
     fill(*menu, model.items, state, choose_);
     return menu;
 }
@@ -144,7 +141,7 @@ void PresentationPanel::rebuildMenu() {
             for (const MenuItem& item : items) {
                 add(item.submenu);
                 if (!item.key) continue;
-                auto* action = new QAction(text(item.title), this);
+                auto* action = new QAction(look::qstring(item.title), this);
                 action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key(std::toupper(*item.key))));
                 action->setShortcutContext(Qt::WindowShortcut);
                 action->setEnabled(validateMenuItem(item, state));
@@ -213,11 +210,11 @@ void PresentationPanel::focus() {
 }
 
 void PresentationPanel::setTitle(const std::string& title) {
-    setWindowTitle(text(title));
+    setWindowTitle(look::qstring(title));
 }
 
 void PresentationPanel::setToolTip(const std::optional<std::string>& tip) {
-    surface_->setToolTip(tip ? text(*tip) : QString());
+    surface_->setToolTip(tip ? look::qstring(*tip) : QString());
 }
 
 void PresentationPanel::setProgress(const std::optional<std::string>& progress) {

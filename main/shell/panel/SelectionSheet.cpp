@@ -13,6 +13,7 @@
 #include <QThreadPool>
 #include <QVBoxLayout>
 
+#include "main/look/Strings.h"
 #include "main/shell/panel/PresentationPanel.h"
 
 namespace qv {
@@ -23,10 +24,6 @@ constexpr int cellWidth = 144, cellHeight = 150, thumbnailHeight = 116, cellSpac
 constexpr int gridSpacing = 12;
 constexpr int insetTop = 4, insetLeft = 12, insetBottom = 16, insetRight = 12;
 constexpr int headingHeight = 30;
-
-QString text(std::string_view s) {
-    return QString::fromUtf8(s.data(), qsizetype(s.size()));
-}
 
 void useSecondaryColour(QWidget* label) {
     QPalette palette = label->palette();
@@ -117,7 +114,7 @@ public:
             changed_(check_->isChecked());
         };
         check_ = new QCheckBox;
-        const QString name = text(url_.lastComponent());
+        const QString name = look::qstring(url_.lastComponent());
         const int room = cellWidth - check_->sizeHint().width() - 4;
         check_->setText(check_->fontMetrics().elidedText(name, Qt::ElideMiddle, room));
         check_->setToolTip(name);
@@ -158,7 +155,7 @@ SelectionSheet::SelectionSheet(std::vector<files::FileURL> files, std::set<files
     title->setTextFormat(Qt::PlainText);
     stack->addWidget(title);
 
-    auto* note = new QLabel(text(model_.note()));
+    auto* note = new QLabel(look::qstring(model_.note()));
     note->setWordWrap(true);
     note->setTextFormat(Qt::PlainText);
     useSecondaryColour(note);
@@ -173,7 +170,7 @@ SelectionSheet::SelectionSheet(std::vector<files::FileURL> files, std::set<files
     small.setPointSizeF(bold.pointSizeF() * 0.85);
     for (const SelectionModel::Section& section : model_.sections()) {
         if (section.title) {
-            auto* heading = new QLabel(text(*section.title));
+            auto* heading = new QLabel(look::qstring(*section.title));
             heading->setTextFormat(Qt::PlainText);
             heading->setFont(small);
             useSecondaryColour(heading);
@@ -207,7 +204,7 @@ SelectionSheet::SelectionSheet(std::vector<files::FileURL> files, std::set<files
 
     auto* buttons = new QHBoxLayout;
     const auto button = [&](const char* title, void (SelectionSheet::*action)()) {
-        auto* b = new QPushButton(QString::fromUtf8(title));
+        auto* b = new QPushButton(look::qstring(title));
         b->setAutoDefault(false);
         QObject::connect(b, &QPushButton::clicked, this, [this, action] { (this->*action)(); });
         buttons->addWidget(b);
@@ -230,7 +227,7 @@ SelectionSheet::SelectionSheet(std::vector<files::FileURL> files, std::set<files
 SelectionSheet::~SelectionSheet() = default;
 
 void SelectionSheet::update() {
-    count_->setText(text(model_.countText()));
+    count_->setText(look::qstring(model_.countText()));
     confirm_->setEnabled(model_.canConfirm());
     // Return confirms only while there is something to confirm.
     confirm_->setDefault(model_.canConfirm());

@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include "main/look/Painting.h"
+#include "main/look/Palette.h"
 
 namespace qv {
 
@@ -10,10 +11,11 @@ void ShelfButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds = rect();
-    paint::fillRoundedRect(painter, bounds, bounds.height() / 2,
-                           isDown() ? paint::rgb(37, 23, 16, 0.96) : paint::rgb(69, 40, 27, 0.96));
-    paint::drawCentredText(painter, text(), paint::systemFont(12, paint::Weight::semibold),
-                           Qt::white, bounds.center().x(), bounds.center().y() - 7.5);
+    paint::fillRoundedRect(
+        painter, bounds, bounds.height() / 2,
+        isDown() ? withAlpha(palette::capsulePressed, 0.96) : withAlpha(palette::capsule, 0.96));
+    paint::drawCentredText(painter, text(), look::systemFont(12, QFont::DemiBold), Qt::white,
+                           bounds.center().x(), bounds.center().y() - 7.5);
 }
 
 }  // namespace qv

@@ -9,6 +9,7 @@
 #include <QUrl>
 #include <QWheelEvent>
 
+#include "main/look/Strings.h"
 #include "main/shell/panel/ShelfButton.h"
 
 namespace qv {
@@ -82,7 +83,7 @@ void Surface::showProgress(const std::optional<std::string>& text) {
         progress_->hide();
         return;
     }
-    progress_->setText(QStringLiteral("  ") + QString::fromStdString(*text) + QStringLiteral("  "));
+    progress_->setText(QStringLiteral("  ") + look::qstring(*text) + QStringLiteral("  "));
     progress_->adjustSize();
     placeProgress();
     progress_->show();

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "main/look/Painting.h"
+#include "main/look/Palette.h"
 #include "main/shell/stage/StageDrawing.h"
 
 namespace qv {
@@ -9,7 +10,6 @@ namespace qv {
 namespace {
 
 using paint::qrect;
-using paint::rgb;
 
 // The print of a drop, lying in its slot until the figure has grown out of it.
 void drawDroppedPrint(QPainter& painter, const Lift& lift) {
@@ -31,12 +31,12 @@ void drawTrail(QPainter& painter, const Lift& lift) {
     const double k = smoothstep((lift.age - Lift::landed) / 0.16);
     if (!(j > 0) || !(k < 1)) return;
     const QPainterPath trail = lift.path();
-    QPen pen(rgb(255, 255, 255, 0.94 * j * (1 - k)), 4, Qt::CustomDashLine, Qt::RoundCap,
+    QPen pen(withAlpha(palette::liftTrail, 0.94 * j * (1 - k)), 4, Qt::CustomDashLine, Qt::RoundCap,
              Qt::RoundJoin);
     // Qt counts dashes in pen widths.
     pen.setDashPattern({0.1 / 4, 13.0 / 4});
     gfx::drawWithShadow(painter, trail.boundingRect().adjusted(-4, -4, 4, 4),
-                        {rgb(12, 13, 37, 0.8), {0, 1}, 3},
+                        {withAlpha(palette::stageShadow, 0.8), {0, 1}, 3},
                         [&](QPainter& layer) { layer.strokePath(trail, pen); });
 }
 
@@ -103,7 +103,8 @@ void drawPiece(QPainter& painter, const Lift& lift, const Pose& pose) {
         QPainter inner(&layer);
         inner.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
         inner.setWorldTransform(transform * QTransform::fromTranslate(-area.x(), -area.y()));
-        gfx::drawWithShadow(inner, cb, {rgb(21, 19, 42, 0.56 * w), {reach, reach}, blur},
+        gfx::drawWithShadow(inner, cb,
+                            {withAlpha(palette::liftShadow, 0.56 * w), {reach, reach}, blur},
                             [&](QPainter& body) {
                                 if (cutout)
                                     body.drawImage(cb, cutout->texture.qimage());
@@ -111,8 +112,8 @@ void drawPiece(QPainter& painter, const Lift& lift, const Pose& pose) {
                                     body.fillPath(photo.cutout, Qt::white);
                             });
         if (!cutout) {
-            inner.strokePath(photo.cutout, QPen(rgb(255, 255, 255, w), stroke, Qt::SolidLine,
-                                                Qt::RoundCap, Qt::RoundJoin));
+            inner.strokePath(photo.cutout, QPen(withAlpha(palette::liftOutline, w), stroke,
+                                                Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
             drawClippedThumbnail(inner, photo, QRect(QPoint(0, 0), area.size()));
         }
     }

@@ -1,16 +1,15 @@
 #include <QRadialGradient>
 #include <cmath>
 
-#include "main/shell/stage/HitRegions.h"
 #include "main/look/Painting.h"
+#include "main/look/Palette.h"
+#include "main/look/Strings.h"
+#include "main/shell/stage/HitRegions.h"
 #include "main/shell/stage/StageDrawing.h"
 
 namespace qv {
 
 namespace {
-
-using paint::rgb;
-using paint::Weight;
 
 constexpr double slot = Reveal::slot;
 constexpr double landed = Lift::landed;
@@ -26,14 +25,15 @@ struct Board {
           floor(reveal.floor()) {}
 };
 
-const gfx::DropShadow boardShadow{rgb(12, 13, 37, 0.54), {0, 14}, 22};
-const gfx::DropShadow plaqueShadow{rgb(12, 13, 37, 0.44), {0, 2}, 4};
-const gfx::DropShadow badgeShadow{rgb(12, 13, 37, 0.25), {0, 1}, 3};
+const gfx::DropShadow boardShadow{withAlpha(palette::stageShadow, 0.54), {0, 14}, 22};
+const gfx::DropShadow plaqueShadow{withAlpha(palette::stageShadow, 0.44), {0, 2}, 4};
+const gfx::DropShadow badgeShadow{withAlpha(palette::stageShadow, 0.25), {0, 1}, 3};
 
 void drawGrain(QPainter& painter, const QPainterPath& top) {
     painter.save();
     painter.setClipPath(top, Qt::IntersectClip);
-    const QColor dark = rgb(120, 55, 21, 0.14), light = rgb(255, 237, 210, 0.14);
+    const QColor dark = withAlpha(palette::boardGrainDark, 0.14),
+                 light = withAlpha(palette::boardGrainLight, 0.14);
     for (int i = 0; i < 64; ++i) {
         const double y = 1.15 * i - 35;
         QPainterPath stroke(QPointF(-315, y));
@@ -53,10 +53,10 @@ void drawBoard(QPainter& painter, const Shelf& shelf, const Board& board) {
 
     const QRectF front(-313, 1, 626, 52);
     const QPainterPath face = paint::roundedRect(front, 8);
-    paint::fillWithShadow(painter, face, rgb(151, 86, 46), boardShadow);
-    painter.fillPath(
-        face,
-        paint::angledGradient(front, 90, {rgb(210, 135, 73), rgb(188, 115, 60), rgb(140, 73, 43)}));
+    paint::fillWithShadow(painter, face, palette::boardFace, boardShadow);
+    painter.fillPath(face, paint::angledGradient(front, 90,
+                                                 {palette::boardFrontTop, palette::boardFrontMiddle,
+                                                  palette::boardFrontBottom}));
 
     QPainterPath top;
     top.moveTo(-313, 35);
@@ -64,22 +64,22 @@ void drawBoard(QPainter& painter, const Shelf& shelf, const Board& board) {
     top.lineTo(275, -35);
     top.lineTo(313, 35);
     top.closeSubpath();
-    painter.fillPath(
-        top, paint::angledGradient(top.boundingRect(), 90,
-                                   {rgb(197, 129, 73), rgb(240, 180, 115), rgb(255, 218, 153)}));
+    painter.fillPath(top, paint::angledGradient(top.boundingRect(), 90,
+                                                {palette::boardTopBack, palette::boardTopMiddle,
+                                                 palette::boardTopFront}));
     drawGrain(painter, top);
-    paint::fillRoundedRect(painter, QRectF(-311, 34, 622, 2), 1, rgb(255, 229, 189));
+    paint::fillRoundedRect(painter, QRectF(-311, 34, 622, 2), 1, palette::boardEdgeLight);
 
     paint::fillWithShadow(painter, paint::roundedRect(QRectF(-73, 33, 146, 27), 4),
-                          rgb(146, 85, 42), plaqueShadow);
+                          palette::plaqueBase, plaqueShadow);
     const QRectF plate(-72, 34, 144, 25);
     paint::fillRoundedRect(
         painter, plate, 3,
         paint::angledGradient(plate, 10,
-                              {rgb(216, 157, 96), rgb(255, 227, 163), rgb(217, 162, 104)}));
+                              {palette::plaqueLeft, palette::plaqueMiddle, palette::plaqueRight}));
     const std::string& text = shelf.hoveredCaption ? *shelf.hoveredCaption : shelf.plaqueText;
-    paint::drawCentredText(painter, paint::cut(paint::qstring(text), 13, 12),
-                           paint::monospacedFont(13, Weight::bold), rgb(85, 51, 25), 0, 38);
+    paint::drawCentredText(painter, paint::cut(look::qstring(text), 13, 12),
+                           look::monospacedFont(13, QFont::Bold), palette::plaqueText, 0, 38);
     painter.restore();
 }
 
@@ -102,8 +102,8 @@ double fullWidth(const Shelf& shelf, const Photo& photo) {
 void fillSoftEllipse(QPainter& painter, const QPointF& centre, double width, double height,
                      double alpha) {
     QRadialGradient gradient(QPointF(0, 0), 1);
-    gradient.setColorAt(0, rgb(42, 18, 27, alpha));
-    gradient.setColorAt(1, rgb(38, 14, 22, 0));
+    gradient.setColorAt(0, withAlpha(palette::landingShadowCore, alpha));
+    gradient.setColorAt(1, withAlpha(palette::landingShadowEdge, 0));
     QBrush brush(gradient);
     brush.setTransform(
         QTransform::fromTranslate(centre.x(), centre.y()).scale(width / 2, height / 2));
@@ -130,21 +130,21 @@ void drawContactShadows(QPainter& painter, const Shelf& shelf, const Board& boar
 }
 
 void drawBadges(QPainter& painter, const Shelf& shelf) {
-    const QFont font = paint::systemFont(12, Weight::semibold);
+    const QFont font = look::systemFont(12, QFont::DemiBold);
     for (const auto& [place, gift] : shelf.giftSlots) {
         const QRectF badge = paint::qrect(gift.badge);
-        paint::fillWithShadow(painter, paint::roundedRect(badge, 6), rgb(255, 246, 223),
+        paint::fillWithShadow(painter, paint::roundedRect(badge, 6), palette::badgePaper,
                               badgeShadow);
-        const QString text = paint::fitWidth(QStringLiteral("From ") + paint::qstring(gift.sender),
+        const QString text = paint::fitWidth(QStringLiteral("From ") + look::qstring(gift.sender),
                                              font, badge.width() - 16);
-        paint::drawCentredText(painter, text, font, rgb(142, 57, 39), badge.center().x(),
+        paint::drawCentredText(painter, text, font, palette::badgeText, badge.center().x(),
                                badge.top() + 3);
     }
 }
 
 void drawControl(QPainter& painter, const QRectF& rect, const QString& title) {
-    paint::fillRoundedRect(painter, rect, 13, rgb(69, 40, 27, 0.96));
-    paint::drawCentredText(painter, title, paint::systemFont(13, Weight::semibold), Qt::white,
+    paint::fillRoundedRect(painter, rect, 13, withAlpha(palette::capsule, 0.96));
+    paint::drawCentredText(painter, title, look::systemFont(13, QFont::DemiBold), Qt::white,
                            rect.center().x(), 459);
 }
 

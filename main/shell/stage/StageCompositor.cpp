@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "main/look/Painting.h"
+#include "main/look/Palette.h"
 #include "main/shell/stage/StageDrawing.h"
 #include "platform/graphics/DropShadow.h"
 #include "platform/render/Renderer.h"
@@ -13,7 +14,7 @@ namespace qv {
 namespace {
 
 // The card layer's shadow, in screen points: blur 22, 12 points down, opacity 0.32.
-const gfx::DropShadow cardShadow{paint::rgb(18, 14, 39, 0.32), {0, 12}, 22};
+const gfx::DropShadow cardShadow{withAlpha(palette::cardShadow, 0.32), {0, 12}, 22};
 // Room around the card for that shadow, in screen points.
 constexpr double cardMargin = 1.5 * 22 + 12 + 2;
 

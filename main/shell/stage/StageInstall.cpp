@@ -1,6 +1,7 @@
 #include <QString>
 #include <array>
 
+#include "main/look/Strings.h"
 #include "main/shell/stage/Stage.h"
 #include "platform/files/FileError.h"
 #include "platform/scene/Geometry.h"
@@ -100,7 +101,7 @@ void Stage::install(const std::vector<Photo>& photos, const std::string& title, 
 
 std::string Stage::plaqueText(const std::string& title, bool demo) {
     if (demo && title == "Japan 2023") return "JAPAN · 2023";
-    return QString::fromStdString(title).toUpper().toStdString();
+    return look::qstring(title).toUpper().toStdString();
 }
 
 }  // namespace qv

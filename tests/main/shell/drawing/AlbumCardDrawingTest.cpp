@@ -4,16 +4,17 @@
 #include <QPainter>
 #include <string>
 
-#include "main/shell/stage/AlbumCard.h"
 #include "main/look/Painting.h"
 #include "main/look/Palette.h"
+#include "main/look/Strings.h"
+#include "main/shell/stage/AlbumCard.h"
 #include "tests/main/shell/drawing/RecordingDevice.h"
 #include "tests/platform/files/TempFolder.h"
 
 namespace qv {
 namespace {
 
-using paint::qstring;
+using look::qstring;
 
 std::string repeat(const std::string& text, int times) {
     std::string out;
@@ -198,7 +199,7 @@ TEST_F(CardDrawing, LabelsAndNamesAreCutByCharacters) {
 
     // Album names: 15 characters are measured whole, 16 become 14 + "…", then the pill's width
     // shortens them one character a pass.
-    const QFont font = paint::systemFont(15, paint::Weight::semibold);
+    const QFont font = look::systemFont(15, QFont::DemiBold);
     const struct {
         std::string name;
         bool playing;
@@ -232,7 +233,7 @@ TEST_F(CardDrawing, LabelsAndNamesAreCutByCharacters) {
 
 TEST(Painting, WidthLoopStopsAtTheEllipsis) {
     test::application();
-    const QFont font = paint::systemFont(12, paint::Weight::semibold);
+    const QFont font = look::systemFont(12, QFont::DemiBold);
     EXPECT_EQ(paint::fitWidth("From Ana", font, 0), "…");
     EXPECT_EQ(paint::fitWidth("From Ana", font, 1000), "From Ana");
     EXPECT_EQ(paint::fitWidth("", font, 0), "");
@@ -242,13 +243,13 @@ TEST(Painting, WidthLoopStopsAtTheEllipsis) {
 }
 
 TEST(Painting, FontFamiliesFallBackInOrder) {
-    EXPECT_EQ(paint::firstFamily({"WenQuanYi Micro Hei", "Noto Sans CJK JP"},
-                                 {"DejaVu Sans", "noto sans cjk jp"}),
+    EXPECT_EQ(look::firstFamily({"WenQuanYi Micro Hei", "Noto Sans CJK JP"},
+                                {"DejaVu Sans", "noto sans cjk jp"}),
               "Noto Sans CJK JP");
-    EXPECT_EQ(paint::firstFamily({"WenQuanYi Micro Hei"}, {"DejaVu Sans"}), "");
+    EXPECT_EQ(look::firstFamily({"WenQuanYi Micro Hei"}, {"DejaVu Sans"}), "");
     test::application();
     // The seal's glyph is in the chosen CJK font.
-    EXPECT_TRUE(QFontMetricsF(paint::cjkFont(18, paint::Weight::semibold)).inFont(QChar(u'旅')));
+    EXPECT_TRUE(QFontMetricsF(look::cjkFont(18, QFont::DemiBold)).inFont(QChar(u'旅')));
 }
 
 TEST(Painting, GradientAngleRunsAlongTheBox) {

@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include "main/look/Painting.h"
+#include "main/look/Strings.h"
 #include "main/shell/stage/StageDrawing.h"
 #include "tests/main/shell/drawing/RecordingDevice.h"
 #include "tests/platform/files/TempFolder.h"
@@ -87,7 +88,7 @@ TEST_F(ShelfDrawing, PlaqueTextsAreCutAtFourteen) {
     for (const auto& c : cases) {
         shelf.hoveredCaption = c.caption;
         shelf.plaqueText = c.plaque;
-        EXPECT_TRUE(record(shelf).has(paint::qstring(c.shown))) << c.shown;
+        EXPECT_TRUE(record(shelf).has(look::qstring(c.shown))) << c.shown;
     }
 }
 
@@ -150,7 +151,7 @@ TEST_F(ShelfDrawing, BadgesShortenToTheirWidth) {
         {20, "Ana", "…"},
         {60, "Bartholomew", ""},
     };
-    const QFont font = paint::systemFont(12, paint::Weight::semibold);
+    const QFont font = look::systemFont(12, QFont::DemiBold);
     for (const auto& c : cases) {
         shelf.giftSlots = {{1,
                             {.index = 1,
@@ -161,7 +162,7 @@ TEST_F(ShelfDrawing, BadgesShortenToTheirWidth) {
         ASSERT_EQ(drawn.texts.size(), 1u);
         const auto& text = drawn.texts[0];
         if (!c.shown.empty()) {
-            EXPECT_EQ(text.text, paint::qstring(c.shown));
+            EXPECT_EQ(text.text, look::qstring(c.shown));
         }
         EXPECT_TRUE(text.text == "From Ana" || text.text.endsWith("…"));
         if (text.text.size() > 1) {
