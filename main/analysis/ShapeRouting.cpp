@@ -3,18 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <string_view>
-#include <variant>
 
 #include "main/analysis/Sculptor.h"
-#include "main/keepsakes/objects/TurnedObject.h"
 #include "main/analysis/SculptorDetail.h"
-#include "main/keepsakes/objects/Barge.h"
-#include "main/keepsakes/objects/CanModel.h"
-#include "main/keepsakes/objects/CraftSculpture.h"
 #include "main/keepsakes/objects/Dispatch.h"
-#include "main/keepsakes/objects/EverydayModels.h"
-#include "main/keepsakes/objects/FoodSculpture.h"
-#include "main/keepsakes/objects/StatueSculpture.h"
+#include "main/keepsakes/objects/Registry.h"
 #include "main/keepsakes/objects/TowerModel.h"
 
 namespace qv {
@@ -73,36 +66,15 @@ std::optional<Sculpture> towerFacade(const Sculptor::Cutout& cutout, const Subje
     if (!crop) return std::nullopt;
     auto grid = Sculptor::grid(crop->image);
     if (!grid) return std::nullopt;
-    const auto tower = TowerModel::fit(grid->pixels);
-    if (!tower) return std::nullopt;
-    auto node = tower->make();
+    // The tower's own builder, without the dispatch's carving: a facade that doesn't fit is
+    // left to the other builders.
+    auto node = builderOf(Form::tower)->make(grid->pixels, crop->image, {});
     if (!node) return std::nullopt;
     grid->pixels.form = Form::tower;
     return Sculpture{
         std::move(node),
         Sculpture::Origin(Sculpture::Origin::Cutout{std::move(grid->pixels), crop->image}),
         inPhoto(cutout, crop->pixels)};
-}
-
-// The dish signals of the photo's own evidence: a cut-out of tableware on a bowl or plate in a
-// photo of tableware with a bowl, plate or cup, but no ice cream or drinking glass.
-bool dishEvidence(const LabelScores& cut, const LabelScores& photo) {
-    const auto below = [&](std::string_view label, float limit) {
-        const auto it = photo.find(label);
-        return it == photo.end() || it->second < limit;
-    };
-    return score(cut, "tableware") >= 0.12f &&
-           std::max(score(cut, "bowl"), score(cut, "plate")) >= 0.12f &&
-           score(photo, "tableware") >= 0.35f &&
-           std::max({score(photo, "bowl"), score(photo, "plate"), score(photo, "cup")}) >= 0.35f &&
-           below("ice_cream", 0.35f) && below("drinking_glass", 0.4f);
-}
-
-// Forms built from the grid alone: the photo's texture plays no part in them.
-bool untextured(std::optional<Form> form) {
-    constexpr std::array none{Form::tower,  Form::pagoda, Form::barge,
-                              Form::nigiri, Form::sweets, Form::statue};
-    return form && std::ranges::find(none, *form) != none.end();
 }
 
 }  // namespace
@@ -273,8 +245,6 @@ Skippable<Sculpture> Sculptor::shape(Cutout cutout, PhotoScan& scan, const Subje
     if (choice.kind() == SubjectChoice::Case::automatic && has(subject, "skyscraper"))
         if (auto tower = towerFacade(cutout, pixels, kept)) return std::move(*tower);
 
-    const bool labelDish =
-        has(subject, "tableware") && (has(subject, "bowl") || has(subject, "plate"));
     if (table) {
         if (score(scores, "food") < 0.1f && score(scores, "tableware") < 0.1f)
             return SkipReason::unsupported;
@@ -284,42 +254,30 @@ Skippable<Sculpture> Sculptor::shape(Cutout cutout, PhotoScan& scan, const Subje
 
     // The first builder that takes the cut-out: a dish keepsake made on the way, or the form the
     // model step builds (none: the carved relief, or the turned object of a profile).
-    using Decision = std::variant<std::optional<Form>, Sculpture>;
-    const auto route = [&]() -> Decision {
-        if (has(subject, "bottle")) return Form::bottles;
-        if (labelDish)
+    Labels labels = subject;
+    labels.insert(screening->scene.begin(), screening->scene.end());
+    const CutoutCues cues{pixels, subject, labels, scores, screening->photoScores};
+    Recognition chosen;
+    for (const ObjectBuilder& builder : objectBuilders()) {
+        if (!builder.recognizes) continue;
+        auto seen = builder.recognizes(cues);
+        if (!seen) continue;
+        if (builder.dishPath) {
             if (auto made = dishPath(false, std::nullopt)) return std::move(*made);
-        const bool canLabel = has(subject, "can") || has(subject, "tin_can") ||
-                              has(subject, "soda") ||
-                              (has(subject, "container") && has(subject, "drink"));
-        if (canLabel && CanModel::fits(pixels)) return Form::can;
-        if (const auto everyday = EverydayModels::classify(pixels, subject)) {
-            if (*everyday == Form::figurine && has(subject, "statue") &&
-                StatueSculpture::Casting::fit(pixels))
-                return Form::statue;
-            return everyday;
+            continue;
         }
-        if (turnedProfile(pixels)) return std::nullopt;
-        Labels labels = subject;
-        labels.insert(screening->scene.begin(), screening->scene.end());
-        if (has(labels, "watercraft") && Barge::fit(pixels)) return Form::barge;
-        if (const auto food = FoodSculpture::classify(pixels, labels)) return food;
-        if (const auto craft = CraftSculpture::classify(pixels, labels)) return craft;
-        if (dishEvidence(scores, screening->photoScores))
-            if (auto made = dishPath(false, std::nullopt)) return std::move(*made);
-        return std::nullopt;
-    };
-    Decision decision = route();
-    if (auto* made = std::get_if<Sculpture>(&decision)) return std::move(*made);
-    const std::optional<Form> form = std::get<std::optional<Form>>(decision);
+        chosen = std::move(*seen);
+        break;
+    }
+    const std::optional<Form> form = chosen.form;
 
     std::optional<gfx::Image> paint;
-    if (!untextured(form)) {
+    if (usesPhotoTexture(form)) {
         const auto crop = cutout.image.cropped(kept);
         paint = texture(source, crop ? *crop : cutout.image, inPhoto(cutout, kept), scan.stop());
     }
     pixels.form = form;
-    auto node = model(pixels, paint);
+    auto node = model(pixels, paint, chosen.fit);
     if (!node) return SkipReason::unavailable;
     return Sculpture{std::move(node),
                      Sculpture::Origin(Sculpture::Origin::Cutout{std::move(pixels), cutout.image}),

@@ -26,6 +26,14 @@ SubjectPixels canShape() {
     return drawnGrid(60, 110, [](double, double) -> Rgba { return {200, 40, 40, 255}; });
 }
 
+// An upright bottle 60 × 110, a neck 20 wide over its body: a turned profile.
+SubjectPixels bottleShape() {
+    return drawnGrid(60, 110, [](double x, double y) -> Rgba {
+        if (y < 35 && (x < 20 || x > 40)) return clear;
+        return {200, 40, 40, 255};
+    });
+}
+
 // A 40-column glass shaft standing on a wide podium: one isolated facade.
 SubjectPixels towerOnPodium() {
     using test::vessel::Grid;
@@ -97,6 +105,17 @@ INSTANTIATE_TEST_SUITE_P(Routes, ShapeRoutes, ::testing::Values(
     Route{"RepeatedLabelKeepsItsBest", plateGrid, {{"tableware", 0.2f}, {"plate", 0.2f}, {"tableware", 0.05f}}, {{"tableware", 0.4f}, {"plate", 0.4f}}, automatic, false, "roundDish"},
     Route{"EvidenceDishNotUnderIceCream", plateGrid, {{"tableware", 0.2f}, {"plate", 0.2f}}, {{"tableware", 0.4f}, {"plate", 0.4f}, {"ice_cream", 0.35f}}, automatic, false, "relief"},
     Route{"EvidenceDishNotUnderAGlass", plateGrid, {{"tableware", 0.2f}, {"plate", 0.2f}}, {{"tableware", 0.4f}, {"cup", 0.4f}, {"drinking_glass", 0.4f}}, automatic, false, "relief"}),
+    ::testing::PrintToStringParamName());
+// clang-format on
+
+// Cut-outs that two neighbours in the routing order would both take: the earlier one wins.
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Order, ShapeRoutes, ::testing::Values(
+    Route{"CanBeforeTheEveryday", canShape, {{"can", 0.9f}, {"figurine", 0.9f}}, {}, automatic, false, "can"},
+    Route{"EverydayBeforeTheTurnedProfile", bottleShape, {{"figurine", 0.9f}}, {}, automatic, false, "figurine"},
+    Route{"StatueLabelThatCastsNoStatueIsAFigurine", plateGrid, {{"statue", 0.9f}}, {}, automatic, false, "figurine"},
+    Route{"EverydayBeforeTheBarge", barge, {{"figurine", 0.9f}}, {{"watercraft", 0.1f}}, automatic, false, "figurine"},
+    Route{"TurnedProfileBeforeTheEvidenceDish", bottleShape, {{"tableware", 0.2f}, {"plate", 0.2f}}, {{"tableware", 0.4f}, {"plate", 0.4f}}, automatic, false, "relief"}),
     ::testing::PrintToStringParamName());
 // clang-format on
 
