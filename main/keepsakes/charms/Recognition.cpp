@@ -1,7 +1,7 @@
 #include <algorithm>
 
-#include "main/cutout/CutoutSculptor.h"
 #include "main/cutout/SceneSample.h"
+#include "main/cutout/SubjectLifter.h"
 #include "main/keepsakes/charms/Log.h"
 #include "main/keepsakes/charms/SceneCharm.h"
 #include "platform/graphics/Image.h"
@@ -17,7 +17,7 @@ std::optional<Kind> SceneCharm::theme(const LabelScores& s, bool gate) {
     auto above = [&](std::string_view label, float threshold) {
         return score(s, label) > threshold;
     };
-    if (CutoutSculptor::indicatesWildlife(s)) return std::nullopt;
+    if (SubjectLifter::indicatesWildlife(s)) return std::nullopt;
     if (gate && above("outdoor", 0.4f)) return Kind::gate;
     if (above("grill", 0.6f) && above("cookware", 0.6f)) return Kind::grill;
     if (above("illustrations", 0.3f) && above("sign", 0.25f)) return Kind::palette;

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <utility>
 
-#include "main/cutout/CutoutSculptor.h"
 #include "main/core/LabelScores.h"
+#include "main/cutout/SubjectLifter.h"
 #include "main/keepsakes/dioramas/FitRanges.h"
 #include "main/keepsakes/dioramas/food/SurveyBounds.h"
 #include "platform/geometry/Numeric.h"
@@ -315,7 +315,7 @@ std::optional<PlatterFit> PlatterFit::detect(const SceneSurvey& survey) {
         return score(scores, label) > threshold;
     };
     const float people = std::max(score(scores, "people"), score(scores, "hand"));
-    if (above("food", 0.35f) && !CutoutSculptor::indicatesWildlife(scores) && people < 0.5f) {
+    if (above("food", 0.35f) && !SubjectLifter::indicatesWildlife(scores) && people < 0.5f) {
         if (auto buns = bunScan(survey)) return buns;
     }
     // Each of these readings is final: a failed measurement tries no later scene.
