@@ -80,7 +80,8 @@ std::optional<SceneCharm::Kind> theme(const Decision& d) {
 
 namespace step {
 
-// Its time is then its own, not the time of whichever reading happens to need it first.
+// Asked for first when traced, so that its time is its own, not the time of whichever reading
+// happens to need it.
 Reading evidence(Decision& d) {
     if (!d.traced || d.choice.kind() == SubjectChoice::Case::frame || d.stopped()) return skipped();
     return went(d.scan.evidence() ? "found" : "unavailable");

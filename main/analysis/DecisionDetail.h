@@ -81,13 +81,14 @@ struct Decision {
     bool traced = false;
 
     // The lifted subject, until it is shaped.
-    std::optional<SubjectLifter::Cutout> cutout;
+    std::optional<SubjectLifter::Cutout> cutout{};
     // Why the subject half failed; once it is over, the decision's first reason.
     SkipReason reason = SkipReason::unavailable;
-    std::optional<SceneCharm::Recognition> recognition;
-    std::optional<SceneSurvey> survey;
+    // Set when the recognition step goes on; the steps after it read it.
+    std::optional<SceneCharm::Recognition> recognition{};
+    std::optional<SceneSurvey> survey{};
     // What the survey matched, valid or not.
-    std::optional<MeasuredObject> matched;
+    std::optional<MeasuredObject> matched{};
 
     bool stopped() const { return scan.stop().stop_requested(); }
     // A failure found while cancelled is reported as such: callers store it as `unavailable`,
