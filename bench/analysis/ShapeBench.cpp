@@ -46,7 +46,7 @@ private:
 struct Coffee {
     imageio::ImageSource source;
     gfx::Image photo;
-    Sculptor::Cutout cutout;
+    SubjectLifter::Cutout cutout;
     Sculptor::Evidence evidence;
     Replay vision;
 };
@@ -56,8 +56,9 @@ Coffee& coffee() {
         auto source =
             imageio::ImageSource::open(QUORVEL_TEST_PHOTOS_DIR "/python3-skimage/coffee.png");
         if (!source) throw std::runtime_error("missing test photo coffee.png");
-        auto photo = Sculptor::upright(*source, 768);
-        auto cutout = Sculptor(vision::modelService()).select(*photo, SubjectChoice::automatic());
+        auto photo = SubjectLifter::upright(*source, 768);
+        auto cutout =
+            SubjectLifter(vision::modelService()).select(*photo, SubjectChoice::automatic());
         if (!cutout) throw std::runtime_error("no cut-out of coffee.png");
         auto* c = new Coffee{*source, *photo, *cutout, {}, {}};
         auto evidence = Sculptor::analyze(c->vision, c->photo);
@@ -72,7 +73,7 @@ Coffee& coffee() {
 void shapeCoverTest(benchmark::State& state) {
     Coffee& c = coffee();
     for (auto _ : state) {
-        Sculptor::Cutout copy = c.cutout;
+        SubjectLifter::Cutout copy = c.cutout;
         benchmark::DoNotOptimize(detail::clearPeople(copy, c.evidence));
     }
     state.counters["pixels"] = double(c.cutout.image.width() * c.cutout.image.height());
@@ -100,14 +101,14 @@ void shapeGridAndRouting(benchmark::State& state) {
 
 void shapeTexture(benchmark::State& state) {
     Coffee& c = coffee();
-    const auto grid = Sculptor::grid(c.cutout.image);
+    const auto grid = SubjectLifter::grid(c.cutout.image);
     const auto mask = c.cutout.image.cropped(grid->box);
     const geo::Rect& b = c.cutout.bounds;
     const double sx = b.width() / double(c.cutout.image.width());
     const double sy = b.height() / double(c.cutout.image.height());
     const geo::Rect bounds{{b.minX() + grid->box.minX() * sx, b.minY() + grid->box.minY() * sy},
                            {grid->box.width() * sx, grid->box.height() * sy}};
-    for (auto _ : state) benchmark::DoNotOptimize(Sculptor::texture(&c.source, *mask, bounds));
+    for (auto _ : state) benchmark::DoNotOptimize(SubjectLifter::texture(&c.source, *mask, bounds));
 }
 
 void shapeWithTexture(benchmark::State& state) {
@@ -121,7 +122,7 @@ void shapeWithTexture(benchmark::State& state) {
 
 void gridOfTheCutout(benchmark::State& state) {
     Coffee& c = coffee();
-    for (auto _ : state) benchmark::DoNotOptimize(Sculptor::grid(c.cutout.image));
+    for (auto _ : state) benchmark::DoNotOptimize(SubjectLifter::grid(c.cutout.image));
 }
 
 BENCHMARK(shapeCoverTest)->Unit(benchmark::kMicrosecond);

@@ -10,8 +10,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "main/cutout/SubjectLifter.h"
 #include "main/keepsakes/objects/Carving.h"
-#include "main/cutout/CutoutSculptor.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/imageio/ImageSource.h"
 #include "testing/platform/ScriptedService.h"
@@ -41,10 +41,10 @@ inline Subject fixture(const std::string& name, SubjectPixels::Form form) {
     vision::ScriptedService::Script failing;
     failing.failure = "the fixture has its own transparency";
     vision::ScriptedService vision(failing);
-    const auto photo = *CutoutSculptor::upright(*source, 1024);
-    const auto cut = CutoutSculptor(vision).select(photo, SubjectChoice::automatic());
+    const auto photo = *SubjectLifter::upright(*source, 1024);
+    const auto cut = SubjectLifter(vision).select(photo, SubjectChoice::automatic());
     if (!cut) throw std::runtime_error(name + " gives no cut-out");
-    auto grid = CutoutSculptor::grid(cut->image);
+    auto grid = SubjectLifter::grid(cut->image);
     if (!grid || std::max(grid->pixels.width, grid->pixels.height) != 192)
         throw std::runtime_error(name + " gives no 192-pixel grid");
     grid->pixels.form = form;

@@ -8,7 +8,7 @@
 #include <QImage>
 #include <chrono>
 
-#include "main/cutout/CutoutSculptor.h"
+#include "main/cutout/SubjectLifter.h"
 #include "platform/imageio/ImageSource.h"
 #include "platform/vision/Vision.h"
 
@@ -54,20 +54,20 @@ void BM_CutoutRoad(benchmark::State& state) {
         return;
     }
     TimedService vision(vision::modelService());
-    CutoutSculptor sculptor(vision);
+    SubjectLifter sculptor(vision);
     // Load the models outside the timing.
-    if (auto warm = CutoutSculptor::upright(*source, 2048)) (void)sculptor.select(*warm, {});
+    if (auto warm = SubjectLifter::upright(*source, 2048)) (void)sculptor.select(*warm, {});
     vision.seconds = 0;
 
     for (auto _ : state) {
-        auto photo = CutoutSculptor::upright(*source, 2048);
+        auto photo = SubjectLifter::upright(*source, 2048);
         auto cut = sculptor.select(*photo, SubjectChoice::automatic());
         if (!cut) {
             state.SkipWithError("no subject");
             return;
         }
-        auto grid = CutoutSculptor::grid(cut->image);
-        auto texture = CutoutSculptor::texture(&*source, cut->image, cut->bounds);
+        auto grid = SubjectLifter::grid(cut->image);
+        auto texture = SubjectLifter::texture(&*source, cut->image, cut->bounds);
         benchmark::DoNotOptimize(grid);
         benchmark::DoNotOptimize(texture);
     }

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "main/cutout/CutoutSculptor.h"
+#include "main/cutout/SubjectLifter.h"
 #include "main/keepsakes/dioramas/food/DessertFit.h"
 #include "main/keepsakes/dioramas/food/MealFit.h"
 #include "main/keepsakes/dioramas/food/PlatterFit.h"
@@ -31,7 +31,7 @@ const gfx::Image& demoPhoto() {
     static const gfx::Image photo = [] {
         const auto source = imageio::ImageSource::open(files::resourcePath("20230330_090428.jpg"));
         const auto size = source->pixelSize();
-        const auto whole = *CutoutSculptor::upright(*source, std::max(size.width, size.height));
+        const auto whole = *SubjectLifter::upright(*source, std::max(size.width, size.height));
         auto context = *gfx::BitmapContext::create(photoWidth, photoHeight);
         context.draw(whole, 0, 0, photoWidth, photoHeight);
         return *context.makeImage();

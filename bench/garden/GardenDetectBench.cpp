@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "main/cutout/CutoutSculptor.h"
+#include "main/cutout/SubjectLifter.h"
 #include "main/keepsakes/dioramas/garden/GardenFit.h"
 #include "main/keepsakes/dioramas/garden/GateFit.h"
 #include "main/keepsakes/dioramas/garden/MementoFit.h"
@@ -29,7 +29,7 @@ const gfx::Image& photo() {
         auto source = imageio::ImageSource::open(path);
         if (!source) throw std::runtime_error("missing photo " + path);
         const auto size = source->pixelSize();
-        const auto upright = CutoutSculptor::upright(*source, std::max(size.width, size.height));
+        const auto upright = SubjectLifter::upright(*source, std::max(size.width, size.height));
         if (!upright) throw std::runtime_error("undecodable photo " + path);
         auto context = gfx::BitmapContext::create(768, 576);
         context->draw(*upright, 0, 0, 768, 576);

@@ -6,10 +6,10 @@
 
 #include <vector>
 
-#include "main/cutout/CutoutSculptor.h"
-#include "main/recipes/Miniatures.h"
 #include "main/cutout/SceneSample.h"
+#include "main/cutout/SubjectLifter.h"
 #include "main/keepsakes/charms/SceneCharm.h"
+#include "main/recipes/Miniatures.h"
 #include "main/survey/SceneSurvey.h"
 #include "platform/files/Resources.h"
 #include "platform/imageio/ImageSource.h"
@@ -23,7 +23,7 @@ const gfx::Image& demoPhoto() {
     static const gfx::Image photo = [] {
         const auto source = imageio::ImageSource::open(files::resourcePath("20230330_090428.jpg"));
         const auto size = source->pixelSize();
-        return *CutoutSculptor::upright(*source, std::max(size.width, size.height));
+        return *SubjectLifter::upright(*source, std::max(size.width, size.height));
     }();
     return photo;
 }

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "main/cutout/CutoutSculptor.h"
+#include "main/cutout/SubjectLifter.h"
 #include "main/keepsakes/dioramas/streetscape/StreetscapeFit.h"
 #include "main/survey/SceneSurvey.h"
 #include "platform/files/Resources.h"
@@ -23,7 +23,7 @@ gfx::Image upright(const std::string& path) {
     auto source = imageio::ImageSource::open(path);
     if (!source) throw std::runtime_error("missing photo " + path);
     const auto size = source->pixelSize();
-    auto photo = CutoutSculptor::upright(*source, std::max(size.width, size.height));
+    auto photo = SubjectLifter::upright(*source, std::max(size.width, size.height));
     if (!photo) throw std::runtime_error("undecodable photo " + path);
     return *photo;
 }

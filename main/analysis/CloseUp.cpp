@@ -65,7 +65,7 @@ std::vector<geo::Rect> detail::redRegions(const gfx::Image& photo) {
         const int r = canvas->rgba[4 * i], g = canvas->rgba[4 * i + 1], b = canvas->rgba[4 * i + 2];
         red[i] = r > 130 && r - g > 50 && g < b + 45 && g < 185 && r - b > 38;
     }
-    const Labelling labelling = Sculptor::components(red, w, h);
+    const Labelling labelling = SubjectLifter::components(red, w, h);
     const auto boxes = detail::componentBoxes(labelling, w);
     const geo::Rect frame{{0, 0}, {double(w), double(h)}};
     const geo::Rect inner = frame.insetBy(2, 2);
@@ -109,7 +109,7 @@ bool acceptedFromBand(const Sculpture& s, bool wide) {
     if (!isCutout) return false;
     if (wide) return form && *form == Form::roundDish;
     if (form) return true;
-    return !Sculptor::hasLargeHole(s.origin.get<Sculpture::Origin::Cutout>()->pixels);
+    return !SubjectLifter::hasLargeHole(s.origin.get<Sculpture::Origin::Cutout>()->pixels);
 }
 
 bool isDish(const Sculpture& s, bool rectangularToo) {
@@ -133,8 +133,9 @@ std::vector<geo::Rect> Sculptor::searchRegions(charm::Kind kind,
     return regions;
 }
 
-std::optional<Sculptor::Cutout> Sculptor::insideRim(const geo::Rect& rim, const Cutout& cut,
-                                                    const gfx::Image& photo) {
+std::optional<SubjectLifter::Cutout> Sculptor::insideRim(const geo::Rect& rim,
+                                                         const SubjectLifter::Cutout& cut,
+                                                         const gfx::Image& photo) {
     const geo::Rect centre = rim.insetBy(0.4 * rim.width(), 0.4 * rim.height());
     const geo::Rect& b = cut.bounds;
     if (!b.contains(centre)) return std::nullopt;
@@ -175,10 +176,10 @@ std::optional<Sculptor::Cutout> Sculptor::insideRim(const geo::Rect& rim, const 
     auto image = rgbaImage(canvas->rgba, w, h);
     if (!image) return std::nullopt;
     const geo::Rect& p = crop->pixels;
-    return Cutout{std::move(*image),
-                  std::move(canvas->rgba),
-                  false,
-                  {{p.minX() / W, p.minY() / H}, {p.width() / W, p.height() / H}}};
+    return SubjectLifter::Cutout{std::move(*image),
+                                 std::move(canvas->rgba),
+                                 false,
+                                 {{p.minX() / W, p.minY() / H}, {p.width() / W, p.height() / H}}};
 }
 
 std::optional<Sculpture> Sculptor::closeUp(PhotoScan& scan, const imageio::ImageSource* source,
@@ -195,13 +196,13 @@ std::optional<Sculpture> Sculptor::closeUp(PhotoScan& scan, const imageio::Image
     regions.insert(regions.end(), bands.begin(), bands.end());
     if (!tea && regions.empty()) return std::nullopt;
     if (!source) return std::nullopt;
-    const auto upright = Sculptor::upright(*source, 2048);
+    const auto upright = SubjectLifter::upright(*source, 2048);
     if (!upright) return std::nullopt;
 
     const SubjectChoice automatic = SubjectChoice::automatic();
     for (const geo::Rect& region : regions) {
         if (stop.stop_requested()) return std::nullopt;
-        auto cutout = select(*upright, SubjectChoice::crop(region), stop);
+        auto cutout = lifter_.select(*upright, SubjectChoice::crop(region), stop);
         if (!cutout) continue;
         const detail::BandFit fit = detail::bandFit(region, cutout->bounds, tea);
         if (fit == detail::BandFit::rejected) continue;
@@ -246,7 +247,7 @@ std::optional<Sculpture> Sculptor::closeUp(PhotoScan& scan, const imageio::Image
                     found.insetBy(0.025 * found.width(), 0.025 * found.height()), avoid);
                 if (!rim) continue;
                 const geo::Rect crop = rim->insetBy(-0.2 * rim->width(), -0.25 * rim->height());
-                auto cutout = select(*upright, SubjectChoice::crop(crop), stop);
+                auto cutout = lifter_.select(*upright, SubjectChoice::crop(crop), stop);
                 if (!cutout) continue;
                 auto food = insideRim(*rim, *cutout, *upright);
                 if (!food) continue;
@@ -258,7 +259,7 @@ std::optional<Sculpture> Sculptor::closeUp(PhotoScan& scan, const imageio::Image
 
     for (const geo::Rect& region : dishRegions(W / H, focus, avoid)) {
         if (stop.stop_requested()) return std::nullopt;
-        auto cutout = select(photo, SubjectChoice::crop(region), stop);
+        auto cutout = lifter_.select(photo, SubjectChoice::crop(region), stop);
         if (!cutout) continue;
         auto sculpture = shape(std::move(*cutout), scan, automatic, source, true);
         if (!sculpture || !isDish(*sculpture, true)) continue;

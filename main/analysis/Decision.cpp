@@ -1,12 +1,11 @@
-// The keepsake decision: the subject half (cut-out, routing, recovery), then the scene readings
-// from the specific to the general (gate, dessert, close-up dish, measured fits, postcard) and
-// the theme's charm.
+// The keepsake decision: one loop over its steps, the subject half (cut-out, routing, recovery)
+// first, then the scene readings from the specific to the general (gate, dessert, close-up dish,
+// measured fits, postcard) and the theme's charm.
 #include <chrono>
 #include <string>
 #include <utility>
 
 #include "main/analysis/DecisionDetail.h"
-#include "main/keepsakes/objects/PostcardModel.h"
 #include "main/keepsakes/charms/SceneCharm.h"
 
 namespace qv {
@@ -14,6 +13,8 @@ namespace qv {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using detail::Decision;
+using detail::Reading;
 
 std::string describe(const Sculpture& s) {
     switch (s.origin.kind()) {
@@ -29,29 +30,24 @@ std::string describe(const Sculpture& s) {
     return {};
 }
 
-std::string describe(const Skippable<Sculpture>& result) {
-    return result ? describe(*result) : std::string(name(result.reason()));
+// The step applies and the decision goes on.
+Reading went(std::string outcome) {
+    return {std::move(outcome), std::nullopt};
 }
 
-std::string describe(const std::optional<Sculpture>& result) {
-    return result ? describe(*result) : "nothing";
+// The decision ends with `result`, traced as `outcome` when the step applied.
+Reading ended(Skippable<Sculpture> result, std::optional<std::string> outcome = std::nullopt) {
+    return {std::move(outcome), std::move(result)};
 }
 
-// Runs one reading, recording it when there is a trace.
-template <class Read, class Describe>
-auto traced(DecisionTrace* trace, std::string_view stage, Read&& read, Describe&& outcome) {
-    if (!trace) return read();
-    const auto start = Clock::now();
-    auto result = read();
-    const std::chrono::duration<double, std::milli> ms = Clock::now() - start;
-    trace->stages.push_back({stage, ms.count(), outcome(result)});
-    return result;
+Reading kept(Sculpture sculpture) {
+    std::string outcome = describe(sculpture);
+    return ended(std::move(sculpture), std::move(outcome));
 }
 
-template <class Read>
-auto traced(DecisionTrace* trace, std::string_view stage, Read&& read) {
-    return traced(trace, stage, std::forward<Read>(read),
-                  [](const auto& result) { return describe(result); });
+// The step does not apply to this photo.
+Reading skipped() {
+    return {};
 }
 
 Sculpture fitted(MeasuredObject object) {
@@ -73,181 +69,188 @@ bool retried(SkipReason reason) {
            reason == SkipReason::unsupported;
 }
 
+bool automatic(const Decision& d) {
+    return d.choice.kind() == SubjectChoice::Case::automatic;
+}
+
+std::optional<SceneCharm::Kind> theme(const Decision& d) {
+    const auto& charm = d.recognition->charm;
+    return charm ? std::optional(charm->kind) : std::nullopt;
+}
+
+namespace step {
+
+// Asked for first when traced, so that its time is its own, not the time of whichever reading
+// happens to need it.
+Reading evidence(Decision& d) {
+    if (!d.traced || d.choice.kind() == SubjectChoice::Case::frame || d.stopped()) return skipped();
+    return went(d.scan.evidence() ? "found" : "unavailable");
+}
+
+Reading cutout(Decision& d) {
+    if (d.stopped()) return ended(SkipReason::unavailable);
+    auto cut = d.inputs.select(d.lifter, d.scan.photo(), d.choice, d.scan.stop());
+    if (!cut) {
+        d.reason = cut.reason();
+        return went(std::string(name(d.reason)));
+    }
+    d.cutout = std::move(*cut);
+    return went("cut");
+}
+
+Reading shape(Decision& d) {
+    if (!d.cutout) return skipped();
+    auto sculpture = d.inputs.shape(std::move(*d.cutout), d.scan, d.choice, d.source);
+    d.cutout.reset();
+    if (sculpture) return kept(std::move(*sculpture));
+    d.reason = sculpture.reason();
+    return went(std::string(name(d.reason)));
+}
+
+// A second try on the photo's salient regions, after a failure to find a whole subject.
+Reading recovery(Decision& d) {
+    if (!automatic(d) || !retried(d.reason) || d.stopped()) return skipped();
+    auto recovered = d.inputs.recover(d.sculptor, d.scan, d.source, d.reason);
+    if (!recovered) return went("nothing");
+    return kept(std::move(*recovered));
+}
+
+// The subject half is over; only an automatic choice the photo itself failed goes on to the
+// scene.
+Reading recognition(Decision& d) {
+    if (d.stopped()) d.reason = SkipReason::unavailable;
+    if (!automatic(d) || d.reason == SkipReason::unavailable || d.stopped())
+        return ended(d.failure(d.reason));
+    d.recognition = d.inputs.recognize(d.scan.vision(), d.scan.photo(), d.scan.stop());
+    if (!d.recognition) return ended(d.failure(d.reason), "nothing");
+    return went(d.recognition->charm ? std::string(SceneCharm::rawValue(d.recognition->charm->kind))
+                                     : "no theme");
+}
+
+Reading gate(Decision& d) {
+    const LabelScores& scores = d.recognition->scores;
+    const float outdoor = score(scores, "outdoor");
+    const bool structure = score(scores, "structure") > 0.5f;
+    const bool tried = theme(d)
+                           ? (*theme(d) == SceneCharm::Kind::gate || structure || outdoor >= 0.25f)
+                           : (outdoor >= 0.25f || structure);
+    if (!tried || SubjectLifter::indicatesWildlife(scores)) return skipped();
+    const auto& evidence = d.scan.evidence();
+    if (!evidence) return skipped();
+    const bool silhouette = structure && outdoor > 0.5f && score(scores, "sky") > 0.5f;
+    const std::vector<geo::Rect> avoid = avoidList(*evidence);
+    auto found = d.inputs.gate(d.scan.photo(), avoid, silhouette);
+    if (!found) return went("nothing");
+    return ended(fitted(MeasuredObject(std::move(*found))), "gate");
+}
+
+Reading dessert(Decision& d) {
+    if (theme(d) != SceneCharm::Kind::cone) return skipped();
+    auto found = d.inputs.dessert(d.scan.photo());
+    if (!found) return went("nothing");
+    MeasuredObject object(std::move(*found));
+    if (!object.valid()) return went("invalid");
+    return ended(fitted(std::move(object)), "dessert");
+}
+
+Reading closeUp(Decision& d) {
+    const auto kind = theme(d);
+    if (!kind) return skipped();
+    auto dish = d.inputs.closeUp(d.sculptor, d.scan, d.source, *kind);
+    if (!dish) return went("nothing");
+    return kept(std::move(*dish));
+}
+
+Reading survey(Decision& d) {
+    if (d.stopped()) return ended(SkipReason::unavailable);
+    std::optional<std::vector<geo::Rect>> avoid;
+    if (const auto& evidence = d.scan.evidence()) avoid = avoidList(*evidence);
+    d.survey = d.inputs.survey(d.scan.photo(), theme(d), d.recognition->scores, avoid);
+    return went(d.survey ? "made" : "nothing");
+}
+
+Reading match(Decision& d) {
+    if (!d.survey) return skipped();
+    d.matched = d.inputs.match(*d.survey, d.inputs.streetStart(d.scan, *d.survey));
+    if (!d.matched) return went("nothing");
+    if (!d.matched->valid()) return went(std::string(d.matched->caseName()) + " invalid");
+    std::string outcome(d.matched->caseName());
+    return ended(fitted(std::move(*d.matched)), std::move(outcome));
+}
+
+// Only where the survey matched nothing at all.
+Reading postcard(Decision& d) {
+    if (!d.survey || d.matched) return skipped();
+    const auto horizon = d.inputs.horizon(*d.survey);
+    if (!horizon || !d.source ||
+        !d.inputs.allowsGeneralScene(d.sculptor, d.scan.evidence(), d.reason, d.source,
+                                     d.scan.stop()))
+        return went("nothing");
+    const auto upright = d.inputs.upright(*d.source, 2048);
+    if (!upright) return went("nothing");
+    auto card = d.inputs.postcard(*upright, *horizon, d.scan.stop());
+    if (!card) return went("nothing");
+    return kept(std::move(*card));
+}
+
+// The theme's charm, or why the photo stays framed.
+Reading charm(Decision& d) {
+    if (const auto& charm = d.recognition->charm)
+        return kept(
+            Sculpture{charm->model(), Sculpture::Origin(*charm), {{0.25, 0.25}, {0.5, 0.5}}});
+    if (d.reason == SkipReason::people) return ended(d.failure(SkipReason::people));
+    if (SubjectLifter::indicatesWildlife(d.recognition->scores))
+        return ended(d.failure(SkipReason::living));
+    return ended(d.failure(d.reason));
+}
+
+}  // namespace step
+
 }  // namespace
 
-const detail::Readings& detail::Readings::real() {
-    static const Readings readings{
-        .select = [](const Sculptor& s, const gfx::Image& photo, const SubjectChoice& choice,
-                     std::stop_token stop) { return s.select(photo, choice, stop); },
-        .shape =
-            [](Sculptor::Cutout cutout, Scan& scan, const SubjectChoice& choice, Source source) {
-                return Sculptor::shape(std::move(cutout), scan, choice, source);
-            },
-        .recover = [](const Sculptor& s, Scan& scan, Source source,
-                      SkipReason reason) { return s.recover(scan, source, reason); },
-        .recognize = &SceneCharm::recognize,
-        .gate = &GateFit::detect,
-        .dessert = &DessertFit::detect,
-        .closeUp = [](const Sculptor& s, Scan& scan, Source source,
-                      SceneCharm::Kind kind) { return s.closeUp(scan, source, kind); },
-        .survey = &SceneSurvey::make,
-        .streetStart = &Sculptor::streetStart,
-        .match = &MeasuredObject::match,
-        .horizon = &PostcardModel::scenicHorizon,
-        .allowsGeneralScene =
-            [](const Sculptor& s, const std::optional<Sculptor::Evidence>& evidence,
-               SkipReason first, Source source, std::stop_token stop) {
-                return s.allowsGeneralScene(evidence, first, source, stop);
-            },
-        .upright = &Sculptor::upright,
-        .postcard = &Sculptor::postcard,
+const std::vector<detail::Step>& detail::steps() {
+    static const std::vector<Step> list{
+        {"evidence", &step::evidence},
+        {"cutout", &step::cutout},
+        {"shape", &step::shape},
+        {"recovery", &step::recovery},
+        {"recognition", &step::recognition},
+        {"gate", &step::gate},
+        {"dessert", &step::dessert},
+        {"closeUp", &step::closeUp},
+        {"survey", &step::survey},
+        {"match", &step::match},
+        {"postcard", &step::postcard},
+        {"charm", &step::charm},
     };
-    return readings;
+    return list;
 }
 
 Skippable<Sculpture> Sculptor::collectible(const gfx::Image& photo, const SubjectChoice& choice,
                                            const imageio::ImageSource* source, std::stop_token stop,
                                            DecisionTrace* trace) {
+    static const detail::Inputs inputs;
     const std::lock_guard lock(executor_);
-    return decide(detail::Readings::real(), photo, choice, source, std::move(stop), trace);
+    return decide(detail::steps(), inputs, photo, choice, source, std::move(stop), trace);
 }
 
-Skippable<Sculpture> Sculptor::assess(const detail::Readings& readings, PhotoScan& scan,
-                                      const SubjectChoice& choice,
-                                      const imageio::ImageSource* source,
-                                      DecisionTrace* trace) const {
-    const std::stop_token& stop = scan.stop();
-    if (stop.stop_requested()) return SkipReason::unavailable;
-    auto cutout = traced(
-        trace, "cutout", [&] { return readings.select(*this, scan.photo(), choice, stop); },
-        [](const auto& c) { return c ? std::string("cut") : std::string(name(c.reason())); });
-    SkipReason reason = SkipReason::unavailable;
-    if (cutout) {
-        auto sculpture = traced(trace, "shape", [&] {
-            return readings.shape(std::move(*cutout), scan, choice, source);
-        });
-        if (sculpture) return sculpture;
-        reason = sculpture.reason();
-    } else {
-        reason = cutout.reason();
-    }
-    if (choice.kind() == SubjectChoice::Case::automatic && retried(reason) &&
-        !stop.stop_requested()) {
-        auto recovered = traced(trace, "recovery",
-                                [&] { return readings.recover(*this, scan, source, reason); });
-        if (recovered) return std::move(*recovered);
-    }
-    return stop.stop_requested() ? SkipReason::unavailable : reason;
-}
-
-Skippable<Sculpture> Sculptor::decide(const detail::Readings& readings, const gfx::Image& photo,
+Skippable<Sculpture> Sculptor::decide(const std::vector<detail::Step>& steps,
+                                      const detail::Inputs& inputs, const gfx::Image& photo,
                                       const SubjectChoice& choice,
                                       const imageio::ImageSource* source, std::stop_token stop,
                                       DecisionTrace* trace) const {
-    PhotoScan scan(*vision_, photo, stop);
-    // Traced, the evidence is asked for first so that its time is its own, not the time of
-    // whichever reading happens to need it.
-    if (trace && choice.kind() != SubjectChoice::Case::frame && !stop.stop_requested()) {
-        traced(
-            trace, "evidence", [&] { return scan.evidence().has_value(); },
-            [](bool found) { return found ? "found" : "unavailable"; });
-    }
-    auto subject = assess(readings, scan, choice, source, trace);
-    if (subject) return subject;
-    const SkipReason first = subject.reason();
-    // A failure found while cancelled is reported as such: callers store it as `unavailable`,
-    // never as a reason the photo was judged for.
-    const auto failure = [&](SkipReason reason) -> Skippable<Sculpture> {
-        return stop.stop_requested() ? SkipReason::unavailable : reason;
-    };
-    if (choice.kind() != SubjectChoice::Case::automatic || first == SkipReason::unavailable ||
-        stop.stop_requested())
-        return failure(first);
-
-    const auto recognition = traced(
-        trace, "recognition", [&] { return readings.recognize(*vision_, photo, stop); },
-        [](const auto& r) -> std::string {
-            if (!r) return "nothing";
-            return r->charm ? std::string(SceneCharm::rawValue(r->charm->kind)) : "no theme";
-        });
-    if (!recognition) return failure(first);
-    const LabelScores& scores = recognition->scores;
-    const std::optional<SceneCharm::Kind> theme =
-        recognition->charm ? std::optional(recognition->charm->kind) : std::nullopt;
-
-    const float outdoor = score(scores, "outdoor");
-    const bool structure = score(scores, "structure") > 0.5f;
-    const bool gateTry = theme ? (*theme == SceneCharm::Kind::gate || structure || outdoor >= 0.25f)
-                               : (outdoor >= 0.25f || structure);
-    if (gateTry && !indicatesWildlife(scores)) {
-        if (const auto& evidence = scan.evidence()) {
-            const bool silhouette = structure && outdoor > 0.5f && score(scores, "sky") > 0.5f;
-            const std::vector<geo::Rect> avoid = avoidList(*evidence);
-            auto gate = traced(
-                trace, "gate", [&] { return readings.gate(photo, avoid, silhouette); },
-                [](const auto& g) { return g ? "gate" : "nothing"; });
-            if (gate) return fitted(MeasuredObject(std::move(*gate)));
+    PhotoScan scan(*vision_, photo, std::move(stop));
+    Decision d{*this, lifter_, scan, choice, source, inputs, trace != nullptr};
+    for (const detail::Step& step : steps) {
+        const auto start = trace ? Clock::now() : Clock::time_point{};
+        Reading reading = step.run(d);
+        if (trace && reading.outcome) {
+            const std::chrono::duration<double, std::milli> ms = Clock::now() - start;
+            trace->stages.push_back({step.name, ms.count(), std::move(*reading.outcome)});
         }
+        if (reading.result) return std::move(*reading.result);
     }
-
-    if (theme) {
-        if (*theme == SceneCharm::Kind::cone) {
-            auto dessert = traced(
-                trace, "dessert", [&] { return readings.dessert(photo); },
-                [](const auto& d) {
-                    if (!d) return "nothing";
-                    return MeasuredObject(*d).valid() ? "dessert" : "invalid";
-                });
-            if (dessert) {
-                MeasuredObject object(std::move(*dessert));
-                if (object.valid()) return fitted(std::move(object));
-            }
-        }
-        auto dish =
-            traced(trace, "closeUp", [&] { return readings.closeUp(*this, scan, source, *theme); });
-        if (dish) return std::move(*dish);
-    }
-    if (stop.stop_requested()) return SkipReason::unavailable;
-
-    const std::optional<Evidence>& evidence = scan.evidence();
-    std::optional<std::vector<geo::Rect>> avoid;
-    if (evidence) avoid = avoidList(*evidence);
-    const auto survey = traced(
-        trace, "survey", [&] { return readings.survey(photo, theme, scores, avoid); },
-        [](const auto& s) { return s ? "made" : "nothing"; });
-    if (survey) {
-        auto object = traced(
-            trace, "match",
-            [&] { return readings.match(*survey, readings.streetStart(scan, *survey)); },
-            [](const auto& o) -> std::string {
-                if (!o) return "nothing";
-                return std::string(o->caseName()) + (o->valid() ? "" : " invalid");
-            });
-        if (object) {
-            if (object->valid()) return fitted(std::move(*object));
-        } else {
-            auto card = traced(trace, "postcard", [&]() -> std::optional<Sculpture> {
-                const auto horizon = readings.horizon(*survey);
-                if (!horizon || !source ||
-                    !readings.allowsGeneralScene(*this, evidence, first, source, stop))
-                    return std::nullopt;
-                const auto upright = readings.upright(*source, 2048);
-                if (!upright) return std::nullopt;
-                return readings.postcard(*upright, *horizon, stop);
-            });
-            if (card) return std::move(*card);
-        }
-    }
-
-    if (recognition->charm) {
-        return traced(trace, "charm", [&] {
-            const SceneCharm& charm = *recognition->charm;
-            return Sculpture{charm.model(), Sculpture::Origin(charm), {{0.25, 0.25}, {0.5, 0.5}}};
-        });
-    }
-    if (first == SkipReason::people) return failure(SkipReason::people);
-    if (indicatesWildlife(scores)) return failure(SkipReason::living);
-    return failure(first);
+    return d.failure(d.reason);
 }
 
 }  // namespace qv

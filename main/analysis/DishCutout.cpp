@@ -37,8 +37,9 @@ geo::Rect turnedBounds(const geo::Rect& rect, double angle) {
 
 }  // namespace
 
-std::optional<Sculpture> Sculptor::dish(const Cutout& cutout, const SubjectPixels& pixels,
-                                        const geo::Rect& kept, const SubjectChoice& choice,
+std::optional<Sculpture> Sculptor::dish(const SubjectLifter::Cutout& cutout,
+                                        const SubjectPixels& pixels, const geo::Rect& kept,
+                                        const SubjectChoice& choice,
                                         const imageio::ImageSource* original, bool table,
                                         std::optional<bool> soup, std::stop_token stop) {
     const geo::Rect& b = cutout.bounds;
@@ -90,7 +91,7 @@ std::optional<Sculpture> Sculptor::dish(const Cutout& cutout, const SubjectPixel
     const geo::Rect bounds{{b.minX() + (kept.minX() + box.minX()) * b.width() / W,
                             b.minY() + (kept.minY() + box.minY()) * b.height() / H},
                            {box.width() * b.width() / W, box.height() * b.height() / H}};
-    gfx::Image paint = texture(original, *masked, bounds, stop);
+    gfx::Image paint = SubjectLifter::texture(original, *masked, bounds, stop);
 
     if (fit->angle != 0) {
         // Output pixel p shows the texture at c + R(angle)·(p − the output's centre).
@@ -108,7 +109,7 @@ std::optional<Sculpture> Sculptor::dish(const Cutout& cutout, const SubjectPixel
         paint = std::move(*image);
     }
 
-    auto grid = Sculptor::grid(fit->angle != 0 ? paint : *masked);
+    auto grid = SubjectLifter::grid(fit->angle != 0 ? paint : *masked);
     if (!grid || !grid->pixels.validShape()) return std::nullopt;
     SubjectPixels dishPixels = std::move(grid->pixels);
     dishPixels.form =

@@ -10,7 +10,7 @@
 #include <numeric>
 #include <vector>
 
-#include "main/cutout/CutoutSculptor.h"
+#include "main/cutout/SubjectLifter.h"
 
 namespace qv {
 
@@ -138,7 +138,7 @@ std::optional<DishFit> separateRim(const Grid& grid, int threshold, std::optiona
     const int64_t w = grid.w, h = grid.h;
     std::vector<bool> mask(size_t(w * h));
     for (size_t i = 0; i < mask.size(); ++i) mask[i] = grid.brightness()[i] >= threshold;
-    const Labelling parts = CutoutSculptor::components(mask, w, h);
+    const Labelling parts = SubjectLifter::components(mask, w, h);
     const int64_t minimum = w * h / 13;
     std::vector<int64_t> order(parts.sizes.size());
     std::iota(order.begin(), order.end(), 0);

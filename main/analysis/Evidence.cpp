@@ -103,7 +103,7 @@ Skippable<Evidence> Sculptor::analyze(vision::Service& vision, const gfx::Image&
     Evidence evidence;
     const auto& segmentation = results->personSegmentation;
     if (!segmentation || segmentation->empty()) return failed;
-    auto mask = bytes(segmentation->front().pixelBuffer);
+    auto mask = SubjectLifter::bytes(segmentation->front().pixelBuffer);
     if (!mask) return failed;
     evidence.mask = std::move(*mask);
 

@@ -44,7 +44,7 @@ std::vector<geo::Rect> DishFit::foodRims(std::span<const std::uint8_t> rgba, std
         const int r = rgba[4 * i], g = rgba[4 * i + 1], b = rgba[4 * i + 2];
         warm[i] = std::max(r, g) - b > 64;
     }
-    const Labelling labelling = Sculptor::components(warm, width, height);
+    const Labelling labelling = SubjectLifter::components(warm, width, height);
     const auto boxes = detail::componentBoxes(labelling, width);
     const geo::Rect frame = geo::Rect{{0, 0}, {double(width), double(height)}}.insetBy(3, 3);
     const std::int64_t least = (width * height) / 20;

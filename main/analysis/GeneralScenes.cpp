@@ -17,7 +17,7 @@ namespace {
 
 // No person or animal among the labels (a missing label passes), and some labels at all.
 bool clear(const LabelScores& scores) {
-    if (scores.empty() || CutoutSculptor::indicatesWildlife(scores)) return false;
+    if (scores.empty() || SubjectLifter::indicatesWildlife(scores)) return false;
     for (const std::string_view label : {"people", "adult", "child"}) {
         if (score(scores, label) >= 0.1f) return false;
     }
@@ -78,7 +78,7 @@ bool Sculptor::allowsGeneralScene(const std::optional<Evidence>& evidence, SkipR
     if (!clear(evidence->scores) || !source) return false;
 
     // A second look at a fresh upright copy, which the evidence's photo may not have been.
-    const auto copy = upright(*source, 1536);
+    const auto copy = SubjectLifter::upright(*source, 1536);
     if (!copy) return false;
     vision::Requests requests;
     requests.classification.emplace();
@@ -119,7 +119,7 @@ std::optional<Sculpture> Sculptor::postcard(const gfx::Image& image, double hori
     if (stop.stop_requested()) return std::nullopt;
     auto crop = image.cropped(card);
     if (!crop) return std::nullopt;
-    auto gridded = grid(*crop);
+    auto gridded = SubjectLifter::grid(*crop);
     if (!gridded) return std::nullopt;
     SubjectPixels pixels = std::move(gridded->pixels);
     pixels.form = SubjectPixels::Form::postcard;

@@ -33,7 +33,7 @@ bool accepted(const Sculpture& s, SkipReason reason, const geo::Rect& c, const g
     if (!(area(b) >= 0.025)) return false;
     if (!R.contains(geo::Point{b.midX(), b.midY()})) return false;
     if ((!form || form == Form::tower || form == Form::pagoda) &&
-        Sculptor::hasLargeHole(cut->pixels))
+        SubjectLifter::hasLargeHole(cut->pixels))
         return false;
     return true;
 }
@@ -86,7 +86,7 @@ std::optional<Sculpture> Sculptor::recover(PhotoScan& scan, const imageio::Image
             const auto crop = detail::cropOutward(
                 photo, {{c.minX() * W, c.minY() * H}, {c.width() * W, c.height() * H}});
             if (!crop) continue;
-            auto cutout = extract(crop->image, std::nullopt, false, stop);
+            auto cutout = lifter_.extract(crop->image, std::nullopt, false, stop);
             if (!cutout) continue;
             const geo::Rect& p = crop->pixels;
             const geo::Rect& u = cutout->bounds;

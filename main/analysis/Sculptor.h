@@ -15,12 +15,12 @@
 #include "main/analysis/AlbumViews.h"
 #include "main/analysis/DecisionTrace.h"
 #include "main/analysis/Sculpture.h"
-#include "main/core/Skippable.h"
-#include "main/cutout/Canvas.h"
-#include "main/cutout/CutoutSculptor.h"
 #include "main/core/LabelScores.h"
-#include "main/cutout/SubjectChoice.h"
+#include "main/core/Skippable.h"
 #include "main/core/SubjectPixels.h"
+#include "main/cutout/Canvas.h"
+#include "main/cutout/SubjectChoice.h"
+#include "main/cutout/SubjectLifter.h"
 #include "main/survey/SceneSurvey.h"
 #include "platform/geometry/Rect.h"
 #include "platform/graphics/Image.h"
@@ -30,16 +30,17 @@
 namespace qv {
 
 namespace detail {
-struct Readings;
-}
+struct Inputs;
+struct Step;
+}  // namespace detail
 
 // The analysis actor: decides what one photo becomes. It keeps nothing of one photo for the
-// next; every analysis carries its photo and the photo's vision evidence in a PhotoScan. The
-// cut-out steps it inherits are the cut-out's own (`Sculptor::grid`, `Sculptor::upright`, …).
-class Sculptor : public CutoutSculptor {
+// next; every analysis carries its photo and the photo's vision evidence in a PhotoScan. It lifts
+// subjects with a `SubjectLifter` of the same vision service.
+class Sculptor {
 public:
     // The vision service answers every request of the analysis; it must outlive the sculptor.
-    explicit Sculptor(vision::Service& vision) : CutoutSculptor(vision), vision_(&vision) {}
+    explicit Sculptor(vision::Service& vision) : vision_(&vision), lifter_(vision) {}
 
     // Where the people, hands and animals of a whole photo are and what it shows. Rectangles are
     // in the photo's unit square.
@@ -125,8 +126,10 @@ public:
     Skippable<Sculpture> collectible(const gfx::Image& photo, const SubjectChoice& choice,
                                      const imageio::ImageSource* source, std::stop_token stop = {},
                                      DecisionTrace* trace = nullptr);
-    // The same decision through `readings` (the real ones in `collectible`), without the lock.
-    Skippable<Sculpture> decide(const detail::Readings& readings, const gfx::Image& photo,
+    // The same decision through `steps` reading `inputs` (the real ones in `collectible`),
+    // without the lock.
+    Skippable<Sculpture> decide(const std::vector<detail::Step>& steps,
+                                const detail::Inputs& inputs, const gfx::Image& photo,
                                 const SubjectChoice& choice, const imageio::ImageSource* source,
                                 std::stop_token stop = {}, DecisionTrace* trace = nullptr) const;
 
@@ -141,8 +144,9 @@ public:
                                                 std::span<const geo::Rect> faces);
     // The food inside `rim` (unit square of `photo`) as a new cut-out cleared outside its
     // inscribed ellipse, when `cut` covers more than 80 % of the rim's middle fifth.
-    static std::optional<Cutout> insideRim(const geo::Rect& rim, const Cutout& cut,
-                                           const gfx::Image& photo);
+    static std::optional<SubjectLifter::Cutout> insideRim(const geo::Rect& rim,
+                                                          const SubjectLifter::Cutout& cut,
+                                                          const gfx::Image& photo);
     // Crops of a photo of `aspect` (width / height) in the largest free parts of a 48 × 48 grid
     // clear of `avoiding`, centred on each pick and on each `focus` rectangle, in trial order.
     static std::vector<geo::Rect> dishRegions(double aspect, std::span<const geo::Rect> focus,
@@ -175,7 +179,8 @@ public:
     // evidence, and the carved relief. `table` (the close-up reading) allows only the dish, whose
     // deep-bowl flag is `soup`. The scan's service classifies the cut-out; its stop token is
     // read after the cover test and after the grid.
-    static Skippable<Sculpture> shape(Cutout cutout, PhotoScan& scan, const SubjectChoice& choice,
+    static Skippable<Sculpture> shape(SubjectLifter::Cutout cutout, PhotoScan& scan,
+                                      const SubjectChoice& choice,
                                       const imageio::ImageSource* source, bool table = false,
                                       std::optional<bool> soup = std::nullopt);
 
@@ -184,8 +189,9 @@ public:
     // for a `subject` choice), widened to a tray's lacquered walls when `table`, the cut-out
     // masked to it, a sharp texture of that region read from `original`, turned upright when the
     // dish was photographed turned. Nothing whenever a step fails.
-    static std::optional<Sculpture> dish(const Cutout& cutout, const SubjectPixels& pixels,
-                                         const geo::Rect& kept, const SubjectChoice& choice,
+    static std::optional<Sculpture> dish(const SubjectLifter::Cutout& cutout,
+                                         const SubjectPixels& pixels, const geo::Rect& kept,
+                                         const SubjectChoice& choice,
                                          const imageio::ImageSource* original, bool table,
                                          std::optional<bool> soup, std::stop_token stop = {});
 
@@ -212,14 +218,10 @@ private:
     };
     // The screening of `shape`; may clear the cut-out's translucent pixels over a person and
     // rebuild its image.
-    static Skippable<Screening> checkObject(Cutout& cutout, PhotoScan& scan);
-
-    // The subject half of the decision: the cut-out, its routing and the salient-region retry.
-    Skippable<Sculpture> assess(const detail::Readings& readings, PhotoScan& scan,
-                                const SubjectChoice& choice, const imageio::ImageSource* source,
-                                DecisionTrace* trace) const;
+    static Skippable<Screening> checkObject(SubjectLifter::Cutout& cutout, PhotoScan& scan);
 
     vision::Service* vision_;
+    SubjectLifter lifter_;
     // Makes the sculptor's calls run one at a time.
     std::mutex executor_;
 };

@@ -38,6 +38,6 @@ geo::Rect postcardCrop(std::int64_t width, std::int64_t height, double horizon);
 // An opaque pixel on a person gives `people`, any pixel on a pet `living`; a translucent pixel
 // on a person is cleared in `cutout.rgba` (the image is left to the caller). True when pixels
 // were cleared.
-Skippable<bool> clearPeople(Sculptor::Cutout& cutout, const Sculptor::Evidence& evidence);
+Skippable<bool> clearPeople(SubjectLifter::Cutout& cutout, const Sculptor::Evidence& evidence);
 
 }  // namespace qv::detail

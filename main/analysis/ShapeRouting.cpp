@@ -45,7 +45,7 @@ bool anyContains(const std::vector<geo::Rect>& rects, geo::Point p) {
 }
 
 // The part of the photo that pixel rectangle `r` of the cut-out image covers.
-geo::Rect inPhoto(const Sculptor::Cutout& cutout, const geo::Rect& r) {
+geo::Rect inPhoto(const SubjectLifter::Cutout& cutout, const geo::Rect& r) {
     const geo::Rect& b = cutout.bounds;
     const double sx = b.width() / double(cutout.image.width());
     const double sy = b.height() / double(cutout.image.height());
@@ -55,8 +55,8 @@ geo::Rect inPhoto(const Sculptor::Cutout& cutout, const geo::Rect& r) {
 
 // The tower facade standing alone in a skyscraper cut-out, cut out and fitted; nothing on any
 // failure.
-std::optional<Sculpture> towerFacade(const Sculptor::Cutout& cutout, const SubjectPixels& pixels,
-                                     const geo::Rect& kept) {
+std::optional<Sculpture> towerFacade(const SubjectLifter::Cutout& cutout,
+                                     const SubjectPixels& pixels, const geo::Rect& kept) {
     const auto columns = TowerModel::isolatedFacade(pixels);
     if (!columns) return std::nullopt;
     const double s = kept.width() / double(pixels.width);
@@ -64,7 +64,7 @@ std::optional<Sculpture> towerFacade(const Sculptor::Cutout& cutout, const Subje
                            {double(columns->upper - columns->lower) * s, kept.height()}};
     const auto crop = detail::cropOutward(cutout.image, facade);
     if (!crop) return std::nullopt;
-    auto grid = Sculptor::grid(crop->image);
+    auto grid = SubjectLifter::grid(crop->image);
     if (!grid) return std::nullopt;
     // The tower's own builder, without the dispatch's carving: a facade that doesn't fit is
     // left to the other builders.
@@ -81,7 +81,7 @@ std::optional<Sculpture> towerFacade(const Sculptor::Cutout& cutout, const Subje
 
 namespace detail {
 
-Skippable<bool> clearPeople(Sculptor::Cutout& cutout, const Sculptor::Evidence& evidence) {
+Skippable<bool> clearPeople(SubjectLifter::Cutout& cutout, const Sculptor::Evidence& evidence) {
     const int64_t W = cutout.image.width(), H = cutout.image.height();
     const geo::Rect& b = cutout.bounds;
     const BufferBytes& mask = evidence.mask;
@@ -181,7 +181,8 @@ const Sculptor::Labels& Sculptor::objectLabels() {
     return labels;
 }
 
-Skippable<Sculptor::Screening> Sculptor::checkObject(Cutout& cutout, PhotoScan& scan) {
+Skippable<Sculptor::Screening> Sculptor::checkObject(SubjectLifter::Cutout& cutout,
+                                                     PhotoScan& scan) {
     const auto& evidence = scan.evidence();
     if (!evidence) return SkipReason::unavailable;
 
@@ -204,7 +205,7 @@ Skippable<Sculptor::Screening> Sculptor::checkObject(Cutout& cutout, PhotoScan& 
         if ((among(youngPeople, o.identifier) && o.confidence >= 0.1f) ||
             (among(adults, o.identifier) && o.confidence >= 0.5f))
             return SkipReason::people;
-    if (indicatesWildlife(evidence->scores)) return SkipReason::living;
+    if (SubjectLifter::indicatesWildlife(evidence->scores)) return SkipReason::living;
     for (const auto& o : observations)
         if (among(living, o.identifier) && o.confidence >= 0.1f) return SkipReason::living;
     const bool object = std::ranges::any_of(observations, [](const auto& o) {
@@ -223,7 +224,8 @@ Skippable<Sculptor::Screening> Sculptor::checkObject(Cutout& cutout, PhotoScan& 
     return screening;
 }
 
-Skippable<Sculpture> Sculptor::shape(Cutout cutout, PhotoScan& scan, const SubjectChoice& choice,
+Skippable<Sculpture> Sculptor::shape(SubjectLifter::Cutout cutout, PhotoScan& scan,
+                                     const SubjectChoice& choice,
                                      const imageio::ImageSource* source, bool table,
                                      std::optional<bool> soup) {
     auto screening = checkObject(cutout, scan);
@@ -231,7 +233,7 @@ Skippable<Sculpture> Sculptor::shape(Cutout cutout, PhotoScan& scan, const Subje
     const Labels& subject = screening->subject;
     const LabelScores& scores = screening->scores;
 
-    auto grid = Sculptor::grid(cutout.image);
+    auto grid = SubjectLifter::grid(cutout.image);
     if (!grid) return grid.reason();
     if (scan.stop().stop_requested()) return SkipReason::unavailable;
     SubjectPixels& pixels = grid->pixels;
@@ -274,7 +276,8 @@ Skippable<Sculpture> Sculptor::shape(Cutout cutout, PhotoScan& scan, const Subje
     std::optional<gfx::Image> paint;
     if (usesPhotoTexture(form)) {
         const auto crop = cutout.image.cropped(kept);
-        paint = texture(source, crop ? *crop : cutout.image, inPhoto(cutout, kept), scan.stop());
+        paint = SubjectLifter::texture(source, crop ? *crop : cutout.image, inPhoto(cutout, kept),
+                                       scan.stop());
     }
     pixels.form = form;
     auto node = model(pixels, paint, chosen.fit);

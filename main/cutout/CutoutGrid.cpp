@@ -3,9 +3,9 @@
 #include <unordered_set>
 #include <vector>
 
-#include "main/cutout/Canvas.h"
-#include "main/cutout/CutoutSculptor.h"
 #include "main/core/SubjectPixels.h"
+#include "main/cutout/Canvas.h"
+#include "main/cutout/SubjectLifter.h"
 #include "platform/graphics/BitmapContext.h"
 
 namespace qv {
@@ -91,17 +91,17 @@ std::optional<int64_t> focusedComponent(const std::vector<int64_t>& labels, int6
 
 }  // namespace
 
-Skippable<CutoutSculptor::Cutout> CutoutSculptor::cutout(const Canvas& canvas,
-                                                         std::span<const uint8_t> alpha,
-                                                         std::optional<geo::Point> focus,
-                                                         bool originalAlpha) {
+Skippable<SubjectLifter::Cutout> SubjectLifter::cutout(const Canvas& canvas,
+                                                       std::span<const uint8_t> alpha,
+                                                       std::optional<geo::Point> focus,
+                                                       bool originalAlpha) {
     const int64_t width = canvas.width, height = canvas.height;
     const int64_t pixels = width * height;
     if (static_cast<int64_t>(alpha.size()) != pixels) return SkipReason::unavailable;
 
     std::vector<bool> solid(pixels);
     for (int64_t i = 0; i < pixels; ++i) solid[i] = alpha[i] >= 128;
-    const auto components = CutoutSculptor::components(solid, width, height);
+    const auto components = SubjectLifter::components(solid, width, height);
     if (components.sizes.empty()) return SkipReason::noSubject;
 
     std::vector<bool> keptComponent(components.sizes.size(), false);
@@ -132,7 +132,7 @@ Skippable<CutoutSculptor::Cutout> CutoutSculptor::cutout(const Canvas& canvas,
     }
 
     if (!canvas.isCutout()) {
-        const auto holes = CutoutSculptor::holes(kept, width, height);
+        const auto holes = SubjectLifter::holes(kept, width, height);
         for (int64_t i = 0; i < pixels; ++i) {
             const int64_t label = holes.labels[i];
             if (label >= 0 && holes.sizes[label] > 0 && holes.sizes[label] * 200 <= keptCount) {
@@ -172,7 +172,7 @@ Skippable<CutoutSculptor::Cutout> CutoutSculptor::cutout(const Canvas& canvas,
                             static_cast<double>(boxWidth) / w, static_cast<double>(boxHeight) / h}};
 }
 
-bool CutoutSculptor::Cutout::isFlatGraphic() const {
+bool SubjectLifter::Cutout::isFlatGraphic() const {
     if (!hasOriginalAlpha) return false;
     std::unordered_set<uint32_t> colors;
     for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
@@ -183,7 +183,7 @@ bool CutoutSculptor::Cutout::isFlatGraphic() const {
     return !colors.empty();
 }
 
-Skippable<CutoutSculptor::Grid> CutoutSculptor::grid(const gfx::Image& image) {
+Skippable<SubjectLifter::Grid> SubjectLifter::grid(const gfx::Image& image) {
     const double w = static_cast<double>(image.width()), h = static_cast<double>(image.height());
     const double scale = std::min(192.0 / std::max(w, h), 1.0);
     const auto gridWidth = static_cast<int64_t>(std::round(w * scale));
@@ -224,13 +224,13 @@ Skippable<CutoutSculptor::Grid> CutoutSculptor::grid(const gfx::Image& image) {
     return Grid{std::move(pixels), kept};
 }
 
-std::optional<gfx::Image> CutoutSculptor::upright(const imageio::ImageSource& source,
-                                                  int64_t limit) {
+std::optional<gfx::Image> SubjectLifter::upright(const imageio::ImageSource& source,
+                                                 int64_t limit) {
     return source.thumbnail(limit);
 }
 
-gfx::Image CutoutSculptor::texture(const imageio::ImageSource* source, const gfx::Image& mask,
-                                   geo::Rect bounds, std::stop_token stop) {
+gfx::Image SubjectLifter::texture(const imageio::ImageSource* source, const gfx::Image& mask,
+                                  geo::Rect bounds, std::stop_token stop) {
     if (!source || stop.stop_requested()) return mask;
     const double maskWidth = static_cast<double>(mask.width());
     const double maskHeight = static_cast<double>(mask.height());
@@ -257,7 +257,7 @@ gfx::Image CutoutSculptor::texture(const imageio::ImageSource* source, const gfx
     return image ? *image : mask;
 }
 
-bool CutoutSculptor::hasLargeHole(const SubjectPixels& grid) {
+bool SubjectLifter::hasLargeHole(const SubjectPixels& grid) {
     if (!grid.validShape()) return true;
     const int64_t pixels = grid.width * grid.height;
     std::vector<bool> solid(pixels);
@@ -266,7 +266,7 @@ bool CutoutSculptor::hasLargeHole(const SubjectPixels& grid) {
         solid[i] = grid.rgba[4 * i + 3] >= 128;
         solidCount += solid[i];
     }
-    const auto holes = CutoutSculptor::holes(solid, grid.width, grid.height);
+    const auto holes = SubjectLifter::holes(solid, grid.width, grid.height);
     return std::any_of(holes.sizes.begin(), holes.sizes.end(),
                        [&](int64_t size) { return size * 200 > solidCount; });
 }

@@ -2,7 +2,7 @@
 #include <cstring>
 #include <limits>
 
-#include "main/cutout/CutoutSculptor.h"
+#include "main/cutout/SubjectLifter.h"
 
 namespace qv {
 
@@ -20,9 +20,9 @@ std::optional<size_t> area(int64_t width, int64_t height) {
 
 }  // namespace
 
-std::optional<BufferBytes> CutoutSculptor::bytes(const gfx::PixelBuffer& buffer,
-                                                 std::optional<int64_t> width,
-                                                 std::optional<int64_t> height) {
+std::optional<BufferBytes> SubjectLifter::bytes(const gfx::PixelBuffer& buffer,
+                                                std::optional<int64_t> width,
+                                                std::optional<int64_t> height) {
     const int64_t w = buffer.width();
     const int64_t h = buffer.height();
     const int64_t stride = buffer.bytesPerRow();
@@ -56,7 +56,7 @@ std::optional<BufferBytes> CutoutSculptor::bytes(const gfx::PixelBuffer& buffer,
     return out;
 }
 
-Labelling CutoutSculptor::components(const std::vector<bool>& mask, int64_t width, int64_t height) {
+Labelling SubjectLifter::components(const std::vector<bool>& mask, int64_t width, int64_t height) {
     const auto count = area(width, height);
     if (!count || mask.size() != *count) return {};
     Labelling result{std::vector<int64_t>(*count, -1), {}};
@@ -92,7 +92,7 @@ Labelling CutoutSculptor::components(const std::vector<bool>& mask, int64_t widt
     return result;
 }
 
-Labelling CutoutSculptor::holes(const std::vector<bool>& mask, int64_t width, int64_t height) {
+Labelling SubjectLifter::holes(const std::vector<bool>& mask, int64_t width, int64_t height) {
     std::vector<bool> background(mask.size());
     for (size_t i = 0; i < mask.size(); ++i) background[i] = !mask[i];
     Labelling result = components(background, width, height);

@@ -3,13 +3,13 @@
 #include <map>
 #include <vector>
 
-#include "main/cutout/CutoutSculptor.h"
 #include "main/cutout/Log.h"
+#include "main/cutout/SubjectLifter.h"
 
 namespace qv {
 namespace {
 
-using Instance = CutoutSculptor::Instance;
+using Instance = SubjectLifter::Instance;
 
 // The area weighted by how close the centroid lies to the middle.
 double prominence(const Instance& instance, int64_t width, int64_t height) {
@@ -82,7 +82,7 @@ std::map<int, Instance> gatherInstances(std::span<const uint8_t> labels, int64_t
 
 }  // namespace
 
-bool CutoutSculptor::Instance::isCutOff() const {
+bool SubjectLifter::Instance::isCutOff() const {
     const int edges = (left > 0) + (right > 0) + (top > 0) + (bottom > 0);
     if (edges > 2) return true;
     const int64_t across = maxX - minX + 1;
@@ -91,9 +91,9 @@ bool CutoutSculptor::Instance::isCutOff() const {
            bottom * 100 > 60 * across;
 }
 
-Skippable<std::set<int>> CutoutSculptor::choose(std::span<const uint8_t> labels, int64_t width,
-                                                int64_t height, std::optional<geo::Point> point,
-                                                bool strict) {
+Skippable<std::set<int>> SubjectLifter::choose(std::span<const uint8_t> labels, int64_t width,
+                                               int64_t height, std::optional<geo::Point> point,
+                                               bool strict) {
     if (width <= 2 || height <= 2 || width > (int64_t{1} << 31) || height > (int64_t{1} << 31) ||
         static_cast<int64_t>(labels.size()) != width * height) {
         return SkipReason::unavailable;
@@ -150,9 +150,9 @@ Skippable<std::set<int>> CutoutSculptor::choose(std::span<const uint8_t> labels,
     return chosen;
 }
 
-Skippable<std::vector<uint8_t>> CutoutSculptor::foreground(const Canvas& canvas,
-                                                           std::optional<geo::Point> point,
-                                                           bool strict, std::stop_token stop) const {
+Skippable<std::vector<uint8_t>> SubjectLifter::foreground(const Canvas& canvas,
+                                                          std::optional<geo::Point> point,
+                                                          bool strict, std::stop_token stop) const {
     vision::Requests requests;
     requests.foregroundInstanceMask.emplace();
     vision::Results results;
@@ -183,9 +183,9 @@ Skippable<std::vector<uint8_t>> CutoutSculptor::foreground(const Canvas& canvas,
     }
 }
 
-Skippable<CutoutSculptor::Cutout> CutoutSculptor::extract(const gfx::Image& image,
-                                                          std::optional<geo::Point> point,
-                                                          bool strict, std::stop_token stop) const {
+Skippable<SubjectLifter::Cutout> SubjectLifter::extract(const gfx::Image& image,
+                                                        std::optional<geo::Point> point,
+                                                        bool strict, std::stop_token stop) const {
     auto canvas = Canvas::make(image, 1024);
     if (!canvas) return canvas.reason();
     if (canvas->isCutout()) {
@@ -201,9 +201,9 @@ Skippable<CutoutSculptor::Cutout> CutoutSculptor::extract(const gfx::Image& imag
     return cutout(*canvas, *mask, std::nullopt, false);
 }
 
-Skippable<CutoutSculptor::Cutout> CutoutSculptor::select(const gfx::Image& photo,
-                                                         const SubjectChoice& choice,
-                                                         std::stop_token stop) const {
+Skippable<SubjectLifter::Cutout> SubjectLifter::select(const gfx::Image& photo,
+                                                       const SubjectChoice& choice,
+                                                       std::stop_token stop) const {
     switch (choice.kind()) {
         case SubjectChoice::Case::frame:
             return SkipReason::frame;

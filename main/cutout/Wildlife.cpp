@@ -1,18 +1,18 @@
 #include <array>
 #include <string_view>
 
-#include "main/cutout/CutoutSculptor.h"
+#include "main/cutout/SubjectLifter.h"
 
 namespace qv {
 
-const std::set<std::string, std::less<>>& CutoutSculptor::birdSpecies() {
+const std::set<std::string, std::less<>>& SubjectLifter::birdSpecies() {
     static const std::set<std::string, std::less<>> species{
         "raven", "sparrow", "pigeon", "swan",    "gull",     "owl",
         "eagle", "parrot",  "penguin", "flamingo", "heron"};
     return species;
 }
 
-bool CutoutSculptor::indicatesWildlife(const LabelScores& scores) {
+bool SubjectLifter::indicatesWildlife(const LabelScores& scores) {
     static constexpr std::array<std::string_view, 6> direct{"animal", "mammal",  "bird",
                                                             "reptile", "insect", "arthropods"};
     for (auto label : direct) {

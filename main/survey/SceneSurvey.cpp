@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "main/cutout/CutoutSculptor.h"
 #include "main/cutout/SceneSample.h"
+#include "main/cutout/SubjectLifter.h"
 #include "main/survey/Log.h"
 
 namespace qv {
@@ -24,7 +24,7 @@ std::vector<SceneSurvey::Patch> patchesOf(Sample&& sample, const SceneSurvey::Ce
         if (in) colors[i] = *c;
         mask.push_back(in);
     }
-    const Labelling labelling = CutoutSculptor::components(mask, N, N);
+    const Labelling labelling = SubjectLifter::components(mask, N, N);
 
     struct Extent {
         int minX = N, minY = N, maxX = -1, maxY = -1;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "main/cutout/CutoutSculptor.h"
+#include "main/cutout/SubjectLifter.h"
 #include "platform/imageio/ImageSource.h"
 #include "platform/json/Value.h"
 #include "platform/vision/Vision.h"
@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
     }
     // The photo as displayed: upright, at its full size.
     const auto size = source->pixelSize();
-    auto photo = CutoutSculptor::upright(*source, std::max(size.width, size.height));
+    auto photo = SubjectLifter::upright(*source, std::max(size.width, size.height));
     if (!photo) {
         std::cerr << "cutout: " << argv[1] << " could not be decoded\n";
         return 1;
@@ -79,18 +79,18 @@ int main(int argc, char** argv) {
         std::cout << json::write(record) << "\n";
     };
     auto skip = [&](SkipReason reason) { print({{"skip", std::string(name(reason))}}); };
-    CutoutSculptor sculptor(vision::modelService());
+    SubjectLifter sculptor(vision::modelService());
     auto cut = sculptor.select(*photo, choice);
     if (!cut) {
         skip(cut.reason());
         return 0;
     }
-    auto grid = CutoutSculptor::grid(cut->image);
+    auto grid = SubjectLifter::grid(cut->image);
     if (!grid) {
         skip(grid.reason());
         return 0;
     }
-    auto texture = CutoutSculptor::texture(&*source, cut->image, cut->bounds);
+    auto texture = SubjectLifter::texture(&*source, cut->image, cut->bounds);
     const geo::Rect& b = cut->bounds;
     json::OrderedValue report;
     report["width"] = grid->pixels.width;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "main/cutout/CutoutSculptor.h"
+#include "main/cutout/SubjectLifter.h"
 #include "platform/imageio/ImageSource.h"
 #include "tools/common/Subcommands.h"
 
@@ -15,7 +15,7 @@ std::optional<gfx::Image> uprightPhoto(const std::string& path) {
         return std::nullopt;
     }
     const auto size = source->pixelSize();
-    auto photo = CutoutSculptor::upright(*source, std::max(size.width, size.height));
+    auto photo = SubjectLifter::upright(*source, std::max(size.width, size.height));
     if (!photo) tools::fail(path + ": the image could not be decoded");
     return photo;
 }

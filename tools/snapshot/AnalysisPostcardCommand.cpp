@@ -23,7 +23,7 @@ ModelOrError analysisPostcard(const tools::Arguments& arguments) {
         return "HORIZON: not a fraction of the height from 0 to 1: " + text;
     auto source = imageio::ImageSource::open(path);
     if (!source) return path + ": not a readable image";
-    auto photo = Sculptor::upright(*source, 2048);
+    auto photo = SubjectLifter::upright(*source, 2048);
     if (!photo) return path + ": the image could not be decoded";
     auto card = Sculptor::postcard(*photo, horizon);
     if (!card) return path + ": the photo makes no postcard";

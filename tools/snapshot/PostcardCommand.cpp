@@ -2,8 +2,8 @@
 #include <iostream>
 #include <string>
 
+#include "main/cutout/SubjectLifter.h"
 #include "main/keepsakes/objects/Dispatch.h"
-#include "main/cutout/CutoutSculptor.h"
 #include "platform/imageio/ImageSource.h"
 #include "tools/snapshot/Commands.h"
 
@@ -18,9 +18,9 @@ ModelOrError postcardModel(const tools::Arguments& arguments) {
     const std::string& path = arguments.positional[0];
     auto source = imageio::ImageSource::open(path);
     if (!source) return path + ": not a readable image";
-    auto photo = CutoutSculptor::upright(*source, 1024);
+    auto photo = SubjectLifter::upright(*source, 1024);
     if (!photo) return path + ": the image could not be decoded";
-    auto grid = CutoutSculptor::grid(*photo);
+    auto grid = SubjectLifter::grid(*photo);
     if (!grid) return path + ": " + std::string(message(grid.reason()));
     grid->pixels.form = SubjectPixels::Form::postcard;
     auto built = model(grid->pixels, *photo);

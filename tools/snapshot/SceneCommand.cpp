@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <string>
 
-#include "main/cutout/CutoutSculptor.h"
+#include "main/cutout/SubjectLifter.h"
 #include "main/keepsakes/charms/SceneCharm.h"
 #include "platform/imageio/ImageSource.h"
 #include "platform/vision/Vision.h"
@@ -30,7 +30,7 @@ ModelOrError sceneModel(const tools::Arguments& arguments) {
     auto source = imageio::ImageSource::open(path);
     if (!source) return path + ": not a readable image";
     const auto size = source->pixelSize();
-    auto photo = CutoutSculptor::upright(*source, std::max(size.width, size.height));
+    auto photo = SubjectLifter::upright(*source, std::max(size.width, size.height));
     if (!photo) return path + ": the image could not be decoded";
 
     auto recognition = SceneCharm::recognize(vision::modelService(), *photo);

@@ -16,11 +16,11 @@ ModelOrError shape(const tools::Arguments& arguments) {
     const std::string& path = arguments.positional[0];
     auto source = imageio::ImageSource::open(path);
     if (!source) return path + ": not a readable image";
-    auto photo = Sculptor::upright(*source, 768);
+    auto photo = SubjectLifter::upright(*source, 768);
     if (!photo) return path + ": the image could not be decoded";
     vision::Service& vision = vision::modelService();
-    const Sculptor sculptor(vision);
-    auto cutout = sculptor.select(*photo, SubjectChoice::automatic());
+    const SubjectLifter lifter(vision);
+    auto cutout = lifter.select(*photo, SubjectChoice::automatic());
     if (!cutout) return path + ": " + std::string(name(cutout.reason()));
     Sculptor::PhotoScan scan(vision, *photo);
     auto made = Sculptor::shape(std::move(*cutout), scan, SubjectChoice::automatic(), &*source);

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "main/cutout/CutoutSculptor.h"
+#include "main/cutout/SubjectLifter.h"
 #include "main/keepsakes/dioramas/streetscape/StreetscapeFit.h"
 #include "main/survey/SceneSurvey.h"
 #include "platform/imageio/ImageSource.h"
@@ -58,7 +58,7 @@ ModelOrError streetPhotoModel(const tools::Arguments& arguments) {
     auto source = imageio::ImageSource::open(path);
     if (!source) return path + ": not a readable image";
     const auto size = source->pixelSize();
-    const auto photo = CutoutSculptor::upright(*source, std::max(size.width, size.height));
+    const auto photo = SubjectLifter::upright(*source, std::max(size.width, size.height));
     if (!photo) return path + ": the image could not be decoded";
     const auto survey =
         SceneSurvey::make(*photo, labels.theme, labels.scores, std::vector<geo::Rect>{});

@@ -1,8 +1,8 @@
 #include <algorithm>
 
 #include "main/core/Labels.h"
-#include "main/cutout/CutoutSculptor.h"
 #include "main/cutout/SceneSample.h"
+#include "main/cutout/SubjectLifter.h"
 #include "main/keepsakes/charms/Log.h"
 #include "main/keepsakes/charms/SceneCharm.h"
 #include "platform/graphics/Image.h"
@@ -18,7 +18,7 @@ std::optional<Kind> SceneCharm::theme(const LabelScores& s, bool gate) {
     auto above = [&](std::string_view label, float threshold) {
         return score(s, label) > threshold;
     };
-    if (CutoutSculptor::indicatesWildlife(s)) return std::nullopt;
+    if (SubjectLifter::indicatesWildlife(s)) return std::nullopt;
     if (gate && above(labels::outdoor, 0.4f)) return Kind::gate;
     if (above(labels::grill, 0.6f) && above(labels::cookware, 0.6f)) return Kind::grill;
     if (above(labels::illustrations, 0.3f) && above(labels::sign, 0.25f)) return Kind::palette;

@@ -7,9 +7,9 @@
 #include <span>
 #include <vector>
 
+#include "main/cutout/SubjectLifter.h"
 #include "main/keepsakes/objects/PostcardDetail.h"
 #include "main/keepsakes/objects/PostcardModel.h"
-#include "main/cutout/CutoutSculptor.h"
 
 namespace qv::PostcardModel {
 
@@ -300,7 +300,7 @@ std::optional<double> scenicHorizon(const SceneSurvey& survey) {
         return std::nullopt;
     if (scores.empty()) return std::nullopt;
     if (!(score(scores, "outdoor") > 0.45f && score(scores, "sky") > 0.3f)) return std::nullopt;
-    if (!(signal(scores, people) < 0.1f) || CutoutSculptor::indicatesWildlife(scores))
+    if (!(signal(scores, people) < 0.1f) || SubjectLifter::indicatesWildlife(scores))
         return std::nullopt;
     if (!(signal(scores, signs) < std::max(signal(scores, roads), 0.4f))) return std::nullopt;
 

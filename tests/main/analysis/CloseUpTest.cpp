@@ -194,7 +194,7 @@ TEST(BandFit, TeaTakesAWideCutOutInsideTheBandAsADishOnly) {
 
 // A 100 × 100 cut-out of the whole unit square, opaque but for `clear` columns from the left of
 // its middle.
-Sculptor::Cutout cutOut(int clear) {
+SubjectLifter::Cutout cutOut(int clear) {
     const auto rgba = drawn(100, 100, [=](int x, int) { return !(x >= 40 && x < 40 + clear); },
                             {120, 120, 120, 255});
     auto bytes = rgba;

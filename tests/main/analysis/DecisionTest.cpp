@@ -1,5 +1,5 @@
-// The keepsake decision's order through a scripted readings table: which readings run, in what
-// order, and which result or reason wins.
+// The keepsake decision's order through its real steps with scripted inputs: which readings run,
+// in what order, and which result or reason wins.
 #include <gtest/gtest.h>
 
 #include <QBuffer>
@@ -40,7 +40,7 @@ struct Scripted {
     std::vector<std::string> log;
     SkipReason cutoutReason = SkipReason::noSubject;
     std::optional<SceneCharm::Recognition> recognition;
-    detail::Readings readings;
+    detail::Inputs inputs;
     // What the gate detector and the survey were handed.
     std::vector<std::vector<geo::Rect>> gateAvoid;
     std::vector<std::optional<std::vector<geo::Rect>>> surveyAvoid;
@@ -48,67 +48,67 @@ struct Scripted {
     Scripted() {
         using Scan = Sculptor::PhotoScan;
         using Source = const imageio::ImageSource*;
-        readings.select = [this](const Sculptor&, const gfx::Image&, const SubjectChoice& choice,
-                                 std::stop_token) -> Skippable<Sculptor::Cutout> {
+        inputs.select = [this](const SubjectLifter&, const gfx::Image&, const SubjectChoice& choice,
+                               std::stop_token) -> Skippable<SubjectLifter::Cutout> {
             log.push_back("select");
             if (choice.kind() == SubjectChoice::Case::frame) return SkipReason::frame;
             return cutoutReason;
         };
-        readings.shape = [this](Sculptor::Cutout, Scan&, const SubjectChoice&,
-                                Source) -> Skippable<Sculpture> {
+        inputs.shape = [this](SubjectLifter::Cutout, Scan&, const SubjectChoice&,
+                              Source) -> Skippable<Sculpture> {
             log.push_back("shape");
             return SkipReason::unsupported;
         };
-        readings.recover = [this](const Sculptor&, Scan&, Source, SkipReason) {
+        inputs.recover = [this](const Sculptor&, Scan&, Source, SkipReason) {
             log.push_back("recover");
             return std::optional<Sculpture>();
         };
-        readings.recognize = [this](vision::Service&, const gfx::Image&, std::stop_token) {
+        inputs.recognize = [this](vision::Service&, const gfx::Image&, std::stop_token) {
             log.push_back("recognize");
             return recognition;
         };
-        readings.gate = [this](const gfx::Image&, std::span<const geo::Rect> avoid, bool) {
+        inputs.gate = [this](const gfx::Image&, std::span<const geo::Rect> avoid, bool) {
             log.push_back("gate");
             gateAvoid.emplace_back(avoid.begin(), avoid.end());
             return std::optional<GateFit>();
         };
-        readings.dessert = [this](const gfx::Image&) {
+        inputs.dessert = [this](const gfx::Image&) {
             log.push_back("dessert");
             return std::optional<DessertFit>();
         };
-        readings.closeUp = [this](const Sculptor&, Scan&, Source, Kind) {
+        inputs.closeUp = [this](const Sculptor&, Scan&, Source, Kind) {
             log.push_back("closeUp");
             return std::optional<Sculpture>();
         };
-        readings.survey = [this](const gfx::Image&, std::optional<Kind>, LabelScores,
-                                 const std::optional<std::vector<geo::Rect>>& avoid) {
+        inputs.survey = [this](const gfx::Image&, std::optional<Kind>, LabelScores,
+                               const std::optional<std::vector<geo::Rect>>& avoid) {
             log.push_back("survey");
             surveyAvoid.push_back(avoid);
             return std::optional<SceneSurvey>();
         };
-        readings.streetStart = [this](Scan&, const SceneSurvey&) {
+        inputs.streetStart = [this](Scan&, const SceneSurvey&) {
             log.push_back("streetStart");
             return 96;
         };
-        readings.match = [this](const SceneSurvey&, int) {
+        inputs.match = [this](const SceneSurvey&, int) {
             log.push_back("match");
             return std::optional<MeasuredObject>();
         };
-        readings.horizon = [this](const SceneSurvey&) {
+        inputs.horizon = [this](const SceneSurvey&) {
             log.push_back("horizon");
             return std::optional<double>();
         };
-        readings.allowsGeneralScene = [this](const Sculptor&,
-                                             const std::optional<Sculptor::Evidence>&, SkipReason,
-                                             Source, std::stop_token) {
+        inputs.allowsGeneralScene = [this](const Sculptor&,
+                                           const std::optional<Sculptor::Evidence>&, SkipReason,
+                                           Source, std::stop_token) {
             log.push_back("allows");
             return true;
         };
-        readings.upright = [this](const imageio::ImageSource&, std::int64_t) {
+        inputs.upright = [this](const imageio::ImageSource&, std::int64_t) {
             log.push_back("upright");
             return std::optional<gfx::Image>(test::photo(8, 8));
         };
-        readings.postcard = [this](const gfx::Image&, double, std::stop_token) {
+        inputs.postcard = [this](const gfx::Image&, double, std::stop_token) {
             log.push_back("postcard");
             return std::optional<Sculpture>(cutoutKeepsake({{0, 0}, {1, 1}}));
         };
@@ -123,13 +123,13 @@ struct Scripted {
     }
     // A survey is made; match answers `object`.
     void surveyed(std::optional<MeasuredObject> object) {
-        readings.survey = [this](const gfx::Image& photo, std::optional<Kind> kind, LabelScores s,
-                                 const std::optional<std::vector<geo::Rect>>& avoid) {
+        inputs.survey = [this](const gfx::Image& photo, std::optional<Kind> kind, LabelScores s,
+                               const std::optional<std::vector<geo::Rect>>& avoid) {
             log.push_back("survey");
             surveyAvoid.push_back(avoid);
             return SceneSurvey::make(photo, kind, std::move(s), avoid);
         };
-        readings.match = [this, object](const SceneSurvey&, int) {
+        inputs.match = [this, object](const SceneSurvey&, int) {
             log.push_back("match");
             return object;
         };
@@ -147,7 +147,8 @@ struct DecisionTest : ::testing::Test {
 
     Skippable<Sculpture> decide(SubjectChoice choice = SubjectChoice::automatic(),
                                 std::stop_token stop = {}, DecisionTrace* trace = nullptr) {
-        return sculptor.decide(scripted.readings, photo, choice, nullptr, stop, trace);
+        return sculptor.decide(detail::steps(), scripted.inputs, photo, choice, nullptr, stop,
+                               trace);
     }
 };
 
@@ -207,12 +208,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::PrintToStringParamName());
 
 TEST_F(DecisionTest, ShapeFailureIsRetriedAndARecoveredKeepsakeWins) {
-    scripted.readings.select = [](const Sculptor&, const gfx::Image&, const SubjectChoice&,
-                                  std::stop_token) -> Skippable<Sculptor::Cutout> {
-        return Sculptor::Cutout{test::photo(4, 4), {}, false, {{0, 0}, {1, 1}}};
+    scripted.inputs.select = [](const SubjectLifter&, const gfx::Image&, const SubjectChoice&,
+                                std::stop_token) -> Skippable<SubjectLifter::Cutout> {
+        return SubjectLifter::Cutout{test::photo(4, 4), {}, false, {{0, 0}, {1, 1}}};
     };
-    scripted.readings.recover = [this](const Sculptor&, Sculptor::PhotoScan&,
-                                       const imageio::ImageSource*, SkipReason reason) {
+    scripted.inputs.recover = [this](const Sculptor&, Sculptor::PhotoScan&,
+                                     const imageio::ImageSource*, SkipReason reason) {
         scripted.log.push_back("recover " + std::string(name(reason)));
         return std::optional(cutoutKeepsake());
     };
@@ -290,7 +291,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(DecisionTest, GateRecordBecomesTheFittedKeepsakeAvoidingPeopleAndPets) {
     scripted.recognise({{"outdoor", 0.9f}, {"structure", 0.9f}, {"sky", 0.9f}});
     bool silhouette = false;
-    scripted.readings.gate = [&](const gfx::Image&, std::span<const geo::Rect>, bool s) {
+    scripted.inputs.gate = [&](const gfx::Image&, std::span<const geo::Rect>, bool s) {
         silhouette = s;
         return std::optional(sampleGate());
     };
@@ -308,7 +309,8 @@ TEST_F(DecisionTest, WithoutEvidenceTheGateIsSkippedAndTheSurveyExcludesEverythi
     vision::ScriptedService failing{failure};
     Sculptor blind(failing);
     scripted.recognise({{"outdoor", 0.9f}});
-    const auto result = blind.decide(scripted.readings, photo, SubjectChoice::automatic(), nullptr);
+    const auto result =
+        blind.decide(detail::steps(), scripted.inputs, photo, SubjectChoice::automatic(), nullptr);
     ASSERT_FALSE(result);
     EXPECT_EQ(result.reason(), SkipReason::noSubject);
     EXPECT_FALSE(scripted.ran("gate"));
@@ -327,7 +329,7 @@ TEST_F(DecisionTest, EvidenceGivesTheSurveyItsAvoidList) {
 
 TEST_F(DecisionTest, InvalidDessertGoesOnToTheCloseUpAndAValidOneIsKept) {
     scripted.recognise({{"ice_cream", 0.9f}}, Kind::cone);
-    scripted.readings.dessert = [this](const gfx::Image&) {
+    scripted.inputs.dessert = [this](const gfx::Image&) {
         scripted.log.push_back("dessert");
         return std::optional(invalidDessert());
     };
@@ -338,7 +340,7 @@ TEST_F(DecisionTest, InvalidDessertGoesOnToTheCloseUpAndAValidOneIsKept) {
                                                       "closeUp", "survey"}));
 
     const auto valid = std::get<DessertFit>(test::oneOfEachCase()[1].record());
-    scripted.readings.dessert = [&](const gfx::Image&) { return std::optional(valid); };
+    scripted.inputs.dessert = [&](const gfx::Image&) { return std::optional(valid); };
     result = decide();
     ASSERT_TRUE(result);
     ASSERT_EQ(result->origin.kind(), Case::fitted);
@@ -348,8 +350,8 @@ TEST_F(DecisionTest, InvalidDessertGoesOnToTheCloseUpAndAValidOneIsKept) {
 
 TEST_F(DecisionTest, CloseUpDishWinsBeforeTheSurvey) {
     scripted.recognise({{"tea", 0.9f}}, Kind::tea);
-    scripted.readings.closeUp = [](const Sculptor&, Sculptor::PhotoScan&,
-                                   const imageio::ImageSource*, Kind kind) {
+    scripted.inputs.closeUp = [](const Sculptor&, Sculptor::PhotoScan&, const imageio::ImageSource*,
+                                 Kind kind) {
         EXPECT_EQ(kind, Kind::tea);
         return std::optional(cutoutKeepsake());
     };
@@ -386,7 +388,7 @@ TEST_F(DecisionTest, InvalidMeasuredObjectSkipsThePostcard) {
 TEST_F(DecisionTest, PostcardNeedsAHorizonTheGeneralSceneAndTheSource) {
     scripted.recognise({{"cup", 0.9f}});
     scripted.surveyed(std::nullopt);
-    scripted.readings.horizon = [](const SceneSurvey&) { return std::optional(0.6); };
+    scripted.inputs.horizon = [](const SceneSurvey&) { return std::optional(0.6); };
     EXPECT_FALSE(decide());  // no source, no upright copy
     EXPECT_FALSE(scripted.ran("postcard"));
 
@@ -397,8 +399,8 @@ TEST_F(DecisionTest, PostcardNeedsAHorizonTheGeneralSceneAndTheSource) {
     const auto source = imageio::ImageSource::open(png);
     ASSERT_TRUE(source);
     scripted.log.clear();
-    const auto result =
-        sculptor.decide(scripted.readings, photo, SubjectChoice::automatic(), &*source);
+    const auto result = sculptor.decide(detail::steps(), scripted.inputs, photo,
+                                        SubjectChoice::automatic(), &*source);
     ASSERT_TRUE(result);
     EXPECT_EQ(result->bounds, (geo::Rect{{0, 0}, {1, 1}}));
     EXPECT_EQ(scripted.log,
@@ -409,8 +411,8 @@ TEST_F(DecisionTest, PostcardNeedsAHorizonTheGeneralSceneAndTheSource) {
 TEST_F(DecisionTest, CancelAfterTheSubjectHalfIsUnavailable) {
     std::stop_source stop;
     scripted.recognise({{"animal", 0.9f}});
-    scripted.readings.select = [&](const Sculptor&, const gfx::Image&, const SubjectChoice&,
-                                   std::stop_token) -> Skippable<Sculptor::Cutout> {
+    scripted.inputs.select = [&](const SubjectLifter&, const gfx::Image&, const SubjectChoice&,
+                                 std::stop_token) -> Skippable<SubjectLifter::Cutout> {
         stop.request_stop();
         return SkipReason::noSubject;
     };
@@ -424,8 +426,8 @@ TEST_F(DecisionTest, CancelAfterTheSubjectHalfIsUnavailable) {
 TEST_F(DecisionTest, CancelledBeforeTheSurveyIsUnavailable) {
     std::stop_source stop;
     scripted.recognise({{"tea", 0.9f}}, Kind::tea);
-    scripted.readings.closeUp = [&](const Sculptor&, Sculptor::PhotoScan&,
-                                    const imageio::ImageSource*, Kind) {
+    scripted.inputs.closeUp = [&](const Sculptor&, Sculptor::PhotoScan&,
+                                  const imageio::ImageSource*, Kind) {
         stop.request_stop();
         return std::optional<Sculpture>();
     };

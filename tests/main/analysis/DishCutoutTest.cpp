@@ -18,7 +18,7 @@ std::optional<Sculpture> dishOf(const SubjectPixels& drawn, const SubjectChoice&
                                 std::optional<bool> soup = std::nullopt,
                                 geo::Rect bounds = inside) {
     const auto cutout = cutoutOf(drawn, bounds);
-    const auto grid = Sculptor::grid(cutout.image);
+    const auto grid = SubjectLifter::grid(cutout.image);
     if (!grid) return std::nullopt;
     return Sculptor::dish(cutout, grid->pixels, grid->box, choice, nullptr, false, soup);
 }

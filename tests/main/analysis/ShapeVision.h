@@ -41,9 +41,9 @@ struct ShapeVision {
 };
 
 // A cut-out of a drawn grid lifted from `bounds` of the photo.
-inline Sculptor::Cutout cutoutOf(const SubjectPixels& grid,
-                                 geo::Rect bounds = {{0.2, 0.2}, {0.5, 0.5}},
-                                 bool ownAlpha = false) {
+inline SubjectLifter::Cutout cutoutOf(const SubjectPixels& grid,
+                                      geo::Rect bounds = {{0.2, 0.2}, {0.5, 0.5}},
+                                      bool ownAlpha = false) {
     return {imageOf(grid), grid.rgba, ownAlpha, bounds};
 }
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "main/cutout/CutoutSculptor.h"
+#include "main/cutout/SubjectLifter.h"
 #include "testing/platform/ScriptedService.h"
 
 namespace qv {
@@ -69,7 +69,7 @@ TEST(Cutout, KeepsPiecesOfAtLeastFifteenPercentOfTheLargest) {
     } cases[] = {{26, 110}, {27, 131}};
     for (const auto& c : cases) {
         auto alpha = alphaMask(200, 200, {{50, 50, 60, 60}, {111, 50, 20, c.smallRows}});
-        auto cut = CutoutSculptor::cutout(canvas, alpha, std::nullopt, false);
+        auto cut = SubjectLifter::cutout(canvas, alpha, std::nullopt, false);
         ASSERT_TRUE(cut) << c.smallRows;
         EXPECT_EQ(cut->bounds, unit(50, 50, c.right - 50, 60, 200, 200)) << c.smallRows;
     }
@@ -79,10 +79,10 @@ TEST(Cutout, FocusKeepsTheNearestPieceWithinFourPercent) {
     auto canvas = canvasOf(opaque(200, 200));
     auto alpha = alphaMask(200, 200, {{20, 20, 60, 60}, {120, 120, 40, 40}});
     // The diagonal is 282.8: 3 % is 8.5 pixels, 4 % is 11.3.
-    auto near = CutoutSculptor::cutout(canvas, alpha, geo::Point{114.5 / 200, 114.5 / 200}, false);
+    auto near = SubjectLifter::cutout(canvas, alpha, geo::Point{114.5 / 200, 114.5 / 200}, false);
     ASSERT_TRUE(near);
     EXPECT_EQ(near->bounds, unit(120, 120, 40, 40, 200, 200));
-    auto far = CutoutSculptor::cutout(canvas, alpha, geo::Point{110.5 / 200, 110.5 / 200}, false);
+    auto far = SubjectLifter::cutout(canvas, alpha, geo::Point{110.5 / 200, 110.5 / 200}, false);
     EXPECT_EQ(far.reason(), SkipReason::noSubject);
 }
 
@@ -103,7 +103,7 @@ TEST(Cutout, FillsSmallHolesOnlyWithoutOwnTransparency) {
     for (const auto& c : cases) {
         auto canvas = canvasOf(c.photo);
         auto alpha = alphaMask(400, 400, {{50, 50, 250, 200}}, {c.hole});
-        auto cut = CutoutSculptor::cutout(canvas, alpha, std::nullopt, false);
+        auto cut = SubjectLifter::cutout(canvas, alpha, std::nullopt, false);
         ASSERT_TRUE(cut);
         // The hole's first pixel, in the crop that starts at (50, 50).
         const int64_t index = (c.hole.y - 50) * 250 + (c.hole.x - 50);
@@ -130,8 +130,8 @@ TEST(Cutout, RefusesEmptyHugeSmallSparseAndElongatedSubjects) {
         {"a little less tall", {{100, 100, 100, 499}}, {}, std::nullopt},
     };
     for (const auto& c : cases) {
-        auto cut = CutoutSculptor::cutout(canvas, alphaMask(1000, 1000, c.solid, c.holes),
-                                          std::nullopt, false);
+        auto cut = SubjectLifter::cutout(canvas, alphaMask(1000, 1000, c.solid, c.holes),
+                                         std::nullopt, false);
         if (c.reason) {
             EXPECT_EQ(cut.ok() ? std::nullopt : std::optional(cut.reason()), c.reason) << c.name;
         } else {
@@ -144,7 +144,7 @@ TEST(Cutout, RepremultipliesColoursUnderTheNewAlpha) {
     auto canvas = canvasOf(makeImage(100, 100, [](int64_t, int64_t) { return Rgba{100, 100, 100, 200}; }));
     std::vector<uint8_t> alpha(100 * 100, 0);
     for (int64_t y = 20; y < 70; ++y) std::fill_n(alpha.begin() + y * 100 + 20, 50, 200);
-    auto cut = CutoutSculptor::cutout(canvas, alpha, std::nullopt, true);
+    auto cut = SubjectLifter::cutout(canvas, alpha, std::nullopt, true);
     ASSERT_TRUE(cut);
     EXPECT_TRUE(cut->hasOriginalAlpha);
     EXPECT_EQ(cut->image.width(), 50);
@@ -158,7 +158,7 @@ TEST(Grid, ScalesDownToAtMost192NeverUpAndCropsToOpaquePixels) {
         std::optional<std::pair<int64_t, int64_t>> grid;
     } cases[] = {{1000, 500, {{192, 96}}}, {100, 60, {{100, 60}}}, {180, 13, std::nullopt}};
     for (const auto& c : cases) {
-        auto grid = CutoutSculptor::grid(opaque(c.width, c.height));
+        auto grid = SubjectLifter::grid(opaque(c.width, c.height));
         if (!c.grid) {
             EXPECT_EQ(grid.reason(), SkipReason::size);
             continue;
@@ -175,7 +175,7 @@ TEST(Grid, ScalesDownToAtMost192NeverUpAndCropsToOpaquePixels) {
         bool in = x >= 100 && x < 300 && y >= 100 && y < 300;
         return in ? Rgba{200, 0, 0, 255} : Rgba{0, 0, 0, 0};
     });
-    auto grid = CutoutSculptor::grid(square);
+    auto grid = SubjectLifter::grid(square);
     ASSERT_TRUE(grid);
     EXPECT_NEAR(grid->pixels.width, 96, 1);
     EXPECT_NEAR(grid->box.minX(), 100, 3);
@@ -188,9 +188,9 @@ TEST(Grid, ScalesDownToAtMost192NeverUpAndCropsToOpaquePixels) {
         }
     }
 
-    EXPECT_EQ(CutoutSculptor::grid(makeImage(50, 50, [](int64_t, int64_t) { return Rgba{}; }))
-                  .reason(),
-              SkipReason::size);
+    EXPECT_EQ(
+        SubjectLifter::grid(makeImage(50, 50, [](int64_t, int64_t) { return Rgba{}; })).reason(),
+        SkipReason::size);
 }
 
 imageio::ImageSource jpegSource(int width, int height) {
@@ -217,7 +217,7 @@ TEST(Texture, ReadsThePhotoAtTheSubjectsDetailUpToTheCap) {
         {{0.25, 0.25, 0.25, 0.25}, 896},   // limit 4096 capped at 3584
     };
     for (const auto& c : cases) {
-        auto texture = CutoutSculptor::texture(&source, mask, c.bounds);
+        auto texture = SubjectLifter::texture(&source, mask, c.bounds);
         EXPECT_EQ(texture.width(), c.side);
         EXPECT_EQ(texture.height(), c.side);
         // The photo's colour where the mask is opaque: red grows to the right.
@@ -234,10 +234,10 @@ TEST(Texture, FallsBackToTheMask) {
     std::stop_source cancelled;
     cancelled.request_stop();
     const geo::Rect whole{0, 0, 1, 1};
-    for (const auto& texture : {CutoutSculptor::texture(&small, mask, whole),
-                                CutoutSculptor::texture(nullptr, mask, whole),
-                                CutoutSculptor::texture(&small, mask, whole, cancelled.get_token()),
-                                CutoutSculptor::texture(&small, mask, geo::Rect{0, 0, 0, 0})}) {
+    for (const auto& texture :
+         {SubjectLifter::texture(&small, mask, whole), SubjectLifter::texture(nullptr, mask, whole),
+          SubjectLifter::texture(&small, mask, whole, cancelled.get_token()),
+          SubjectLifter::texture(&small, mask, geo::Rect{0, 0, 0, 0})}) {
         EXPECT_EQ(texture.constBits(), mask.constBits());
     }
 }
@@ -257,14 +257,14 @@ SubjectPixels ringGrid(int64_t side, int64_t hole) {
 }
 
 TEST(HasLargeHole, ComparesTheHoleWithHalfAPercentOfTheSubject) {
-    EXPECT_TRUE(CutoutSculptor::hasLargeHole(ringGrid(100, 10)));  // 100 of 9,900 pixels
-    EXPECT_FALSE(CutoutSculptor::hasLargeHole(ringGrid(100, 6)));  // 36 of 9,964
-    EXPECT_TRUE(CutoutSculptor::hasLargeHole(ringGrid(13, 0)));    // not a valid shape
+    EXPECT_TRUE(SubjectLifter::hasLargeHole(ringGrid(100, 10)));  // 100 of 9,900 pixels
+    EXPECT_FALSE(SubjectLifter::hasLargeHole(ringGrid(100, 6)));  // 36 of 9,964
+    EXPECT_TRUE(SubjectLifter::hasLargeHole(ringGrid(13, 0)));    // not a valid shape
 }
 
 TEST(Cutout, FlatGraphicNeedsOwnTransparencyAndAtMostTwoOpaqueColours) {
-    CutoutSculptor::Cutout logo{opaque(1, 1), {0, 0, 0, 255, 255, 255, 255, 255, 0, 0, 0, 0, 60, 60, 60, 128},
-                                true, {}};
+    SubjectLifter::Cutout logo{
+        opaque(1, 1), {0, 0, 0, 255, 255, 255, 255, 255, 0, 0, 0, 0, 60, 60, 60, 128}, true, {}};
     EXPECT_TRUE(logo.isFlatGraphic());
     auto greyEdge = logo;
     greyEdge.rgba.insert(greyEdge.rgba.end(), {128, 128, 128, 255});
@@ -289,14 +289,14 @@ vision::ScriptedService::Script middleInstance() {
 
 TEST(Select, FrameStopsBeforeAnythingIsDrawn) {
     vision::ScriptedService vision(middleInstance());
-    CutoutSculptor sculptor(vision);
+    SubjectLifter sculptor(vision);
     EXPECT_EQ(sculptor.select(opaque(400, 300), SubjectChoice::frame()).reason(), SkipReason::frame);
     EXPECT_TRUE(vision.calls().empty());
 }
 
 TEST(Select, AutomaticLiftsTheVisionInstance) {
     vision::ScriptedService vision(middleInstance());
-    CutoutSculptor sculptor(vision);
+    SubjectLifter sculptor(vision);
     auto cut = sculptor.select(opaque(400, 300), SubjectChoice::automatic());
     ASSERT_TRUE(cut);
     EXPECT_FALSE(cut->hasOriginalAlpha);
@@ -307,7 +307,7 @@ TEST(Select, AutomaticLiftsTheVisionInstance) {
 
 TEST(Select, CropIsStandardisedAndMappedBackToThePhoto) {
     vision::ScriptedService vision(middleInstance());
-    CutoutSculptor sculptor(vision);
+    SubjectLifter sculptor(vision);
     // Negative width: the crop is (0.25, 0, 0.5, 1), pixels (100, 0, 200, 300).
     auto cut = sculptor.select(opaque(400, 300), SubjectChoice::crop({0.75, 0, -0.5, 1}));
     ASSERT_TRUE(cut);
@@ -323,7 +323,7 @@ TEST(Select, CropIsStandardisedAndMappedBackToThePhoto) {
 
 TEST(Select, OwnTransparencyIsUsedWithoutVisionWhenItYieldsASubject) {
     vision::ScriptedService vision(middleInstance());
-    CutoutSculptor sculptor(vision);
+    SubjectLifter sculptor(vision);
     auto stamp = makeImage(200, 200, [](int64_t x, int64_t y) {
         bool in = x >= 50 && x < 150 && y >= 40 && y < 160;
         return in ? Rgba{200, 100, 50, 255} : Rgba{0, 0, 0, 0};
@@ -357,7 +357,7 @@ TEST(Select, VisionFailuresAndCancellation) {
                  {middleInstance(), true, SkipReason::unavailable}};
     for (const auto& c : cases) {
         vision::ScriptedService vision(c.script);
-        CutoutSculptor sculptor(vision);
+        SubjectLifter sculptor(vision);
         std::stop_source stop;
         if (c.cancelled) stop.request_stop();
         EXPECT_EQ(sculptor.select(opaque(400, 300), SubjectChoice::automatic(), stop.get_token())

@@ -5,7 +5,7 @@
 #include <limits>
 #include <string>
 
-#include "main/cutout/CutoutSculptor.h"
+#include "main/cutout/SubjectLifter.h"
 
 namespace qv {
 namespace {
@@ -43,16 +43,16 @@ TEST(MaskPrimitivesTest, ComponentsAreFourConnectedInScanOrder) {
         {grid({"...", "..."}), {-1, -1, -1, -1, -1, -1}, {}},
     };
     for (const Case& c : cases) {
-        const Labelling l = CutoutSculptor::components(c.g.mask, c.g.width, c.g.height);
+        const Labelling l = SubjectLifter::components(c.g.mask, c.g.width, c.g.height);
         EXPECT_EQ(l.labels, c.labels);
         EXPECT_EQ(l.sizes, c.sizes);
     }
-    const Labelling empty = CutoutSculptor::components({}, 0, 0);
+    const Labelling empty = SubjectLifter::components({}, 0, 0);
     EXPECT_TRUE(empty.labels.empty());
     EXPECT_TRUE(empty.sizes.empty());
     // A mask that does not match its size is never read past its end.
-    EXPECT_TRUE(CutoutSculptor::components(std::vector<bool>(5, true), 3, 2).labels.empty());
-    EXPECT_TRUE(CutoutSculptor::components(std::vector<bool>(6, true), -3, -2).labels.empty());
+    EXPECT_TRUE(SubjectLifter::components(std::vector<bool>(5, true), 3, 2).labels.empty());
+    EXPECT_TRUE(SubjectLifter::components(std::vector<bool>(6, true), -3, -2).labels.empty());
 }
 
 // A serpentine path of a million pixels: recursion would overflow the stack.
@@ -65,7 +65,7 @@ TEST(MaskPrimitivesTest, LabellingALongWindingComponentNeedsNoRecursion) {
             const bool link = (y % 4 == 1 && x == n - 1) || (y % 4 == 3 && x == 0);
             mask[size_t(y * n + x)] = corridor || link;
         }
-    const Labelling l = CutoutSculptor::components(mask, n, n);
+    const Labelling l = SubjectLifter::components(mask, n, n);
     ASSERT_EQ(l.sizes.size(), 1u);
     EXPECT_EQ(l.sizes[0], n * n / 2 + n / 2);
 }
@@ -82,7 +82,7 @@ TEST(MaskPrimitivesTest, HolesAreTheEnclosedBackground) {
         {grid({"#####", "#.#.#", "#####"}), {1, 1}},
     };
     for (const Case& c : cases) {
-        const Labelling l = CutoutSculptor::holes(c.g.mask, c.g.width, c.g.height);
+        const Labelling l = SubjectLifter::holes(c.g.mask, c.g.width, c.g.height);
         ASSERT_EQ(l.labels.size(), c.g.mask.size());
         std::vector<int64_t> holes;
         for (int64_t s : l.sizes)
@@ -91,7 +91,7 @@ TEST(MaskPrimitivesTest, HolesAreTheEnclosedBackground) {
         for (size_t i = 0; i < l.labels.size(); ++i)
             EXPECT_EQ(l.labels[i] == -1, bool(c.g.mask[i]));
     }
-    const Labelling full = CutoutSculptor::holes(std::vector<bool>(6, true), 3, 2);
+    const Labelling full = SubjectLifter::holes(std::vector<bool>(6, true), 3, 2);
     EXPECT_TRUE(full.sizes.empty());
 }
 
@@ -111,7 +111,7 @@ gfx::PixelBuffer floatBuffer(const std::vector<float>& values, int64_t w, int64_
 TEST(MaskPrimitivesTest, BytesFromFloatBuffers) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
-    const auto out = CutoutSculptor::bytes(
+    const auto out = SubjectLifter::bytes(
         floatBuffer({1.5f, 0.5f, -0.2f, nan, 1.0f, 0.0f, inf, 0.999f}, 4, 2, 24));
     ASSERT_TRUE(out);
     EXPECT_EQ(out->width, 4);
@@ -128,7 +128,7 @@ TEST(MaskPrimitivesTest, BytesResampleByNearestNeighbourInsideTheSource) {
         for (int64_t x = 0; x < stride; ++x)
             base[y * stride + x] = x < n ? uint8_t((x + 3 * y) % 251) : 255;
     }
-    const auto out = CutoutSculptor::bytes(*buffer, 1024, 768);
+    const auto out = SubjectLifter::bytes(*buffer, 1024, 768);
     ASSERT_TRUE(out);
     ASSERT_EQ(out->values.size(), 1024u * 768u);
     for (int64_t i = 0; i < 768; ++i)
@@ -137,7 +137,7 @@ TEST(MaskPrimitivesTest, BytesResampleByNearestNeighbourInsideTheSource) {
             ASSERT_EQ(out->values[size_t(i * 1024 + j)], uint8_t((sx + 3 * sy) % 251))
                 << i << "," << j;
         }
-    const auto own = CutoutSculptor::bytes(*buffer, std::nullopt, 3);
+    const auto own = SubjectLifter::bytes(*buffer, std::nullopt, 3);
     ASSERT_TRUE(own);
     EXPECT_EQ(own->width, n);
     EXPECT_EQ(own->height, 3);
@@ -159,8 +159,8 @@ TEST(MaskPrimitivesTest, UnusableBuffersGiveNothing) {
         {gfx::PixelBuffer(l008, 8, 4, 4, memory.data()), {}, {}},  // rows shorter than the width
         {gfx::PixelBuffer(l008, 4, 4, 4, memory.data()), std::numeric_limits<int64_t>::max(), 2},
     };
-    for (const Case& c : cases) EXPECT_FALSE(CutoutSculptor::bytes(c.buffer, c.w, c.h));
-    EXPECT_TRUE(CutoutSculptor::bytes(gfx::PixelBuffer(l008, 4, 4, 4, memory.data())));
+    for (const Case& c : cases) EXPECT_FALSE(SubjectLifter::bytes(c.buffer, c.w, c.h));
+    EXPECT_TRUE(SubjectLifter::bytes(gfx::PixelBuffer(l008, 4, 4, 4, memory.data())));
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "main/cutout/CutoutSculptor.h"
+#include "main/cutout/SubjectLifter.h"
 
 namespace qv {
 namespace {
@@ -23,15 +23,15 @@ struct LabelMask {
     }
 
     Skippable<std::set<int>> choose(std::optional<geo::Point> point, bool strict) const {
-        return CutoutSculptor::choose(bytes, width, height, point, strict);
+        return SubjectLifter::choose(bytes, width, height, point, strict);
     }
 };
 
 TEST(Choose, RefusesUnusableMasks) {
     std::vector<uint8_t> bytes(9, 1);
-    EXPECT_EQ(CutoutSculptor::choose(bytes, 2, 4, std::nullopt, false).reason(),
+    EXPECT_EQ(SubjectLifter::choose(bytes, 2, 4, std::nullopt, false).reason(),
               SkipReason::unavailable);
-    EXPECT_EQ(CutoutSculptor::choose(bytes, 3, 4, std::nullopt, false).reason(),
+    EXPECT_EQ(SubjectLifter::choose(bytes, 3, 4, std::nullopt, false).reason(),
               SkipReason::unavailable);
     EXPECT_EQ(LabelMask(10, 10).choose(std::nullopt, true).reason(), SkipReason::noSubject);
 }
@@ -81,7 +81,7 @@ TEST(Choose, StrictFallsBackToAnAcceptableInstance) {
 }
 
 TEST(Choose, InstanceTouchingThreeEdgesIsCutOff) {
-    CutoutSculptor::Instance instance;
+    SubjectLifter::Instance instance;
     instance.minX = 0, instance.maxX = 99, instance.minY = 0, instance.maxY = 99;
     instance.left = instance.right = instance.top = 1;
     EXPECT_TRUE(instance.isCutOff());

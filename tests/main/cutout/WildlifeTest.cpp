@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "main/cutout/CutoutSculptor.h"
+#include "main/cutout/SubjectLifter.h"
 
 namespace qv {
 namespace {
@@ -19,7 +19,7 @@ void PrintTo(const Case& c, std::ostream* os) {
 class WildlifeTest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(WildlifeTest, Decides) {
-    EXPECT_EQ(CutoutSculptor::indicatesWildlife(GetParam().scores), GetParam().wildlife);
+    EXPECT_EQ(SubjectLifter::indicatesWildlife(GetParam().scores), GetParam().wildlife);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -7,7 +7,7 @@
 
 #include "main/core/LabelScores.h"
 #include "main/core/Labels.h"
-#include "main/cutout/CutoutSculptor.h"
+#include "main/cutout/SubjectLifter.h"
 #include "main/keepsakes/dioramas/FitRanges.h"
 #include "main/keepsakes/dioramas/food/SurveyBounds.h"
 #include "platform/geometry/Numeric.h"
@@ -316,7 +316,7 @@ std::optional<PlatterFit> PlatterFit::detect(const SceneSurvey& survey) {
         return score(scores, label) > threshold;
     };
     const float people = std::max(score(scores, labels::people), score(scores, labels::hand));
-    if (above(labels::food, 0.35f) && !CutoutSculptor::indicatesWildlife(scores) && people < 0.5f) {
+    if (above(labels::food, 0.35f) && !SubjectLifter::indicatesWildlife(scores) && people < 0.5f) {
         if (auto buns = bunScan(survey)) return buns;
     }
     // Each of these readings is final: a failed measurement tries no later scene.

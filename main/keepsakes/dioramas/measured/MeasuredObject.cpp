@@ -2,8 +2,8 @@
 
 #include <utility>
 
+#include "main/cutout/SubjectLifter.h"
 #include "main/keepsakes/dioramas/measured/MeasuredObjectDetail.h"
-#include "main/cutout/CutoutSculptor.h"
 #include "main/survey/SceneSurvey.h"
 
 namespace qv {
@@ -97,7 +97,7 @@ std::optional<MeasuredObject> match(const SceneSurvey& survey, int streetStart,
     if (!survey.kind) {
         // A trail is looked for even among animals; nothing else is.
         if (auto trail = detectors.trail(survey)) return MeasuredObject(std::move(*trail));
-        if (CutoutSculptor::indicatesWildlife(survey.scores)) return std::nullopt;
+        if (SubjectLifter::indicatesWildlife(survey.scores)) return std::nullopt;
         if (auto street = detectors.landscape(survey, streetStart))
             return MeasuredObject(std::move(*street));
         if (auto takeout = detectors.takeout(survey)) return MeasuredObject(std::move(*takeout));

@@ -21,8 +21,8 @@ using test::Photo;
 std::string routed(const std::string& relative) {
     const Photo photo = open(relative);
     CountingService vision;
-    const Sculptor sculptor(vision);
-    auto cutout = sculptor.select(photo.image, SubjectChoice::automatic());
+    const SubjectLifter lifter(vision);
+    auto cutout = lifter.select(photo.image, SubjectChoice::automatic());
     if (!cutout) return "cut-out: " + std::string(name(cutout.reason()));
     Sculptor::PhotoScan scan(vision, photo.image);
     const auto made = Sculptor::shape(*cutout, scan, SubjectChoice::automatic(), &photo.source);

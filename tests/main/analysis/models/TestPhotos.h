@@ -17,7 +17,7 @@ inline Photo open(const std::string& relative) {
     const std::string path = std::string(QUORVEL_TEST_PHOTOS_DIR) + "/" + relative;
     auto source = imageio::ImageSource::open(path);
     if (!source) throw std::runtime_error("missing test photo " + path);
-    auto image = Sculptor::upright(*source, 768);
+    auto image = SubjectLifter::upright(*source, 768);
     if (!image) throw std::runtime_error("undecodable test photo " + path);
     return {*source, *image};
 }

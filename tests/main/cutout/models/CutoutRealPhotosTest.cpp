@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "main/cutout/CutoutSculptor.h"
+#include "main/cutout/SubjectLifter.h"
 #include "platform/imageio/ImageSource.h"
 #include "testing/platform/ScriptedService.h"
 
@@ -19,7 +19,7 @@ Photo open(const std::string& relative) {
     auto source = imageio::ImageSource::open(path);
     if (!source) throw std::runtime_error("missing test photo " + path);
     const auto size = source->pixelSize();
-    auto image = CutoutSculptor::upright(*source, std::max(size.width, size.height));
+    auto image = SubjectLifter::upright(*source, std::max(size.width, size.height));
     if (!image) throw std::runtime_error("undecodable test photo " + path);
     return {*source, *image};
 }
@@ -32,14 +32,14 @@ double opaqueShare(const SubjectPixels& grid) {
 
 TEST(CutoutRealPhotos, CoffeeCupIsLiftedWhole) {
     auto photo = open("python3-skimage/coffee.png");
-    CutoutSculptor sculptor(vision::modelService());
+    SubjectLifter sculptor(vision::modelService());
     auto cut = sculptor.select(photo.image, SubjectChoice::automatic());
     ASSERT_TRUE(cut) << name(cut.reason());
     EXPECT_FALSE(cut->hasOriginalAlpha);
     // The cup itself lies within these unit bounds of the photo.
     EXPECT_TRUE(cut->bounds.contains(geo::Rect{0.3, 0.1, 0.35, 0.55})) << cut->bounds.minX();
 
-    auto grid = CutoutSculptor::grid(cut->image);
+    auto grid = SubjectLifter::grid(cut->image);
     ASSERT_TRUE(grid);
     EXPECT_TRUE(grid->pixels.validShape());
     const double aspect = double(grid->pixels.width) / double(grid->pixels.height);
@@ -47,13 +47,13 @@ TEST(CutoutRealPhotos, CoffeeCupIsLiftedWhole) {
     EXPECT_LT(aspect, 1.5);
     EXPECT_GT(opaqueShare(grid->pixels), 0.6);  // a solid round body, not a scatter
 
-    auto texture = CutoutSculptor::texture(&photo.source, cut->image, cut->bounds);
+    auto texture = SubjectLifter::texture(&photo.source, cut->image, cut->bounds);
     EXPECT_GE(texture.width(), cut->image.width());
 }
 
 TEST(CutoutRealPhotos, CropBoundsAreRelativeToTheWholePhoto) {
     auto photo = open("python3-skimage/coffee.png");
-    CutoutSculptor sculptor(vision::modelService());
+    SubjectLifter sculptor(vision::modelService());
     const geo::Rect crop{0.5, 0, 0.5, 1};
     auto cut = sculptor.select(photo.image, SubjectChoice::crop(crop));
     ASSERT_TRUE(cut) << name(cut.reason());
@@ -66,7 +66,7 @@ TEST(CutoutRealPhotos, OwnTransparencyNeedsNoVision) {
     vision::ScriptedService::Script failing;
     failing.failure = "not to be called";
     vision::ScriptedService vision(failing);
-    CutoutSculptor sculptor(vision);
+    SubjectLifter sculptor(vision);
     auto stamp = open("tuxpaint-stamps-default/household/dishes/mug.png");
     auto cut = sculptor.select(stamp.image, SubjectChoice::automatic());
     ASSERT_TRUE(cut) << name(cut.reason());
@@ -80,12 +80,12 @@ TEST(CutoutRealPhotos, OpaqueAlphaChannelGoesToVision) {
     vision::ScriptedService::Script failing;
     failing.failure = "vision asked";
     vision::ScriptedService vision(failing);
-    CutoutSculptor sculptor(vision);
+    SubjectLifter sculptor(vision);
     EXPECT_EQ(sculptor.select(logo.image, SubjectChoice::automatic()).reason(),
               SkipReason::unavailable);
     EXPECT_EQ(vision.calls().size(), 1u);
 
-    CutoutSculptor real(vision::modelService());
+    SubjectLifter real(vision::modelService());
     auto cut = real.select(logo.image, SubjectChoice::automatic());
     if (cut) {
         EXPECT_FALSE(cut->hasOriginalAlpha);
@@ -94,7 +94,7 @@ TEST(CutoutRealPhotos, OpaqueAlphaChannelGoesToVision) {
 
 TEST(CutoutRealPhotos, FrameChoiceAndUnreadablePhotos) {
     auto photo = open("python3-skimage/coffee.png");
-    CutoutSculptor sculptor(vision::modelService());
+    SubjectLifter sculptor(vision::modelService());
     EXPECT_EQ(sculptor.select(photo.image, SubjectChoice::frame()).reason(), SkipReason::frame);
     auto truncated = imageio::ImageSource::open(std::string(QUORVEL_TEST_PHOTOS_DIR) +
                                                 "/python3-skimage/truncated.jpg");

@@ -6,11 +6,11 @@
 #include <set>
 #include <string>
 
+#include "main/cutout/SubjectLifter.h"
 #include "main/keepsakes/objects/BottleModel.h"
 #include "main/keepsakes/objects/CanModel.h"
 #include "main/keepsakes/objects/EverydayModels.h"
 #include "main/keepsakes/objects/FoodSculpture.h"
-#include "main/cutout/CutoutSculptor.h"
 #include "platform/imageio/ImageSource.h"
 #include "testing/platform/ScriptedService.h"
 
@@ -27,16 +27,16 @@ Cut cutOut(const std::string& relative) {
     auto source = imageio::ImageSource::open(path);
     if (!source) throw std::runtime_error("missing test photo " + path);
     const auto size = source->pixelSize();
-    const auto photo = CutoutSculptor::upright(*source, std::max(size.width, size.height));
+    const auto photo = SubjectLifter::upright(*source, std::max(size.width, size.height));
     if (!photo) throw std::runtime_error("undecodable test photo " + path);
     vision::ScriptedService::Script failing;
     failing.failure = "a stamp with its own transparency needs no vision";
     vision::ScriptedService vision(failing);
-    const auto cut = CutoutSculptor(vision).select(*photo, SubjectChoice::automatic());
+    const auto cut = SubjectLifter(vision).select(*photo, SubjectChoice::automatic());
     if (!cut) throw std::runtime_error("no cut-out of " + path);
-    const auto grid = CutoutSculptor::grid(cut->image);
+    const auto grid = SubjectLifter::grid(cut->image);
     if (!grid) throw std::runtime_error("no grid of " + path);
-    return {grid->pixels, CutoutSculptor::texture(&*source, cut->image, cut->bounds)};
+    return {grid->pixels, SubjectLifter::texture(&*source, cut->image, cut->bounds)};
 }
 
 TEST(VesselPhotosTest, MincePieIsAPastry) {

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "main/cutout/CutoutSculptor.h"
+#include "main/cutout/SubjectLifter.h"
 #include "main/keepsakes/charms/SceneCharm.h"
 #include "platform/imageio/ImageSource.h"
 #include "platform/vision/Vision.h"
@@ -19,7 +19,7 @@ SceneCharm::Recognition recognize(const std::string& name) {
     auto source = imageio::ImageSource::open(path);
     if (!source) throw std::runtime_error("missing test photo " + path);
     const auto size = source->pixelSize();
-    auto photo = CutoutSculptor::upright(*source, std::max(size.width, size.height));
+    auto photo = SubjectLifter::upright(*source, std::max(size.width, size.height));
     if (!photo) throw std::runtime_error("undecodable test photo " + path);
     auto recognition = SceneCharm::recognize(vision::modelService(), *photo);
     if (!recognition) throw std::runtime_error("not classified: " + path);

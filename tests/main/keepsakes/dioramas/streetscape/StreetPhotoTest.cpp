@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "main/cutout/CutoutSculptor.h"
+#include "main/cutout/SubjectLifter.h"
 #include "main/keepsakes/dioramas/streetscape/StreetscapeFit.h"
 #include "main/survey/SceneSurvey.h"
 #include "platform/imageio/ImageSource.h"
@@ -23,7 +23,7 @@ SceneSurvey surveyOf(const std::string& relative, Kind kind, LabelScores scores)
     auto source = imageio::ImageSource::open(path);
     if (!source) throw std::runtime_error("missing test photo " + path);
     const auto size = source->pixelSize();
-    const auto photo = CutoutSculptor::upright(*source, std::max(size.width, size.height));
+    const auto photo = SubjectLifter::upright(*source, std::max(size.width, size.height));
     if (!photo) throw std::runtime_error("undecodable test photo " + path);
     return *SceneSurvey::make(*photo, kind, std::move(scores), std::vector<geo::Rect>{});
 }

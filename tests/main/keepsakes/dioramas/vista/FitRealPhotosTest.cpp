@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "main/cutout/CutoutSculptor.h"
+#include "main/cutout/SubjectLifter.h"
 #include "main/keepsakes/dioramas/vista/PropFit.h"
 #include "main/keepsakes/dioramas/vista/VistaFit.h"
 #include "main/survey/SceneSurvey.h"
@@ -26,7 +26,7 @@ gfx::Image photo(const std::string& relative) {
     auto source = imageio::ImageSource::open(path);
     if (!source) throw std::runtime_error("missing test photo " + path);
     const auto size = source->pixelSize();
-    auto image = CutoutSculptor::upright(*source, std::max(size.width, size.height));
+    auto image = SubjectLifter::upright(*source, std::max(size.width, size.height));
     if (!image) throw std::runtime_error("undecodable test photo " + path);
     return *image;
 }

@@ -6,11 +6,11 @@
 #include <stdexcept>
 #include <string>
 
+#include "main/cutout/SubjectLifter.h"
+#include "main/keepsakes/charms/SceneCharm.h"
 #include "main/keepsakes/objects/Dispatch.h"
 #include "main/keepsakes/objects/PostcardModel.h"
 #include "main/keepsakes/objects/TowerModel.h"
-#include "main/cutout/CutoutSculptor.h"
-#include "main/keepsakes/charms/SceneCharm.h"
 #include "main/survey/SceneSurvey.h"
 #include "platform/imageio/ImageSource.h"
 #include "platform/vision/Vision.h"
@@ -27,7 +27,7 @@ Photo open(const std::string& path) {
     auto source = imageio::ImageSource::open(path);
     if (!source) throw std::runtime_error("missing photo " + path);
     const auto size = source->pixelSize();
-    auto image = CutoutSculptor::upright(*source, std::max(size.width, size.height));
+    auto image = SubjectLifter::upright(*source, std::max(size.width, size.height));
     if (!image) throw std::runtime_error("undecodable photo " + path);
     return {*source, *image};
 }
@@ -43,14 +43,14 @@ struct Subject {
 };
 
 Subject lift(const Photo& photo, const SubjectChoice& choice, SubjectPixels::Form form) {
-    CutoutSculptor sculptor(vision::modelService());
+    SubjectLifter sculptor(vision::modelService());
     const auto cut = sculptor.select(photo.image, choice);
     if (!cut)
         throw std::runtime_error(std::string("no cut-out: ") + std::string(name(cut.reason())));
-    auto grid = CutoutSculptor::grid(cut->image);
+    auto grid = SubjectLifter::grid(cut->image);
     if (!grid) throw std::runtime_error("no grid");
     grid->pixels.form = form;
-    return {grid->pixels, CutoutSculptor::texture(&photo.source, cut->image, cut->bounds)};
+    return {grid->pixels, SubjectLifter::texture(&photo.source, cut->image, cut->bounds)};
 }
 
 TEST(BuildersRealPhotos, RocketAsATowerIsATowerOrItsCarving) {

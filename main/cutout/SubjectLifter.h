@@ -4,32 +4,29 @@
 #include <optional>
 #include <set>
 #include <span>
+#include <stop_token>
 #include <string>
 
-#include <stop_token>
-
+#include "main/core/LabelScores.h"
+#include "main/core/Skippable.h"
+#include "main/core/SubjectPixels.h"
+#include "main/cutout/Canvas.h"
+#include "main/cutout/SubjectChoice.h"
 #include "platform/geometry/Point.h"
 #include "platform/geometry/Rect.h"
 #include "platform/graphics/Image.h"
 #include "platform/imageio/ImageSource.h"
 #include "platform/vision/Vision.h"
 
-#include "main/core/Skippable.h"
-#include "main/cutout/Canvas.h"
-#include "main/core/LabelScores.h"
-#include "main/cutout/SubjectChoice.h"
-#include "main/core/SubjectPixels.h"
-
 namespace qv {
 
-// The cut-out members of the analysis actor. The actor itself (`Sculptor`)
-// belongs to the analysis and derives from this class, so callers write
-// `Sculptor::grid(...)`; the cut-out never depends on the analysis.
+// Lifts a photo's subject out as a cut-out, its grid and its texture; the
+// analysis holds one and the cut-out never depends on the analysis.
 // Steps that can fail return `Skippable<T>`: the value or the `SkipReason`.
-class CutoutSculptor {
+class SubjectLifter {
 public:
-    // The vision service lifts subjects; it must outlive the sculptor.
-    explicit CutoutSculptor(vision::Service& vision) : vision_(&vision) {}
+    // The vision service lifts subjects; it must outlive the lifter.
+    explicit SubjectLifter(vision::Service& vision) : vision_(&vision) {}
 
     // --- Wildlife label test ---
     static const std::set<std::string, std::less<>>& birdSpecies();
@@ -78,10 +75,10 @@ public:
 
     // The lifted subject before gridding.
     struct Cutout {
-        gfx::Image image;            // cropped to the subject, premultiplied RGBA
-        std::vector<uint8_t> rgba;   // the same pixels, top row first
+        gfx::Image image;           // cropped to the subject, premultiplied RGBA
+        std::vector<uint8_t> rgba;  // the same pixels, top row first
         bool hasOriginalAlpha = false;
-        geo::Rect bounds;            // unit coordinates of the canvas, top-left origin
+        geo::Rect bounds;  // unit coordinates of the canvas, top-left origin
 
         // Came with its own transparency and its opaque pixels use at most
         // two colours.
@@ -119,12 +116,12 @@ public:
     // The subject of a photo (as displayed) for the user's choice, with
     // bounds in unit coordinates of the whole photo.
     Skippable<Cutout> select(const gfx::Image& photo, const SubjectChoice& choice,
-                                    std::stop_token stop = {}) const;
+                             std::stop_token stop = {}) const;
     // The subject of an image nearest to a unit point, or the most prominent
     // one (refusing a cut-off one when strict); bounds in unit coordinates of
     // that image.
-    Skippable<Cutout> extract(const gfx::Image& image, std::optional<geo::Point> point,
-                                     bool strict, std::stop_token stop = {}) const;
+    Skippable<Cutout> extract(const gfx::Image& image, std::optional<geo::Point> point, bool strict,
+                              std::stop_token stop = {}) const;
     // The vision layer's alpha mask of the chosen instances, one byte per
     // canvas pixel.
     Skippable<std::vector<uint8_t>> foreground(const Canvas& canvas,
