@@ -9,6 +9,7 @@
 #include "main/analysis/DishFit.h"
 #include "main/analysis/Sculptor.h"
 #include "main/analysis/SculptorDetail.h"
+#include "main/core/Labels.h"
 
 namespace qv {
 
@@ -231,8 +232,8 @@ std::optional<Sculpture> Sculptor::closeUp(PhotoScan& scan, const imageio::Image
 
     const double W = double(photo.width()), H = double(photo.height());
     const std::vector<geo::Rect> avoid = evidence->exclusions();
-    const bool soup =
-        score(evidence->scores, "soup") > 0.3f && score(evidence->scores, "bowl") > 0.5f;
+    const bool soup = score(evidence->scores, labels::soup) > 0.3f &&
+                      score(evidence->scores, labels::bowl) > 0.5f;
 
     if (!avoid.empty()) {
         if (const auto canvas = Canvas::make(photo, 320)) {

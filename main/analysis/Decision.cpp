@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "main/analysis/DecisionDetail.h"
+#include "main/core/Labels.h"
 #include "main/keepsakes/charms/SceneCharm.h"
 
 namespace qv {
@@ -129,15 +130,15 @@ Reading recognition(Decision& d) {
 
 Reading gate(Decision& d) {
     const LabelScores& scores = d.recognition->scores;
-    const float outdoor = score(scores, "outdoor");
-    const bool structure = score(scores, "structure") > 0.5f;
+    const float outdoor = score(scores, labels::outdoor);
+    const bool structure = score(scores, labels::structure) > 0.5f;
     const bool tried = theme(d)
                            ? (*theme(d) == SceneCharm::Kind::gate || structure || outdoor >= 0.25f)
                            : (outdoor >= 0.25f || structure);
     if (!tried || SubjectLifter::indicatesWildlife(scores)) return skipped();
     const auto& evidence = d.scan.evidence();
     if (!evidence) return skipped();
-    const bool silhouette = structure && outdoor > 0.5f && score(scores, "sky") > 0.5f;
+    const bool silhouette = structure && outdoor > 0.5f && score(scores, labels::sky) > 0.5f;
     const std::vector<geo::Rect> avoid = avoidList(*evidence);
     auto found = d.inputs.gate(d.scan.photo(), avoid, silhouette);
     if (!found) return went("nothing");

@@ -6,6 +6,7 @@
 #include "main/analysis/Log.h"
 #include "main/analysis/Sculptor.h"
 #include "main/analysis/SculptorDetail.h"
+#include "main/core/Labels.h"
 
 namespace qv {
 
@@ -128,7 +129,8 @@ Skippable<Evidence> Sculptor::analyze(vision::Service& vision, const gfx::Image&
     if (!excludeHands(results->handPose, 0, 1, width, height, evidence)) return failed;
     // Hands holding a dish or a cup hide among the food; a closer look at three overlapping
     // halves of the photo finds more of them.
-    if (std::max(score(evidence.scores, "food"), score(evidence.scores, "tableware")) >= 0.1f) {
+    if (std::max(score(evidence.scores, labels::food), score(evidence.scores, labels::tableware)) >=
+        0.1f) {
         vision::Requests handsOnly;
         handsOnly.handPose = handPose();
         for (const double start : {0.0, 0.25, 0.5}) {

@@ -8,6 +8,7 @@
 
 #include "main/analysis/Sculptor.h"
 #include "main/analysis/SculptorDetail.h"
+#include "main/core/Labels.h"
 #include "main/keepsakes/objects/Dispatch.h"
 #include "main/keepsakes/objects/PostcardModel.h"
 
@@ -18,7 +19,7 @@ namespace {
 // No person or animal among the labels (a missing label passes), and some labels at all.
 bool clear(const LabelScores& scores) {
     if (scores.empty() || SubjectLifter::indicatesWildlife(scores)) return false;
-    for (const std::string_view label : {"people", "adult", "child"}) {
+    for (const std::string_view label : {labels::people, labels::adult, labels::child}) {
         if (score(scores, label) >= 0.1f) return false;
     }
     return true;
@@ -30,9 +31,10 @@ int Sculptor::streetStart(PhotoScan& scan, const SceneSurvey& survey) {
     // The row past the survey's last: the street detector's "no start".
     constexpr int noStart = SceneSurvey::side;
     const LabelScores& scores = survey.scores;
-    if (survey.kind || scores.empty() || !(score(scores, "outdoor") > 0.4f)) return noStart;
-    const bool stairs = score(scores, "stairs") > 0.5f;
-    if (!stairs && !(score(scores, "track_rail") > 0.5f) && !(score(scores, "storefront") > 0.25f))
+    if (survey.kind || scores.empty() || !(score(scores, labels::outdoor) > 0.4f)) return noStart;
+    const bool stairs = score(scores, labels::stairs) > 0.5f;
+    if (!stairs && !(score(scores, labels::track_rail) > 0.5f) &&
+        !(score(scores, labels::storefront) > 0.25f))
         return noStart;
     const std::optional<Evidence>& evidence = scan.evidence();
     if (!evidence) return noStart;

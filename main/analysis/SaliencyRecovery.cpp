@@ -5,6 +5,7 @@
 
 #include "main/analysis/Sculptor.h"
 #include "main/analysis/SculptorDetail.h"
+#include "main/core/Labels.h"
 
 namespace qv {
 
@@ -48,7 +49,7 @@ std::optional<Sculpture> Sculptor::recover(PhotoScan& scan, const imageio::Image
     if (reason == SkipReason::cutOff) {
         const auto& evidence = scan.evidence();
         if (!evidence) return std::nullopt;
-        const auto tableware = evidence->scores.find("tableware");
+        const auto tableware = evidence->scores.find(labels::tableware);
         if (tableware == evidence->scores.end() || !(tableware->second >= 0.1f))
             return std::nullopt;
         requests.objectnessSaliency.emplace();

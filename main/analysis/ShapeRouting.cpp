@@ -6,6 +6,7 @@
 
 #include "main/analysis/Sculptor.h"
 #include "main/analysis/SculptorDetail.h"
+#include "main/core/Labels.h"
 #include "main/keepsakes/objects/Dispatch.h"
 #include "main/keepsakes/objects/Registry.h"
 #include "main/keepsakes/objects/TowerModel.h"
@@ -17,11 +18,13 @@ namespace {
 using Form = SubjectPixels::Form;
 using Labels = Sculptor::Labels;
 
-constexpr std::array<std::string_view, 4> youngPeople{"baby", "child", "teen", "crowd"};
-constexpr std::array<std::string_view, 2> adults{"adult", "people"};
+constexpr std::array<std::string_view, 4> youngPeople{labels::baby, labels::child, labels::teen,
+                                                      labels::crowd};
+constexpr std::array<std::string_view, 2> adults{labels::adult, labels::people};
 constexpr std::array<std::string_view, 13> living{
-    "animal", "bird",   "fish",  "mammal", "reptile", "insect",    "arthropods",
-    "canine", "feline", "plant", "tree",   "flower",  "vegetation"};
+    labels::animal, labels::bird,       labels::fish,      labels::mammal, labels::reptile,
+    labels::insect, labels::arthropods, labels::canine,    labels::feline, labels::plant,
+    labels::tree,   labels::flower,     labels::vegetation};
 
 template <std::size_t N>
 bool among(const std::array<std::string_view, N>& labels, std::string_view label) {
@@ -113,72 +116,73 @@ Skippable<bool> clearPeople(SubjectLifter::Cutout& cutout, const Sculptor::Evide
 }  // namespace detail
 
 const Sculptor::Labels& Sculptor::objectLabels() {
-    static const Labels labels{"appliance",
-                               "art",
-                               "bag",
-                               "ball",
-                               "balloon",
-                               "basket_container",
-                               "bicycle",
-                               "blocks",
-                               "board_game",
-                               "book",
-                               "bottle",
-                               "bowl",
-                               "building",
-                               "camera",
-                               "car",
-                               "clock",
-                               "coin",
-                               "computer",
-                               "consumer_electronics",
-                               "container",
-                               "conveyance",
-                               "cookware",
-                               "cup",
-                               "currency",
-                               "decoration",
-                               "document",
-                               "doll",
-                               "drink",
-                               "figurine",
-                               "food",
-                               "footwear",
-                               "furniture",
-                               "gamepad",
-                               "games",
-                               "gift",
-                               "jewelry",
-                               "lamp",
-                               "lantern",
-                               "luggage",
-                               "machine",
-                               "musical_instrument",
-                               "phone",
-                               "plate",
-                               "rocks",
-                               "sign",
-                               "sports_equipment",
-                               "statue",
-                               "structure",
-                               "tableware",
-                               "timepiece",
-                               "tool",
-                               "toy",
-                               "train",
-                               "trophy",
-                               "utensil",
-                               "vase",
-                               "vehicle",
-                               "videogame",
-                               "watch",
-                               "watercraft",
-                               "can",
-                               "mug",
-                               "snack",
-                               "soda",
-                               "tin_can"};
-    return labels;
+    static constexpr std::array names{labels::appliance,
+                                      labels::art,
+                                      labels::bag,
+                                      labels::ball,
+                                      labels::balloon,
+                                      labels::basket_container,
+                                      labels::bicycle,
+                                      labels::blocks,
+                                      labels::board_game,
+                                      labels::book,
+                                      labels::bottle,
+                                      labels::bowl,
+                                      labels::building,
+                                      labels::camera,
+                                      labels::car,
+                                      labels::clock,
+                                      labels::coin,
+                                      labels::computer,
+                                      labels::consumer_electronics,
+                                      labels::container,
+                                      labels::conveyance,
+                                      labels::cookware,
+                                      labels::cup,
+                                      labels::currency,
+                                      labels::decoration,
+                                      labels::document,
+                                      labels::doll,
+                                      labels::drink,
+                                      labels::figurine,
+                                      labels::food,
+                                      labels::footwear,
+                                      labels::furniture,
+                                      labels::gamepad,
+                                      labels::games,
+                                      labels::gift,
+                                      labels::jewelry,
+                                      labels::lamp,
+                                      labels::lantern,
+                                      labels::luggage,
+                                      labels::machine,
+                                      labels::musical_instrument,
+                                      labels::phone,
+                                      labels::plate,
+                                      labels::rocks,
+                                      labels::sign,
+                                      labels::sports_equipment,
+                                      labels::statue,
+                                      labels::structure,
+                                      labels::tableware,
+                                      labels::timepiece,
+                                      labels::tool,
+                                      labels::toy,
+                                      labels::train,
+                                      labels::trophy,
+                                      labels::utensil,
+                                      labels::vase,
+                                      labels::vehicle,
+                                      labels::videogame,
+                                      labels::watch,
+                                      labels::watercraft,
+                                      labels::can,
+                                      labels::mug,
+                                      labels::snack,
+                                      labels::soda,
+                                      labels::tin_can};
+    static const Labels objects(names.begin(), names.end());
+    return objects;
 }
 
 Skippable<Sculptor::Screening> Sculptor::checkObject(SubjectLifter::Cutout& cutout,
@@ -216,7 +220,8 @@ Skippable<Sculptor::Screening> Sculptor::checkObject(SubjectLifter::Cutout& cuto
     Screening screening;
     for (const auto& o : observations)
         if (o.confidence >= 0.3f) screening.subject.insert(o.identifier);
-    if (score(evidence->scores, "skyscraper") >= 0.3f) screening.subject.insert("skyscraper");
+    if (score(evidence->scores, labels::skyscraper) >= 0.3f)
+        screening.subject.insert(std::string(labels::skyscraper));
     for (const auto& [label, confidence] : evidence->scores)
         if (confidence >= 0.1f) screening.scene.insert(label);
     screening.scores = detail::labelScores(observations);
@@ -244,11 +249,11 @@ Skippable<Sculpture> Sculptor::shape(SubjectLifter::Cutout cutout, PhotoScan& sc
         return dish(cutout, pixels, kept, choice, source, onTable, deep, scan.stop());
     };
 
-    if (choice.kind() == SubjectChoice::Case::automatic && has(subject, "skyscraper"))
+    if (choice.kind() == SubjectChoice::Case::automatic && has(subject, labels::skyscraper))
         if (auto tower = towerFacade(cutout, pixels, kept)) return std::move(*tower);
 
     if (table) {
-        if (score(scores, "food") < 0.1f && score(scores, "tableware") < 0.1f)
+        if (score(scores, labels::food) < 0.1f && score(scores, labels::tableware) < 0.1f)
             return SkipReason::unsupported;
         if (auto made = dishPath(true, soup)) return std::move(*made);
         return SkipReason::unsupported;

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "main/core/Labels.h"
 #include "main/keepsakes/objects/BottleModel.h"
 #include "main/keepsakes/objects/BottleSurface.h"
 #include "main/modelkit/Finish.h"
@@ -43,9 +44,9 @@ std::shared_ptr<scene::Material> metal(double grey) {
 }  // namespace
 
 bool recognizes(const SubjectPixels& pixels, const std::set<std::string, std::less<>>& labels) {
-    const bool named = labels.contains("can") || labels.contains("tin_can") ||
-                       labels.contains("soda") ||
-                       (labels.contains("container") && labels.contains("drink"));
+    const bool named = labels.contains(labels::can) || labels.contains(labels::tin_can) ||
+                       labels.contains(labels::soda) ||
+                       (labels.contains(labels::container) && labels.contains(labels::drink));
     return named && fits(pixels);
 }
 

@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "main/core/Labels.h"
 #include "main/keepsakes/objects/CraftDetail.h"
 
 namespace qv::CraftSculpture {
@@ -27,17 +28,18 @@ std::optional<SubjectPixels::Form> classify(const SubjectPixels& pixels, const L
     using Form = SubjectPixels::Form;
     if (!pixels.validShape()) return std::nullopt;
     // A failed fit falls through to the next rule.
-    if (labels.contains("cup") && labels.contains("basket_container") && Cup::fit(pixels)) {
+    if (labels.contains(labels::cup) && labels.contains(labels::basket_container) &&
+        Cup::fit(pixels)) {
         return Form::teacup;
     }
-    if (labels.contains("sign") && Board::fit(pixels)) return Form::signboard;
-    if (labels.contains("stained_glass") && Pane::fit(pixels)) return Form::glassPanel;
-    if (!any(labels, {"food", "tableware"})) return std::nullopt;
-    if (labels.contains("wood_processed") && any(labels, {"crate", "container"}) &&
-        Tray::fit(pixels, true)) {
+    if (labels.contains(labels::sign) && Board::fit(pixels)) return Form::signboard;
+    if (labels.contains(labels::stained_glass) && Pane::fit(pixels)) return Form::glassPanel;
+    if (!any(labels, {labels::food, labels::tableware})) return std::nullopt;
+    if (labels.contains(labels::wood_processed) &&
+        any(labels, {labels::crate, labels::container}) && Tray::fit(pixels, true)) {
         return Form::steamer;
     }
-    if (!any(labels, {"spatula", "cookware", "utensil"})) return std::nullopt;
+    if (!any(labels, {labels::spatula, labels::cookware, labels::utensil})) return std::nullopt;
     if (Tray::fit(pixels, false)) return Form::griddle;
     return std::nullopt;
 }

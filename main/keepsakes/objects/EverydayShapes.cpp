@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "main/core/Labels.h"
 #include "main/keepsakes/objects/EverydayDetail.h"
 #include "main/keepsakes/objects/EverydayModels.h"
 #include "main/keepsakes/objects/PagodaModel.h"
@@ -88,14 +89,16 @@ std::optional<SubjectPixels::Form> classify(const SubjectPixels& pixels, const L
     using Form = SubjectPixels::Form;
     if (!pixels.validShape()) return std::nullopt;
     auto has = [&](std::string_view label) { return labels.contains(label); };
-    if (has("drinking_glass") && detail::stem(pixels)) return Form::stemware;
-    if ((has("cup") || has("mug")) && detail::mugBody(pixels)) return Form::mug;
-    if (has("figurine") || has("statue") || has("doll")) return Form::figurine;
-    if (has("building") && PagodaModel::fit(pixels)) return Form::pagoda;
-    if (has("skyscraper") && TowerModel::fit(pixels)) return Form::tower;
-    if (has("building") && detail::dense(pixels)) return Form::building;
-    if ((has("snack") || (has("bag") && has("food"))) && detail::dense(pixels)) return Form::snack;
-    if (has("food") && has("fruit") && pixels.height < pixels.width) return Form::platter;
+    if (has(labels::drinking_glass) && detail::stem(pixels)) return Form::stemware;
+    if ((has(labels::cup) || has(labels::mug)) && detail::mugBody(pixels)) return Form::mug;
+    if (has(labels::figurine) || has(labels::statue) || has(labels::doll)) return Form::figurine;
+    if (has(labels::building) && PagodaModel::fit(pixels)) return Form::pagoda;
+    if (has(labels::skyscraper) && TowerModel::fit(pixels)) return Form::tower;
+    if (has(labels::building) && detail::dense(pixels)) return Form::building;
+    if ((has(labels::snack) || (has(labels::bag) && has(labels::food))) && detail::dense(pixels))
+        return Form::snack;
+    if (has(labels::food) && has(labels::fruit) && pixels.height < pixels.width)
+        return Form::platter;
     return std::nullopt;
 }
 

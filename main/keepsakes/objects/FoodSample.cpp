@@ -5,6 +5,7 @@
 #include <array>
 #include <string_view>
 
+#include "main/core/Labels.h"
 #include "main/keepsakes/objects/FoodDetail.h"
 #include "main/keepsakes/objects/FoodSculpture.h"
 
@@ -76,15 +77,18 @@ std::optional<Form> classify(const SubjectPixels& pixels,
         return std::any_of(list.begin(), list.end(),
                            [&](std::string_view label) { return labels.contains(label); });
     };
-    const bool pastryLabel = hasAny({"baked_goods", "bread", "croissant", "pastry"});
-    const bool sushi = labels.contains("sushi");
-    if (!pastryLabel && !sushi && !labels.contains("food")) return std::nullopt;
+    const bool pastryLabel =
+        hasAny({labels::baked_goods, labels::bread, labels::croissant, labels::pastry});
+    const bool sushi = labels.contains(labels::sushi);
+    if (!pastryLabel && !sushi && !labels.contains(labels::food)) return std::nullopt;
     const auto sample = Sample::measure(pixels);
     if (!sample) return std::nullopt;
     if (pastryLabel && sample->isPastry(pixels)) return Form::pastry;
     const auto form = sample->form();
     if (form == Form::nigiri) return sushi ? form : std::nullopt;
-    if (form == Form::sweets && hasAny({"wasabi", "dessert", "cake", "mochi"})) return form;
+    if (form == Form::sweets &&
+        hasAny({labels::wasabi, labels::dessert, labels::cake, labels::mochi}))
+        return form;
     return std::nullopt;
 }
 

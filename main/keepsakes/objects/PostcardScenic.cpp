@@ -7,6 +7,7 @@
 #include <span>
 #include <vector>
 
+#include "main/core/Labels.h"
 #include "main/cutout/SubjectLifter.h"
 #include "main/keepsakes/objects/PostcardDetail.h"
 #include "main/keepsakes/objects/PostcardModel.h"
@@ -19,17 +20,22 @@ constexpr int N = SceneSurvey::side;
 using Color = SceneSurvey::Color;
 using Cell = std::optional<Color>;
 
-constexpr std::string_view people[] = {"people", "adult", "child"};
-constexpr std::string_view signs[] = {"sign", "street_sign"};
-constexpr std::string_view roads[] = {"road", "road_other"};
-constexpr std::string_view city[] = {"building", "cityscape"};
-constexpr std::string_view streets[] = {"road", "road_other", "street"};
-constexpr std::string_view nature[] = {"canyon", "cliff",    "rocks", "forest",
-                                       "hill",   "mountain", "desert"};
-constexpr std::string_view water[] = {"ocean", "lake", "river", "water_body", "beach"};
-constexpr std::string_view skyEvents[] = {"night_sky", "sunset_sunrise", "sun", "moon"};
-constexpr std::string_view interiors[] = {"interior_room", "interior_shop", "tachometer"};
-constexpr std::string_view vehicles[] = {"vehicle", "automobile", "car", "truck", "bus"};
+constexpr std::string_view people[] = {labels::people, labels::adult, labels::child};
+constexpr std::string_view signs[] = {labels::sign, labels::street_sign};
+constexpr std::string_view roads[] = {labels::road, labels::road_other};
+constexpr std::string_view city[] = {labels::building, labels::cityscape};
+constexpr std::string_view streets[] = {labels::road, labels::road_other, labels::street};
+constexpr std::string_view nature[] = {labels::canyon, labels::cliff, labels::rocks,
+                                       labels::forest, labels::hill,  labels::mountain,
+                                       labels::desert};
+constexpr std::string_view water[] = {labels::ocean, labels::lake, labels::river,
+                                      labels::water_body, labels::beach};
+constexpr std::string_view skyEvents[] = {labels::night_sky, labels::sunset_sunrise, labels::sun,
+                                          labels::moon};
+constexpr std::string_view interiors[] = {labels::interior_room, labels::interior_shop,
+                                          labels::tachometer};
+constexpr std::string_view vehicles[] = {labels::vehicle, labels::automobile, labels::car,
+                                         labels::truck, labels::bus};
 
 // A cell's colour, or nothing when the detectors leave it out.
 Cell cell(const SceneSurvey& survey, int x, int y) {
@@ -209,8 +215,8 @@ std::optional<std::int64_t> horizon(const SceneSurvey& survey) {
 }
 
 bool pavement(const SceneSurvey& survey, std::int64_t horizon) {
-    if (horizon > 76 ||
-        !(score(survey.scores, "road") > 0.45f || score(survey.scores, "road_other") > 0.45f))
+    if (horizon > 76 || !(score(survey.scores, labels::road) > 0.45f ||
+                          score(survey.scores, labels::road_other) > 0.45f))
         return false;
 
     // The road patch at the bottom middle: enough cells, nearly grey, mostly alike.
@@ -288,7 +294,7 @@ bool pavement(const SceneSurvey& survey, std::int64_t horizon) {
 }  // namespace detail
 
 bool exterior(const LabelScores& scores, float dashboardLimit) {
-    return score(scores, "dashboard") < dashboardLimit &&
+    return score(scores, labels::dashboard) < dashboardLimit &&
            detail::signal(scores, interiors) < 0.1f && detail::signal(scores, vehicles) < 0.4f;
 }
 
@@ -299,16 +305,17 @@ std::optional<double> scenicHorizon(const SceneSurvey& survey) {
     if (survey.kind && *survey.kind != Kind::skyline && *survey.kind != Kind::sunset)
         return std::nullopt;
     if (scores.empty()) return std::nullopt;
-    if (!(score(scores, "outdoor") > 0.45f && score(scores, "sky") > 0.3f)) return std::nullopt;
+    if (!(score(scores, labels::outdoor) > 0.45f && score(scores, labels::sky) > 0.3f))
+        return std::nullopt;
     if (!(signal(scores, people) < 0.1f) || SubjectLifter::indicatesWildlife(scores))
         return std::nullopt;
     if (!(signal(scores, signs) < std::max(signal(scores, roads), 0.4f))) return std::nullopt;
 
     const bool skyline = survey.kind == Kind::skyline;
-    const bool tall = score(scores, "skyscraper") > 0.2f;
+    const bool tall = score(scores, labels::skyscraper) > 0.2f;
     const float cityScore = signal(scores, city);
     if (cityScore > 0.55f || (skyline && tall && cityScore > 0.2f)) {
-        if (!exterior(scores, tall ? 0.4f : 0.1f) || !(score(scores, "water_body") < 0.4f))
+        if (!exterior(scores, tall ? 0.4f : 0.1f) || !(score(scores, labels::water_body) < 0.4f))
             return std::nullopt;
         std::vector<std::int64_t> roofs;
         int windowed = 0, detailed = 0;
@@ -320,14 +327,14 @@ std::optional<double> scenicHorizon(const SceneSurvey& survey) {
             detailed += band->lowerDetail;
         }
         const bool enough =
-            score(scores, "dashboard") >= 0.1f ? windowed > 11 && detailed > 7 : windowed > 8;
+            score(scores, labels::dashboard) >= 0.1f ? windowed > 11 && detailed > 7 : windowed > 8;
         if (!enough) return std::nullopt;
         std::sort(roofs.begin(), roofs.end());
         return double(roofs[8]) / 96;
     }
 
     if (skyline || !exterior(scores, 0.1f)) return std::nullopt;
-    if (!(std::max(score(scores, "storefront"), cityScore) < 0.4f)) return std::nullopt;
+    if (!(std::max(score(scores, labels::storefront), cityScore) < 0.4f)) return std::nullopt;
     const float streetScore = signal(scores, streets);
     if (streetScore < 0.25f && std::max(signal(scores, nature), signal(scores, water)) < 0.15f &&
         !(signal(scores, skyEvents) > 0.5f))

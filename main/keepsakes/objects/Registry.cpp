@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 
+#include "main/core/Labels.h"
 #include "main/keepsakes/objects/Barge.h"
 #include "main/keepsakes/objects/BottleModel.h"
 #include "main/keepsakes/objects/CanModel.h"
@@ -42,11 +43,12 @@ bool dishEvidence(const LabelScores& cut, const LabelScores& photo) {
         const auto it = photo.find(label);
         return it == photo.end() || it->second < limit;
     };
-    return score(cut, "tableware") >= 0.12f &&
-           std::max(score(cut, "bowl"), score(cut, "plate")) >= 0.12f &&
-           score(photo, "tableware") >= 0.35f &&
-           std::max({score(photo, "bowl"), score(photo, "plate"), score(photo, "cup")}) >= 0.35f &&
-           below("ice_cream", 0.35f) && below("drinking_glass", 0.4f);
+    return score(cut, labels::tableware) >= 0.12f &&
+           std::max(score(cut, labels::bowl), score(cut, labels::plate)) >= 0.12f &&
+           score(photo, labels::tableware) >= 0.35f &&
+           std::max({score(photo, labels::bowl), score(photo, labels::plate),
+                     score(photo, labels::cup)}) >= 0.35f &&
+           below(labels::ice_cream, 0.35f) && below(labels::drinking_glass, 0.4f);
 }
 
 std::vector<ObjectBuilder> table() {
@@ -54,7 +56,9 @@ std::vector<ObjectBuilder> table() {
         {.name = "bottles",
          .forms = {{Form::bottles, true}},
          .recognizes =
-             [](const CutoutCues& c) { return when(c.subject.contains("bottle"), Form::bottles); },
+             [](const CutoutCues& c) {
+                 return when(c.subject.contains(labels::bottle), Form::bottles);
+             },
          .make = [](const SubjectPixels& p, const gfx::Image& t,
                     const std::any&) { return BottleModel::make(p, t); },
          .orCarving = true},
@@ -64,7 +68,8 @@ std::vector<ObjectBuilder> table() {
          .recognizes =
              [](const CutoutCues& c) {
                  const auto& s = c.subject;
-                 return when(s.contains("tableware") && (s.contains("bowl") || s.contains("plate")),
+                 return when(s.contains(labels::tableware) &&
+                                 (s.contains(labels::bowl) || s.contains(labels::plate)),
                              std::nullopt);
              },
          .dishPath = true,
@@ -91,7 +96,7 @@ std::vector<ObjectBuilder> table() {
          .recognizes =
              [](const CutoutCues& c) {
                  const auto everyday = EverydayModels::classify(c.pixels, c.subject);
-                 if (everyday == Form::figurine && c.subject.contains("statue") &&
+                 if (everyday == Form::figurine && c.subject.contains(labels::statue) &&
                      StatueSculpture::Casting::fit(c.pixels))
                      return formOf(Form::statue);
                  return formOf(everyday);
@@ -129,7 +134,7 @@ std::vector<ObjectBuilder> table() {
         {.name = "barge",
          .forms = {{Form::barge, false}},
          .recognizes = [](const CutoutCues& c) -> Seen {
-             if (!c.labels.contains("watercraft")) return std::nullopt;
+             if (!c.labels.contains(labels::watercraft)) return std::nullopt;
              auto barge = Barge::fit(c.pixels);
              if (!barge) return std::nullopt;
              return Recognition{Form::barge, std::move(*barge)};
