@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QImage>
+#include <QLocale>
 #include <QString>
 #include <QWidget>
 #include <filesystem>
@@ -87,8 +88,9 @@ public:
     static std::optional<QDateTime> takenDate(const std::filesystem::path& photo);
     // The EXIF date text alone, read strictly; nothing for any other form or an impossible date.
     static std::optional<QDateTime> exifDate(std::string_view text);
-    // A date as the caption shows it, "Mar 30, 2023" in the user's locale.
-    static QString captionDate(const QDateTime& date);
+    // A date without a time in the locale's medium style: "Mar 30, 2023" in US English,
+    // "30. März 2023" in German. The default locale follows the user's LC_TIME.
+    static QString captionDate(const QDateTime& date, const QLocale& locale = QLocale());
 
     // --- The y-up arithmetic.
     // Where the photo goes in a view of `bounds`: (12, 148, W − 24, H − 160).

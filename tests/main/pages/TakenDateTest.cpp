@@ -58,5 +58,24 @@ TEST(TakenDate, TheCaptionShowsMonthDayAndYear) {
               QStringLiteral("Mar 30, 2023"));
 }
 
+TEST(TakenDate, TheCaptionFollowsTheLocalesOrderAndMonthNames) {
+    struct Case {
+        QLocale locale;
+        const char* text;
+    };
+    const Case cases[] = {
+        {QLocale(QLocale::English, QLocale::UnitedStates), "Mar 30, 2023"},
+        {QLocale(QLocale::German, QLocale::Germany), "30. M\u00E4rz 2023"},
+        {QLocale(QLocale::English, QLocale::UnitedKingdom), "30 Mar 2023"},
+        {QLocale(QLocale::French, QLocale::France), "30 mars 2023"},
+        // The weekday comes last here, right after the day's sign, which stays.
+        {QLocale(QLocale::Japanese, QLocale::Japan), "2023\u5E743\u670830\u65E5"},
+    };
+    const QDateTime taken(QDate(2023, 3, 30), QTime(9, 4));
+    for (const Case& c : cases)
+        EXPECT_EQ(PhotoInspector::captionDate(taken, c.locale).toStdString(), c.text)
+            << c.locale.name().toStdString();
+}
+
 }  // namespace
 }  // namespace qv

@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 
 #include "main/collection/MemoryNote.h"
@@ -29,6 +30,18 @@ private:
     ::testing::AddGlobalTestEnvironment(new WidgetApplication);
 
 using RealAnalysis = RealInspector;
+
+// The default locale for one scope, as if the user had chosen it; the earlier one comes back.
+class DefaultLocale {
+public:
+    explicit DefaultLocale(const QLocale& locale) { QLocale::setDefault(locale); }
+    ~DefaultLocale() { QLocale::setDefault(before_); }
+    DefaultLocale(const DefaultLocale&) = delete;
+    DefaultLocale& operator=(const DefaultLocale&) = delete;
+
+private:
+    QLocale before_;
+};
 
 // The cup on its saucer is shaped at once when the photo opens.
 TEST_F(RealAnalysis, ACupIsShapedAtOnce) {
@@ -80,6 +93,7 @@ TEST_F(RealAnalysis, AClickOnAFaceIsRefused) {
 }
 
 TEST_F(RealAnalysis, TheDemoLanternKeepsItsOwnModel) {
+    const DefaultLocale english(QLocale(QLocale::English, QLocale::UnitedStates));
     shell.stage.cardState.photos = Stage::demoPhotos(resources().filesystemPath());
     shell.stage.cardState.albumName = "Japan 2023";
     PhotoInspector& view = open(resources().appending("20230330_090428.jpg").path(), "Garden");
@@ -89,6 +103,24 @@ TEST_F(RealAnalysis, TheDemoLanternKeepsItsOwnModel) {
     EXPECT_FALSE(view.isPreviewing());
     EXPECT_EQ(view.miniature()->figureHolder()->childNodes().size(), 1u);
     EXPECT_TRUE(view.choices()->isHidden());
+}
+
+TEST_F(RealAnalysis, TheTakenLabelReadsInTheUsersLocale) {
+    struct Case {
+        QLocale locale;
+        const char* label;
+    };
+    const Case cases[] = {
+        {QLocale(QLocale::English, QLocale::UnitedStates), "Taken Mar 30, 2023"},
+        {QLocale(QLocale::German, QLocale::Germany), "Taken 30. M\u00E4rz 2023"},
+    };
+    shell.stage.cardState.photos = Stage::demoPhotos(resources().filesystemPath());
+    for (const Case& c : cases) {
+        const DefaultLocale user(c.locale);
+        PhotoInspector& view = open(resources().appending("20230330_090428.jpg").path(), "Garden");
+        EXPECT_EQ(view.dateLabel()->text().toStdString(), c.label)
+            << c.locale.name().toStdString();
+    }
 }
 
 }  // namespace
