@@ -8,6 +8,7 @@
 #include "main/collection/MemoryNote.h"
 #include "main/pages/PhotoInspector.h"
 #include "main/shell/controller/Log.h"
+#include "main/shell/controller/PageStack.h"
 #include "main/shell/controller/Quorvel.h"
 #include "main/shell/stage/GiftScene.h"
 
@@ -374,12 +375,10 @@ void ShelfPresenter::landIfVisible() {
 
 void ShelfPresenter::collectPage() {
     if (services_.stage.card().isDemo) return;
-    const ShelfAlbum& active = app_.loader().activeAlbum();
+    // A gift standing on the shelf, kept or just received, hides the photo of its slot.
     std::vector<CollectionStore::Outcome> visible;
-    const std::vector<Photo> ordered = orderedPhotos();
-    for (std::size_t i = 0; i < ordered.size(); ++i)
-        if (!active.gifts.contains(std::int64_t(i)))
-            visible.push_back({ordered[i].url, ordered[i].giftItem()});
+    for (const Photo& photo : PageStack::visiblePhotos(app_))
+        visible.push_back({photo.url, photo.giftItem()});
     try {
         app_.collection().collect(visible);
         app_.setCollectionError(nullptr);

@@ -110,6 +110,22 @@ TEST_F(BookCommands, AWriteErrorAlertsAtEveryOpening) {
     EXPECT_EQ(pages.shown, (std::vector<std::string>{"book", "book"}));
 }
 
+TEST_F(BookCommands, OpeningCollectsNoPhotoBehindAReceivedGift) {
+    Quorvel& q = loaded({"a.png", "b.png", "c.png"});
+    std::filesystem::remove_all(temp / "Collection" / "Collected");
+    const std::vector<Photo> ordered = q.shelf().orderedPhotos();
+    ASSERT_EQ(ordered.size(), 3u);
+    q.shelf().transientGift() = {{1, lanternGift("Ana")}};
+    q.showBook();
+    const auto recorded = [&](const Photo& photo) {
+        return std::filesystem::exists(q.collection().recordURL(photo.url).filesystemPath());
+    };
+    EXPECT_TRUE(recorded(ordered[0]));
+    EXPECT_FALSE(recorded(ordered[1]));
+    EXPECT_TRUE(recorded(ordered[2]));
+    EXPECT_EQ(titles(book().inputs().entries), (std::vector<std::string>{"a", "c"}));
+}
+
 TEST_F(BookCommands, AFailedDraftSaveAlertsOnceWhenTheBookCloses) {
     Quorvel& q = loaded({"a.png"});
     q.showBook();
