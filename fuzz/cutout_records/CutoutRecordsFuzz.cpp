@@ -6,6 +6,7 @@
 #include "main/cutout/SubjectChoice.h"
 #include "main/core/SubjectPixels.h"
 #include "main/core/TurnedProfile.h"
+#include "main/keepsakes/objects/TurnedObject.h"
 #include "platform/json/Coding.h"
 
 namespace {
@@ -32,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case 0:
             if (const auto pixels = roundTrip<qv::SubjectPixels>(text);
                 pixels && pixels->validShape())
-                if (const auto profile = pixels->profile()) QV_FUZZ_CHECK(profile->valid());
+                if (const auto profile = qv::turnedProfile(*pixels)) QV_FUZZ_CHECK(profile->valid());
             break;
         case 1:
             roundTrip<qv::SubjectChoice>(text);
@@ -40,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case 2:
             if (const auto profile = roundTrip<qv::TurnedProfile>(text);
                 profile && profile->valid())
-                QV_FUZZ_CHECK(profile->model());
+                QV_FUZZ_CHECK(qv::turnedModel(*profile));
             break;
     }
     return 0;

@@ -57,7 +57,9 @@ std::optional<TurnedProfile> turnedProfile(const SubjectPixels& pixels) {
 }
 
 std::string turnedRecipe(const TurnedProfile& profile) {
-    const auto& [width, height, radii, colors] = profile;
+    const std::int64_t height = profile.height;
+    const auto& radii = profile.radii;
+    const auto& colors = profile.colors;
     // Heights are doubled like the radii (full widths used as radii), so the model keeps the
     // proportions of the cut-out.
     auto y = [&](std::int64_t k) { return (2 * height * k) / 32; };
