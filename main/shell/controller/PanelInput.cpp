@@ -142,6 +142,8 @@ void PanelInput::endDrag(geo::Point location) {
 }
 
 void PanelInput::contextMenu(geo::Point location) {
+    app_.shelf().endDrop();
+    if (app_.shelf().mode() == Quorvel::Mode::playing) return;
     if (services_.popUpMenu) services_.popUpMenu(location);
 }
 

@@ -1,6 +1,10 @@
 #include "main/shell/panel/DetailPage.h"
 
+#include <QGraphicsProxyWidget>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QToolButton>
@@ -87,6 +91,34 @@ void DetailPage::placeTitle() {
 
 void DetailPage::resizeEvent(QResizeEvent*) {
     placeTitle();
+}
+
+QWidget* DetailPage::panel() const {
+    // Drawn scaled, the page is a window of its own in the holder's scene: the panel is the view's.
+    if (const QGraphicsProxyWidget* proxy = graphicsProxyWidget())
+        if (proxy->scene() && !proxy->scene()->views().isEmpty())
+            return proxy->scene()->views().front()->window();
+    return window();
+}
+
+void DetailPage::mousePressEvent(QMouseEvent* event) {
+    grab_.reset();
+    // Event positions are the page's own, unscaled: the band is the top 44 points either way.
+    if (event->button() == Qt::LeftButton && event->position().y() < headerHeight)
+        grab_ = event->globalPosition().toPoint() - panel()->pos();
+    // Other presses on the background do nothing.
+    event->accept();
+}
+
+void DetailPage::mouseMoveEvent(QMouseEvent* event) {
+    // Moved by the page itself, as the desktop shelf is by its band: this needs no window
+    // manager's move support.
+    if (!grab_ || !(event->buttons() & Qt::LeftButton)) return;
+    panel()->move(event->globalPosition().toPoint() - *grab_);
+}
+
+void DetailPage::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) grab_.reset();
 }
 
 void DetailPage::paintEvent(QPaintEvent*) {

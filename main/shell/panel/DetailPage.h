@@ -18,7 +18,8 @@ namespace qv {
 class GiftSession;
 
 // A page pushed over the shelf for the book, a photo or a gift: a header with the back button
-// and the title above the page's content, laid out at its preferred size.
+// and the title above the page's content, laid out at its preferred size. The panel is
+// frameless, so pressing the header band and dragging moves the panel.
 class DetailPage : public QWidget {
 public:
     // What a page shows: a photo, a gift's session, the book.
@@ -63,9 +64,13 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     void placeTitle();
+    QWidget* panel() const;
 
     Destination destination_;
     std::string title_;
@@ -73,6 +78,8 @@ private:
     QToolButton* back_ = nullptr;
     QLabel* titleLabel_ = nullptr;
     geo::Size preferredSize_;
+    // While the header band is dragged: the pointer's offset from the panel's origin.
+    std::optional<QPoint> grab_;
 };
 
 }  // namespace qv

@@ -39,7 +39,9 @@ void PhotoFilePicker::present(PresentationPanel& panel,
 }
 
 std::optional<files::FileURL> LiveImportDialogs::chooseFolder() {
-    QFileDialog dialog(panel_.isVisible() ? &panel_ : nullptr, QStringLiteral("Choose Folder"));
+    // Neither the widget dialog nor the portal's chooser has a message line: the title carries it.
+    QFileDialog dialog(panel_.isVisible() ? &panel_ : nullptr,
+                       look::qstring(platformTexts::chooseFolderMessage));
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
     dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Choose Folder"));

@@ -81,6 +81,31 @@ TEST_F(PanelInputTest, TheDesktopShelfsBandMovesThePanelInsideTheScreen) {
     EXPECT_FALSE(app->shelf().grabPoint());
 }
 
+// A right-click first ends a photo dropping into its page; a playing album shows no menu.
+TEST_F(PanelInputTest, ARightClickEndsADropAndOpensTheMenuUnlessPlaying) {
+    loaded({"a.png"});
+    ASSERT_FALSE(stage.card().photos.empty());
+    const Photo photo = stage.card().photos.front();
+    struct Case {
+        Quorvel::Mode mode;
+        bool menu;
+    };
+    for (const Case& c : std::vector<Case>{{Quorvel::Mode::ready, true},
+                                           {Quorvel::Mode::desktop, true},
+                                           {Quorvel::Mode::playing, false}}) {
+        app->shelf().layout(c.mode, std::nullopt);
+        menus.clear();
+        stage.drops.clear();
+        app->shelf().dropIn(photo);
+        ASSERT_TRUE(app->shelf().dropping());
+        input().contextMenu({40, 30});
+        EXPECT_FALSE(app->shelf().dropping()) << int(c.mode);
+        EXPECT_EQ(stage.drops, std::vector<files::FileURL>{photo.url}) << int(c.mode);
+        EXPECT_EQ(menus.size(), c.menu ? 1u : 0u) << int(c.mode);
+        if (c.menu && !menus.empty()) EXPECT_EQ(menus[0], (geo::Point{40, 30}));
+    }
+}
+
 TEST_F(PanelInputTest, EscapeByMode) {
     make();
     app->shelf().layout(Quorvel::Mode::ready, std::nullopt);

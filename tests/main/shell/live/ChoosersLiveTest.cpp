@@ -3,11 +3,13 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
 
 #include "main/shell/panel/LiveDialogs.h"
 #include "main/shell/panel/LiveImportDialogs.h"
 #include "main/shell/panel/PresentationPanel.h"
 #include "main/shell/panel/SelectionSheet.h"
+#include "main/shell/stage/PlatformTexts.h"
 #include "tests/main/shell/live/LiveApplication.h"
 
 namespace qv {
@@ -65,6 +67,33 @@ TEST(ChoosersLiveTest, PickerSheetAndAlertsHoldThePanelsSheetSlot) {
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->button, 1u);
     EXPECT_EQ(answer->text, "https://drive.google.com/drive/folders/abc");
+}
+
+// The folder chooser tells what the folder is for; its button says what it does.
+TEST(ChoosersLiveTest, TheFolderChooserShowsItsMessage) {
+    ASSERT_TRUE(test::LiveApplication::ready());
+    PresentationPanel panel;
+    panel.setFrame({{100, 100}, {600, 400}});
+    panel.orderFront(false);
+    LiveImportDialogs choosers(panel);
+    QString title, accept;
+    bool modal = false;
+    // The chooser runs modally: looked at and cancelled from the event loop it runs.
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        poll.stop();
+        title = dialog->windowTitle();
+        accept = dialog->labelText(QFileDialog::Accept);
+        modal = dialog->windowModality() == Qt::ApplicationModal;
+        dialog->reject();
+    });
+    poll.start(20);
+    EXPECT_EQ(choosers.chooseFolder(), std::nullopt);
+    EXPECT_EQ(title.toStdString(), platformTexts::chooseFolderMessage);
+    EXPECT_EQ(accept, QStringLiteral("Choose Folder"));
+    EXPECT_TRUE(modal);
 }
 
 }  // namespace
