@@ -99,6 +99,9 @@ Application::Application(Options options)
                                                    case MenuAction::focusShelf:
                                                        focusShelf();
                                                        break;
+                                                   case MenuAction::quit:
+                                                       if (options_.quit) options_.quit();
+                                                       break;
                                                    case MenuAction::showBook:
                                                        app_->showBook();
                                                        break;

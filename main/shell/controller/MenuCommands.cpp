@@ -71,6 +71,8 @@ void MenuCommands::perform(const MenuItem& item) {
             return app_.shelf().chooseSize(item.tag.value_or(100));
         case MenuAction::chooseGift:
             return app_.chooseGift();
+        case MenuAction::showAlbum:
+            return app_.commands().showAlbum();
         default:
             if (others_) others_(item);
     }

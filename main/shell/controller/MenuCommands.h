@@ -15,8 +15,8 @@ class ImportCommands;
 // ("includeFrames", "rotationHours"), the login item, and where each item's command goes.
 class MenuCommands {
 public:
-    // `perform` takes the items whose commands live elsewhere (the book, gifts, the shelf's
-    // size and focus, windows restored): the composition root wires them.
+    // `others` takes the items whose commands live elsewhere (the shelf's focus, windows
+    // restored, quitting): the composition root wires them.
     MenuCommands(Quorvel& app, ImportCommands& imports, desktop::LoginItem login,
                  std::function<void(const MenuItem&)> others = {});
 

@@ -132,7 +132,33 @@ MenuModel options(const MenuState& state) {
     return {"Memories", std::move(items)};
 }
 
+MenuModel shelfMenu(const MenuState& state) {
+    MenuModel menu = options(state);
+    const auto applicationCommand = [](std::string title, MenuAction action, char key) {
+        MenuItem item = command(std::move(title), action, key);
+        item.applicationKey = true;
+        return item;
+    };
+    std::vector<MenuItem>& items = menu.items;
+    items.push_back(MenuItem::line());
+    const auto play = std::find_if(items.begin(), items.end(), [](const MenuItem& item) {
+        return item.action == MenuAction::play;
+    });
+    if (play != items.end()) {
+        play->key = 'r';
+        play->applicationKey = true;
+    } else {
+        items.push_back(applicationCommand("Play Album", MenuAction::play, 'r'));
+    }
+    items.push_back(applicationCommand("Show Album", MenuAction::showAlbum, '1'));
+    items.push_back(MenuItem::line());
+    items.push_back(applicationCommand("Quit Quorvel", MenuAction::quit, 'q'));
+    return menu;
+}
+
 bool validateMenuItem(const MenuItem& item, const MenuState& state) {
+    // Quitting is the application's, not the shelf's: a sheet does not hold it back.
+    if (item.action == MenuAction::quit) return true;
     if (state.sheetAttached) return false;
     if (!item.submenu.empty()) return true;
     if (item.action == MenuAction::none) return false;

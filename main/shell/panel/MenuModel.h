@@ -32,6 +32,8 @@ enum class MenuAction {
     demo,
     nextMemories,
     changeFrequency,  // tag: the interval's raw value
+    showAlbum,
+    quit,
 };
 
 // One item of a menu as a value, so the menu can be checked without a window.
@@ -41,6 +43,9 @@ struct MenuItem {
     MenuAction action = MenuAction::none;
     // A letter or digit taken with Ctrl.
     std::optional<char> key;
+    // The key is the application's own, live in every window: the menu shows it, the panel
+    // binds no second shortcut for it.
+    bool applicationKey = false;
     std::optional<std::int64_t> tag;
     std::optional<std::string> represented;
     bool checked = false;
@@ -87,7 +92,13 @@ struct MenuState {
 // The "Memories" menu, built afresh each time it is shown.
 MenuModel options(const MenuState& state);
 
-// Whether an item can be chosen: nothing while a sheet is attached; "Include Photo Frames" not
+// The shelf's options menu, opened by the right click and "•••": the "Memories" menu, then the
+// application's commands (there is no menu bar to hold them): "Play Album", "Show Album" and
+// "Quit Quorvel" with their Ctrl+R, Ctrl+1 and Ctrl+Q. Where the "Memories" menu already offers
+// "Play Album" that item shows the key instead.
+MenuModel shelfMenu(const MenuState& state);
+
+// Whether an item can be chosen: "Quit Quorvel" always; nothing else while a sheet is attached; "Include Photo Frames" not
 // while the album plays or a page is open; labels never.
 bool validateMenuItem(const MenuItem& item, const MenuState& state);
 

@@ -44,12 +44,18 @@ void fill(QMenu& menu, const std::vector<MenuItem>& items, const MenuState& stat
             sub->setEnabled(validateMenuItem(item, state));
             continue;
         }
-        QAction* action = menu.addAction(look::qstring(item.title));
+        const QKeySequence keys =
+            item.key ? QKeySequence(Qt::CTRL | Qt::Key(std::toupper(*item.key))) : QKeySequence();
+        // An application key is shown after a tab, the menu's own way of showing a key it does
+        // not bind: a second binding would make the key ambiguous while the menu is open.
+        QAction* action = menu.addAction(
+            item.applicationKey
+                ? look::qstring(item.title) + u'\t' + keys.toString(QKeySequence::NativeText)
+                : look::qstring(item.title));
         action->setCheckable(item.checked);
         action->setChecked(item.checked);
         action->setEnabled(validateMenuItem(item, state));
-        if (item.key)
-            action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key(std::toupper(*item.key))));
+        if (item.key && !item.applicationKey) action->setShortcut(keys);
         if (choose)
             QObject::connect(action, &QAction::triggered, &menu, [choose, item] { choose(item); });
     }
@@ -115,7 +121,7 @@ QMenu* PresentationPanel::buildMenu(QWidget* parent) const {
     auto* menu = new QMenu(parent);
     if (!menuState_) return menu;
     const MenuState state = menuState_();
-    const MenuModel model = options(state);
+    const MenuModel model = shelfMenu(state);
     menu->setTitle(look::qstring(model.title));
     fill(*menu, model.items, state, choose_);
     return menu;

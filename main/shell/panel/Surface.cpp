@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QNativeGestureEvent>
+#include <QPalette>
 #include <QPushButton>
 #include <QUrl>
 #include <QWheelEvent>
@@ -71,6 +72,12 @@ Surface::Surface(QWidget* parent) : QWidget(parent) {
     restore_ = new ShelfButton(QStringLiteral("Restore Windows"), this);
     progress_ = new QLabel(this);
     progress_->setTextFormat(Qt::PlainText);
+    // White on a dark brown that is nearly opaque: readable over any desktop behind the shelf.
+    progress_->setAutoFillBackground(true);
+    QPalette colours = progress_->palette();
+    colours.setColor(QPalette::Window, QColor::fromRgbF(56 / 255.0, 36 / 255.0, 28 / 255.0, 0.93));
+    colours.setColor(QPalette::WindowText, Qt::white);
+    progress_->setPalette(colours);
     for (QWidget* child : {static_cast<QWidget*>(more_), static_cast<QWidget*>(restore_),
                            static_cast<QWidget*>(progress_)}) {
         child->adjustSize();

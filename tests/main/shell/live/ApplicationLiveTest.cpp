@@ -4,8 +4,12 @@
 
 #include <QApplication>
 #include <QDragEnterEvent>
+#include <QAction>
 #include <QLabel>
+#include <QMenu>
+#include <QScreen>
 #include <QMimeData>
+#include <QTest>
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
@@ -192,6 +196,68 @@ TEST_F(ApplicationLiveTest, ResigningActiveCancelsAPinch) {
     EXPECT_EQ(a.panel().frame(), before);
     EXPECT_EQ(q.shelf().shelfZoom(), 1);
     EXPECT_FALSE(settings->doubleValue("shelfZoom"));
+}
+
+// The progress line reads white on dark brown over the translucent shelf; the shelf's menu offers
+// the application's commands, and its "Quit Quorvel" quits, which shows hidden windows again.
+TEST_F(ApplicationLiveTest, TheShelfShowsItsProgressAndItsMenuQuits) {
+    std::shared_ptr<desktop::FakeApp> other = desktop.add(4242);
+    other->windows = {7};
+    desktop.windows.push_back(desktop::makeWindow(4242, 0, {{0, 0}, {1440, 900}}, 1, true));
+    Application& a = launched(false);
+    Quorvel& q = a.controller();
+    q.shelf().layout(Quorvel::Mode::desktop, std::nullopt);
+    q.shelf().desktop().reveal(desktop.screens.front());
+    ASSERT_TRUE(other->hidden);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&a.panel()));
+    std::filesystem::create_directories(QUORVEL_SCREENSHOTS_DIR);
+    const auto save = [](const QImage& picture, const char* name) {
+        picture.save(QStringLiteral(QUORVEL_SCREENSHOTS_DIR "/") + name + ".png");
+    };
+
+    Surface& surface = *a.panel().surface();
+    q.shelf().showProgress("Checking 1 of 3");
+    QLabel& progress = *surface.progress();
+    ASSERT_TRUE(progress.isVisible());
+    QImage line(progress.size(), QImage::Format_ARGB32);
+    line.fill(Qt::transparent);
+    // The label's own painting only: its filled background once, then its text.
+    progress.render(&line, QPoint(), QRegion(), QWidget::RenderFlags());
+    const QColor corner = line.pixelColor(1, 1);
+    EXPECT_EQ(corner.rgb(), qRgb(56, 36, 28));
+    EXPECT_NEAR(corner.alphaF(), 0.93, 0.01);
+    int white = 0;
+    for (int y = 0; y < line.height(); ++y)
+        for (int x = 0; x < line.width(); ++x)
+            if (line.pixelColor(x, y).lightness() > 230) ++white;
+    EXPECT_GT(white, 10) << "the text is white";
+
+    QMenu* menu = a.panel().buildMenu(&a.panel());
+    menu->popup(surface.mapToGlobal(QPoint(40, 40)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    save(QGuiApplication::primaryScreen()->grabWindow(0).toImage(), "shelf-menu");
+    const auto action = [&](const QString& title) -> QAction* {
+        for (QAction* candidate : menu->actions())
+            if (candidate->text().section(u'\t', 0, 0) == title) return candidate;
+        return nullptr;
+    };
+    for (const auto& [title, key] : {std::pair{"Play Album", "Ctrl+R"},
+                                     std::pair{"Show Album", "Ctrl+1"},
+                                     std::pair{"Quit Quorvel", "Ctrl+Q"}}) {
+        QAction* item = action(QString::fromUtf8(title));
+        ASSERT_TRUE(item) << title;
+        EXPECT_EQ(item->text().section(u'\t', 1), QString::fromUtf8(key)) << title;
+        EXPECT_TRUE(item->shortcut().isEmpty()) << title << ": the application binds the key";
+        EXPECT_TRUE(item->isEnabled()) << title;
+    }
+    action(QStringLiteral("Quit Quorvel"))->trigger();
+    menu->close();
+    delete menu;
+    EXPECT_EQ(quits, 1);
+    // The toolkit's quit ends in terminate.
+    a.terminate();
+    EXPECT_FALSE(other->hidden);
 }
 
 TEST_F(ApplicationLiveTest, ADemoQuitLeavesNoFolderShelvesOrSize) {

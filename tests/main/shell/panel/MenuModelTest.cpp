@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "main/shell/panel/MenuModel.h"
@@ -216,6 +218,57 @@ TEST(MenuModelTest, Enabling) {
     MenuState sheet = state;
     sheet.sheetAttached = true;
     for (const MenuItem& item : options(sheet).items) EXPECT_FALSE(validateMenuItem(item, sheet));
+}
+
+// The shelf's menu carries the application's commands with their keys shown but not bound by
+// the panel (the application binds them); "Play Album" appears once.
+TEST(MenuModelTest, TheShelfMenuEndsWithTheApplicationCommands) {
+    struct Case {
+        const char* name;
+        MenuState state;
+        bool playFirst;  // the "Memories" menu's own "Play Album" takes the key
+    };
+    MenuState ready = desktopFolder();
+    ready.desktop = false;
+    MenuState page = desktopFolder();
+    page.pageOpen = true;
+    const std::vector<Case> cases = {
+        {"album card", ready, false},
+        {"desktop", desktopFolder(), true},
+        {"desktop under a page", page, false},
+    };
+    for (const Case& c : cases) {
+        const std::vector<MenuItem> memories = options(c.state).items;
+        const std::vector<MenuItem> items = shelfMenu(c.state).items;
+        std::vector<std::string> tail = {"-", "Show Album", "-", "Quit Quorvel"};
+        if (!c.playFirst) tail.insert(tail.begin() + 1, "Play Album");
+        ASSERT_EQ(items.size(), memories.size() + tail.size()) << c.name;
+        const std::vector<std::string> all = titles(items);
+        EXPECT_EQ(std::vector<std::string>(all.end() - long(tail.size()), all.end()), tail)
+            << c.name;
+        EXPECT_EQ(std::count(all.begin(), all.end(), "Play Album"), 1) << c.name;
+        for (const auto& [title, action, key] :
+             {std::tuple{"Play Album", MenuAction::play, 'r'},
+              std::tuple{"Show Album", MenuAction::showAlbum, '1'},
+              std::tuple{"Quit Quorvel", MenuAction::quit, 'q'}}) {
+            const MenuItem* item = find(items, title);
+            ASSERT_TRUE(item) << c.name << " " << title;
+            EXPECT_EQ(item->action, action) << c.name << " " << title;
+            EXPECT_EQ(item->key, key) << c.name << " " << title;
+            EXPECT_TRUE(item->applicationKey) << c.name << " " << title;
+        }
+        // The rest of the menu is the "Memories" menu as it was.
+        for (std::size_t i = 0; i < memories.size(); ++i)
+            if (memories[i].action != MenuAction::play) EXPECT_EQ(items[i], memories[i]) << c.name;
+        EXPECT_EQ(items.front().action == MenuAction::play, c.playFirst) << c.name;
+    }
+    // Quitting is never held back by a sheet; showing the album is.
+    MenuState sheet = desktopFolder();
+    sheet.sheetAttached = true;
+    const auto items = shelfMenu(sheet).items;
+    EXPECT_TRUE(validateMenuItem(*find(items, "Quit Quorvel"), sheet));
+    EXPECT_FALSE(validateMenuItem(*find(items, "Show Album"), sheet));
+    EXPECT_TRUE(validateMenuItem(*find(items, "Show Album"), desktopFolder()));
 }
 
 TEST(MenuModelTest, OnlyTheSixIntervalTagsAreIntervals) {
