@@ -68,7 +68,23 @@ QRectF MessageSide::messageArea() {
     return content.adjusted(0, row + stackGap, 0, 0);
 }
 
-void MessageSide::draw(QPainter& painter, QPointF origin, const Postcard& card) {
+void MessageSide::setMessage(QTextDocument& document, const Postcard& card) {
+    // Plain text however it reads, in the italic serif with 4 points between lines.
+    document.setDocumentMargin(0);
+    document.setDefaultFont(look::serifFont(19, look::Face::italic));
+    document.setPlainText(message(card));
+    QTextOption option(Qt::AlignLeft);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    document.setDefaultTextOption(option);
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        QTextCursor cursor(block);
+        QTextBlockFormat format = block.blockFormat();
+        format.setLineHeight(4, QTextBlockFormat::LineDistanceHeight);
+        cursor.setBlockFormat(format);
+    }
+}
+
+void MessageSide::draw(QPainter& painter, QPointF origin, const Postcard& card, bool withMessage) {
     painter.save();
     painter.translate(origin);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -113,22 +129,14 @@ void MessageSide::draw(QPainter& painter, QPointF origin, const Postcard& card) 
                      Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("QUORVEL"));
     painter.restore();
 
-    // The message, plain text however it reads, in the italic serif with 4 points between lines.
+    if (!withMessage) {
+        painter.restore();
+        return;
+    }
     const QRectF area = content.adjusted(0, row + stackGap, 0, 0);
     QTextDocument document;
-    document.setDocumentMargin(0);
-    document.setDefaultFont(look::serifFont(19, look::Face::italic));
-    document.setPlainText(message(card));
-    QTextOption option(Qt::AlignLeft);
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    document.setDefaultTextOption(option);
+    setMessage(document, card);
     document.setTextWidth(area.width());
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        QTextCursor cursor(block);
-        QTextBlockFormat format = block.blockFormat();
-        format.setLineHeight(4, QTextBlockFormat::LineDistanceHeight);
-        cursor.setBlockFormat(format);
-    }
     painter.save();
     painter.translate(area.topLeft());
     painter.setClipRect(QRectF(QPointF(0, 0), area.size()));

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QRectF>
 #include <QString>
+#include <QTextDocument>
 #include <optional>
 
 #include "main/collection/Postcard.h"
@@ -25,8 +26,12 @@ struct MessageSide {
 
     // "Dear <to>,\n<note>\n<sign-off or Love>, <from>".
     static QString message(const Postcard& card);
-    // The message side with its top-left corner at `origin`.
-    static void draw(QPainter& painter, QPointF origin, const Postcard& card);
+    // The message set in `document`: its font, line spacing and wrapping, no margin.
+    static void setMessage(QTextDocument& document, const Postcard& card);
+    // The message side with its top-left corner at `origin`; without the message when a text
+    // view shows it over the card.
+    static void draw(QPainter& painter, QPointF origin, const Postcard& card,
+                     bool withMessage = true);
     // The airmail border's 35 stripes on a canvas `size` at the painter's origin.
     static void drawAirmail(QPainter& painter, QSizeF size);
     // The area the message is set in, relative to the card's top-left corner.

@@ -1,5 +1,6 @@
 #include "main/pages/Recipient.h"
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QClipboard>
 #include <QFontMetricsF>
@@ -9,6 +10,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTextEdit>
 #include <QToolTip>
 #include <algorithm>
 #include <cmath>
@@ -118,6 +121,50 @@ QPushButton* button(QWidget* parent, const QString& text, const char* symbol, bo
     return b;
 }
 
+// The miniature's stand-in for assistive technology: it lies over the miniature's square.
+class MiniatureElement : public QWidget {
+public:
+    MiniatureElement(Recipient& page, QWidget* parent) : QWidget(parent), page(page) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+    }
+    Recipient& page;
+};
+
+const QString faceFrontAction = QStringLiteral("Face front");
+
+// Adjustable: increase and decrease turn the figure a quarter each way; "Face front" turns it
+// back to its resting turn.
+class MiniatureAccessible : public QAccessibleWidget {
+public:
+    explicit MiniatureAccessible(MiniatureElement* element)
+        : QAccessibleWidget(element, QAccessible::Slider) {}
+
+    QStringList actionNames() const override {
+        return {increaseAction(), decreaseAction(), faceFrontAction};
+    }
+    QString localizedActionName(const QString& name) const override {
+        return name == faceFrontAction ? name : QAccessibleWidget::localizedActionName(name);
+    }
+    QString localizedActionDescription(const QString& name) const override {
+        return name == faceFrontAction ? QStringLiteral("Turn the miniature to face you")
+                                       : QAccessibleWidget::localizedActionDescription(name);
+    }
+    void doAction(const QString& name) override {
+        Recipient& page = static_cast<MiniatureElement*>(widget())->page;
+        if (name == increaseAction()) page.increment();
+        if (name == decreaseAction()) page.decrement();
+        if (name == faceFrontAction) page.faceFront();
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+};
+
+QAccessibleInterface* miniatureFactory(const QString&, QObject* object) {
+    if (auto* element = dynamic_cast<MiniatureElement*>(object))
+        return new MiniatureAccessible(element);
+    return nullptr;
+}
+
 }  // namespace
 
 // ---- LiveMiniature
@@ -189,11 +236,35 @@ Recipient::Recipient(std::shared_ptr<GiftSession> session, std::function<bool()>
     anchor_ = new ShareAnchor(session_->sharer(), this);
     share_->setToolTip(look::qstring(pageTexts::shareTooltip));
     // The miniature as one accessible element over its square.
-    access_ = new QWidget(this);
-    access_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    access_->setFocusPolicy(Qt::NoFocus);
+    static const bool factory = [] {
+        QAccessible::installFactory(miniatureFactory);
+        return true;
+    }();
+    (void)factory;
+    access_ = new MiniatureElement(*this, this);
     const std::string label = session_->card().title.value_or(session_->card().item.title());
     access_->setAccessibleName(look::qstring(label));
+
+    message_ = new QTextEdit(this);
+    message_->setReadOnly(true);
+    message_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    message_->setFrameShape(QFrame::NoFrame);
+    message_->setFocusPolicy(Qt::ClickFocus);
+    message_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    message_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    message_->viewport()->setAutoFillBackground(false);
+    message_->setStyleSheet(QStringLiteral("QTextEdit { background: transparent; }"));
+    {
+        QPalette colours = message_->palette();
+        colours.setColor(QPalette::Text, giftInk());
+        message_->setPalette(colours);
+    }
+    MessageSide::setMessage(*message_->document(), session_->card());
+    // The widget's font becomes the document's on every font change: the same one.
+    message_->setFont(message_->document()->defaultFont());
+    message_->setAccessibleName(QStringLiteral("Message"));
+    message_->installEventFilter(this);
+    message_->hide();
 
     connect(flip_, &QPushButton::clicked, this, [this] { gift().flip(reduced()); });
     connect(keep_, &QPushButton::clicked, this, [this] { gift().runAction(); });
@@ -298,6 +369,7 @@ void Recipient::sync() {
     share_->setVisible(landed && gift().preview());
     anchor_->setVisible(!share_->isHidden());
     readNote_->setVisible(landed);
+    message_->setVisible(messageShown());
     access_->setAccessibleDescription(landed ? QStringLiteral("Adjust to turn the miniature")
                                              : QString());
     place();
@@ -318,6 +390,17 @@ void Recipient::place() {
             b->setGeometry((fixedSize.width() - width(b)) / 2, top, width(b), int(buttonHeight));
     readNote_->setGeometry(22, int(std::lround(layout_.stageTop)), width(readNote_), 26);
     access_->setGeometry(miniatureRect().toAlignedRect());
+    // Upright over the card's message area (the card's slight tilt is left out while it rests).
+    const QPointF card =
+        stageCentre() + QPointF(-MessageSide::outer.width() / 2,
+                                gift().look().cardDrop - MessageSide::outer.height() / 2);
+    message_->setGeometry(MessageSide::messageArea().translated(card).toAlignedRect());
+}
+
+bool Recipient::messageShown() const {
+    const auto& look = gift().look();
+    return gift().phase() == GiftSession::Phase::note && std::abs(look.cardTurn) < 0.5 &&
+           look.cardOpacity >= 1;
 }
 
 QImage Recipient::cardPicture(double pixelRatio) {
@@ -339,7 +422,7 @@ QImage Recipient::cardPicture(double pixelRatio) {
                     .image = gift().backdrop(), .theme = gift().theme(), .showsFigure = false}
                     .draw(p, at.adjusted(12, 12, -12, -12), &wash_);
             } else {
-                MessageSide::draw(p, at.topLeft(), gift().card());
+                MessageSide::draw(p, at.topLeft(), gift().card(), message_->isHidden());
             }
         });
     return picture;
@@ -489,6 +572,17 @@ void Recipient::keyPressEvent(QKeyEvent* event) {
         if (event->key() == Qt::Key_Left) return decrement();
     }
     QWidget::keyPressEvent(event);
+}
+
+bool Recipient::eventFilter(QObject* watched, QEvent* event) {
+    // Ctrl+C in the message without a selection copies the whole message, as on the card.
+    if (watched == message_ && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy) &&
+        !message_->textCursor().hasSelection()) {
+        QApplication::clipboard()->setText(MessageSide::message(gift().card()));
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 bool Recipient::event(QEvent* event) {

@@ -12,6 +12,7 @@
 #include "main/pages/PostcardBack.h"
 
 class QPushButton;
+class QTextEdit;
 
 namespace qv {
 
@@ -72,6 +73,11 @@ public:
     QPushButton* readNoteButton() const { return readNote_; }
     const std::optional<ExportedCutout>& cutout() const { return cutout_; }
     LiveMiniature& miniature() const { return *miniature_; }
+    // The miniature's accessible element, over its square.
+    QWidget* miniatureElement() const { return access_; }
+    // The message as a read-only, selectable, scrolling text over the card while its message
+    // side faces the viewer at rest; hidden otherwise.
+    QTextEdit* messageView() const { return message_; }
 
     // The miniature's square on screen (its hit area) and the card's centre.
     QRectF miniatureRect() const;
@@ -91,6 +97,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct Layout {
@@ -98,6 +105,8 @@ private:
     };
     void sync();
     void place();
+    // The message side faces the viewer, not turning: the text view is shown over it.
+    bool messageShown() const;
     QImage cardPicture(double pixelRatio);
     void paintPedestal(QPainter& painter) const;
     void paintTexts(QPainter& painter) const;
@@ -114,6 +123,7 @@ private:
     QPushButton* readNote_;
     ShareAnchor* anchor_;
     QWidget* access_;
+    QTextEdit* message_;
     PhotoWashCache wash_;
     // A drag on the miniature: where it was pressed, and whether it has moved 2 points yet.
     std::optional<QPointF> press_;

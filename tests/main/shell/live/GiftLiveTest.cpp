@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
+#include <QScrollBar>
+#include <QTextEdit>
 #include <QImage>
 #include <QPushButton>
 #include <QScreen>
@@ -8,6 +12,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <numbers>
 #include <string>
 
 #include "main/pages/Recipient.h"
@@ -179,6 +184,81 @@ TEST_F(GiftLiveTest, APreviewOfACutoutShowsItsPixelsOnThePedestal) {
     EXPECT_EQ(page.mainButton()->text(), "Save gift…");
     EXPECT_TRUE(page.shareButton()->isVisible());
     grab("preview");
+}
+
+// A note of 120 characters over many lines: the message side's text scrolls instead of being
+// cut off, can be selected, and Ctrl+C still copies the whole message.
+TEST_F(GiftLiveTest, ALongNoteScrollsAndCanBeSelected) {
+    std::string note;
+    for (int line = 0; note.size() < 120; ++line)
+        note += (line ? "\n" : "") + std::string("Line ") + std::to_string(line) + " of the note";
+    note.resize(120);
+    const Postcard card{.item = GiftItem(Keepsake::lantern),
+                        .to = "Ana",
+                        .from = "Ben",
+                        .note = note,
+                        .title = std::nullopt,
+                        .signOff = std::nullopt,
+                        .theme = std::nullopt};
+    Recipient& page = show(card, false);
+    QTextEdit& message = *page.messageView();
+    ASSERT_TRUE(message.isVisible());
+    EXPECT_TRUE(message.isReadOnly());
+    EXPECT_EQ(message.toPlainText(), MessageSide::message(card));
+    QScrollBar& bar = *message.verticalScrollBar();
+    EXPECT_GT(bar.maximum(), 0) << "the note is taller than its area";
+    bar.setValue(bar.maximum());
+    grab("long-note");
+
+    message.setFocus();
+    QApplication::clipboard()->clear();
+    QTest::keyClick(&message, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), MessageSide::message(card));
+    QTest::keyClick(&message, Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClick(&message, Qt::Key_End, Qt::ShiftModifier);
+    EXPECT_EQ(message.textCursor().selectedText(), "Dear Ana,");
+    QTest::keyClick(&message, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), "Dear Ana,");
+
+    // While the card turns, the painted card shows the message and the text view is gone.
+    QTest::mouseClick(page.mainButton(), Qt::LeftButton);
+    runTo(0.12);
+    EXPECT_FALSE(message.isVisible());
+}
+
+// The miniature on the pedestal is one adjustable element whose "Face front" turns it back.
+TEST_F(GiftLiveTest, TheMiniatureOffersItsTurnsToAssistiveTechnology) {
+    Recipient& page = show(Postcard{.item = GiftItem(Keepsake::pagoda),
+                                    .to = "Ana",
+                                    .from = "Ben",
+                                    .note = "See you soon",
+                                    .title = std::nullopt,
+                                    .signOff = std::nullopt,
+                                    .theme = std::nullopt},
+                           false);
+    QTest::mouseClick(page.mainButton(), Qt::LeftButton);
+    runTo(2.0);
+    ASSERT_EQ(session->phase(), GiftSession::Phase::pedestal);
+    QAccessibleInterface* element = QAccessible::queryAccessibleInterface(page.miniatureElement());
+    ASSERT_TRUE(element);
+    EXPECT_EQ(element->text(QAccessible::Name), page.title());
+    EXPECT_EQ(element->text(QAccessible::Description), "Adjust to turn the miniature");
+    QAccessibleActionInterface* actions = element->actionInterface();
+    ASSERT_TRUE(actions);
+    EXPECT_EQ(actions->actionNames(),
+              (QStringList{QAccessibleActionInterface::increaseAction(),
+                           QAccessibleActionInterface::decreaseAction(), "Face front"}));
+    const auto turn = [&] { return session->model().figure->eulerAngles().y; };
+    const double rest = session->model().yaw;
+    actions->doAction(QAccessibleActionInterface::increaseAction());
+    runTo(2.5);
+    EXPECT_NEAR(turn(), rest + std::numbers::pi / 4, 0.02);
+    actions->doAction(QStringLiteral("Face front"));
+    runTo(3.5);
+    EXPECT_NEAR(turn(), rest, 0.02);
+    actions->doAction(QAccessibleActionInterface::decreaseAction());
+    runTo(4.0);
+    EXPECT_NEAR(turn(), rest - std::numbers::pi / 4, 0.02);
 }
 
 }  // namespace
