@@ -46,8 +46,11 @@ void ShelfAlbum::resolveFolder() {
     const auto resolution = files::Bookmark::resolve(*bookmark);
     if (resolution.stale) bookmark = files::Bookmark::make(resolution.url);
     if (resolution.url.standardized() == folder->standardized()) return;
+    moveFolder(resolution.url);
+}
 
-    const FileURL moved = resolution.url;
+void ShelfAlbum::moveFolder(const FileURL& moved) {
+    if (!source.folderURL()) return;
     const auto into = [&](const FileURL& url) { return moved.appending(url.lastComponent()); };
     source = Source::folder(moved);
     if (approved) {

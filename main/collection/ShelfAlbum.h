@@ -86,6 +86,9 @@ struct ShelfAlbum {
     // file name. A stale bookmark is made again. Throws the bookmark's files::FileError, leaving
     // the album as it was.
     void resolveFolder();
+    // Points a folder album at `folder` and every photo field into it by file name, as a move
+    // found by resolveFolder does; the bookmark is left as it is.
+    void moveFolder(const files::FileURL& folder);
 
     // The inputs of this album's next page build: its order, seed, approved and hidden photos
     // and pins, the places its gifts stand on and, to build the page it shows again (`resume`),

@@ -12,6 +12,7 @@
 #include "main/shell/stage/PlatformTexts.h"
 #include "platform/crypto/Crypto.h"
 #include "platform/crypto/Uuid.h"
+#include "platform/files/Bookmark.h"
 #include "platform/files/FileError.h"
 #include "platform/files/FileSystem.h"
 #include "platform/json/Coding.h"
@@ -139,11 +140,48 @@ void AlbumLoader::restoreSession() {
                               saved->name.c_str(), error.what());
                     setPreparation(AlbumCard::Preparation::ready());
                     activeAlbum_.current = candidates_ = cardURLs();
+                    // A folder moved elsewhere or gone: the user is told and may find it.
+                    if (saved->source.folderURL()) unreadable_ = saved->id;
                 }
             }
         }
     }
     if (!services_.panel.hasSheet()) app_.commands().showAlbum();
+    if (unreadable_ && !services_.panel.hasSheet()) offerFolderAgain();
+}
+
+void AlbumLoader::offerFolderAgain() {
+    std::vector<std::string> buttons;
+    if (chooseFolder_) buttons = {"Choose Folder\u2026", "Not Now"};
+    services_.dialogs.sheet(
+        Alert{.message = std::string(noPhotosMessage),
+              .informative = std::string(platformTexts::noReadablePhotosInformative),
+              .buttons = std::move(buttons),
+              .field = std::nullopt},
+        [self = QPointer<Quorvel>(&app_)](const AlertResponse& response) {
+            if (!self || response.button != 0) return;
+            AlbumLoader& loader = self->loader();
+            if (!loader.chooseFolder_) return;
+            if (const auto folder = loader.chooseFolder_()) loader.relocate(*folder);
+        });
+}
+
+void AlbumLoader::relocate(const FileURL& folder) {
+    if (!unreadable_) return;
+    const auto saved = std::find_if(library_.albums.begin(), library_.albums.end(),
+                                    [&](const auto& a) { return a.id == *unreadable_; });
+    if (saved == library_.albums.end()) return;
+    ShelfAlbum album = *saved;
+    try {
+        album.moveFolder(folder);
+        album.bookmark = files::Bookmark::make(folder);
+        load(album, false, false, false, std::nullopt);
+    } catch (const std::exception& error) {
+        qCDebug(qvShell, "the folder %s can't be used: %s", folder.path().c_str(), error.what());
+        alertNoPhotos();
+        return;
+    }
+    unreadable_.reset();
 }
 
 void AlbumLoader::useFolder(const FileURL& folder, const std::optional<FileURL>& after) {
@@ -294,7 +332,13 @@ void AlbumLoader::saveShelf() {
     if (services_.stage.card().preparation.kind() == AlbumCard::Preparation::Case::ready)
         library_.onDesktop = app_.shelf().mode() != Quorvel::Mode::ready;
     try {
+        // The unreadable saved album stays the one launch tries, while nothing replaced it.
+        if (unreadable_ && !isDemo(activeAlbum_)) unreadable_.reset();
         library_.update(activeAlbum_, app_.collection().root);
+        if (unreadable_ && !library_.selected) {
+            library_.selected = unreadable_;
+            ShelfLibrary::write(library_, app_.collection().root.appending(ShelfLibrary::fileName));
+        }
     } catch (...) {
         app_.setCollectionError(std::current_exception());
     }

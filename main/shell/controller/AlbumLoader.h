@@ -1,6 +1,7 @@
 #pragma once
 
 #include <exception>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -53,6 +54,14 @@ public:
     void saveShelf();
     // The "No readable local photos" alert, application-modal.
     void alertNoPhotos();
+    // Where "Choose Folder…" of the unreadable saved album's alert asks for its folder: the
+    // import commands' folder chooser. None offers no choice.
+    void setFolderChooser(std::function<std::optional<files::FileURL>()> choose) {
+        chooseFolder_ = std::move(choose);
+    }
+    // The saved album selected at launch whose folder could not be read; it stays selected in
+    // "Shelf.json" until another album is loaded or its folder is chosen again.
+    const std::optional<crypto::Uuid>& unreadableAlbum() const { return unreadable_; }
     void setPreparation(AlbumCard::Preparation state);
     // Replaces the analysis actor with a fresh one (an empty cache of views).
     void renewAnalysis();
@@ -126,6 +135,11 @@ private:
     // The preparation failed after its visit.
     void preparationFailed(const Preparation& inputs, std::exception_ptr error);
     std::vector<Photo> demoPhotos() const;
+    // The sheet over the album card for the saved album whose folder could not be read.
+    void offerFolderAgain();
+    // Points the unreadable saved album at a folder the user chose and loads it; an album that
+    // still can't be loaded alerts and changes nothing.
+    void relocate(const files::FileURL& folder);
     FolderPage::Today today() const { return services_.today; }
 
     Quorvel& app_;
@@ -139,6 +153,8 @@ private:
     bool includeFrames_ = false;
     std::shared_ptr<AnalysisActor> sculptor_;
     tasks::MainTask preparation_;
+    std::optional<crypto::Uuid> unreadable_;
+    std::function<std::optional<files::FileURL>()> chooseFolder_;
 };
 
 }  // namespace qv

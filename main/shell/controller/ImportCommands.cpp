@@ -65,9 +65,12 @@ std::string canonicalPath(const files::FileURL& url) {
 }  // namespace
 
 ImportCommands::ImportCommands(Quorvel& app, Services services)
-    : app_(app), services_(std::move(services)) {}
+    : app_(app), services_(std::move(services)) {
+    app_.loader().setFolderChooser([this] { return services_.dialogs.chooseFolder(); });
+}
 
 ImportCommands::~ImportCommands() {
+    app_.loader().setFolderChooser({});
     app_.importTask().cancel();
 }
 

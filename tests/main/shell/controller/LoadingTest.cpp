@@ -1,5 +1,7 @@
 #include <fstream>
 
+#include "platform/files/Bookmark.h"
+#include "platform/json/Coding.h"
 #include "tests/main/shell/controller/ControllerHarness.h"
 
 namespace qv::test {
@@ -8,6 +10,10 @@ namespace {
 std::string fileText(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+bool LoaderIsDemo(const Quorvel& q) {
+    return AlbumLoader::isDemo(q.loader().activeAlbum());
 }
 
 class Loading : public ControllerTest {
@@ -96,6 +102,86 @@ TEST_F(Loading, AShelfSavedOnTheDesktopComesBackThere) {
     EXPECT_EQ(panel.progressLog,
               (std::vector<std::string>{"Checking 1 of 3", "Checking 2 of 3", "Checking 3 of 3"}));
     EXPECT_FALSE(panel.progress);
+}
+
+// A saved album whose folder was moved to another parent: the card says the folder can't be read
+// and offers to choose it again; the saved shelf stays as it was (and selected) until then.
+TEST_F(Loading, ASavedAlbumWhoseFolderMovedAwayCanBeFoundAgain) {
+    enum class Answer { notNow, cancelled, empty, moved };
+    struct Case {
+        const char* name;
+        Answer answer;
+    } cases[] = {
+        {"not now", Answer::notNow},
+        {"chooser cancelled", Answer::cancelled},
+        {"a folder without photos", Answer::empty},
+        {"the folder where it went", Answer::moved},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(temp / "Collection");
+        std::filesystem::remove_all(temp / "Elsewhere");
+        std::filesystem::remove_all(temp / "Trip");
+        const files::FileURL folder = photos("Trip", {"a.png", "b.png", "c.png"});
+        ShelfAlbum album = folderAlbum(folder);
+        album.bookmark = files::Bookmark::make(folder);
+        album.pins = {{1, folder.appending("b.png")}};
+        ShelfLibrary library;
+        library.albums = {album};
+        library.selected = album.id;
+        saveLibrary(library);
+        const std::string saved = fileText(shelfFile());
+        std::filesystem::create_directories(temp / "Elsewhere");
+        std::filesystem::rename(temp / "Trip", temp / "Elsewhere" / "Trip");
+        const files::FileURL moved = temp.url("Elsewhere").appending("Trip");
+        std::filesystem::create_directories(temp / "Empty");
+
+        dialogs.shown.clear();
+        int chosen = 0;
+        Quorvel& q = make();
+        q.loader().setFolderChooser([&]() -> std::optional<files::FileURL> {
+            ++chosen;
+            if (c.answer == Answer::cancelled) return std::nullopt;
+            return c.answer == Answer::empty ? temp.url("Empty") : moved;
+        });
+        q.loader().restoreSession();
+        ASSERT_EQ(dialogs.openSheets(), 1u) << c.name;
+        const Alert& alert = dialogs.shown.back().alert;
+        EXPECT_EQ(alert.message, "No readable local photos") << c.name;
+        EXPECT_EQ(alert.informative,
+                  "Choose a folder containing JPEG, PNG, HEIC, TIFF or WebP photos stored on "
+                  "this computer.")
+            << c.name;
+        EXPECT_EQ(alert.buttons, (std::vector<std::string>{"Choose Folder…", "Not Now"}))
+            << c.name;
+        EXPECT_TRUE(LoaderIsDemo(q)) << c.name;
+        // Saving meanwhile keeps the album, and keeps it selected for the next launch.
+        q.loader().saveShelf();
+        EXPECT_EQ(json::decode<ShelfLibrary>(fileText(shelfFile())).selected, album.id) << c.name;
+        EXPECT_EQ(json::decode<ShelfLibrary>(fileText(shelfFile())).albums,
+                  json::decode<ShelfLibrary>(saved).albums)
+            << c.name;
+
+        dialogs.answer({.button = c.answer == Answer::notNow ? 1u : 0u, .text = ""});
+        settle();
+        EXPECT_EQ(chosen, c.answer == Answer::notNow ? 0 : 1) << c.name;
+        const bool found = c.answer == Answer::moved;
+        EXPECT_EQ(q.loader().activeAlbum().id == album.id, found) << c.name;
+        EXPECT_EQ(dialogs.shown.back().modal, c.answer == Answer::empty) << c.name;
+        const ShelfLibrary after = json::decode<ShelfLibrary>(fileText(shelfFile()));
+        EXPECT_EQ(after.selected, album.id) << c.name;
+        ASSERT_EQ(after.albums.size(), 1u) << c.name;
+        if (!found) {
+            EXPECT_EQ(after.albums, json::decode<ShelfLibrary>(saved).albums) << c.name;
+            continue;
+        }
+        EXPECT_EQ(cardNames(), (std::vector<std::string>{"a.png", "b.png", "c.png"})) << c.name;
+        EXPECT_EQ(*after.albums[0].source.folderURL(), moved) << c.name;
+        EXPECT_EQ(after.albums[0].pins.at(1), moved.appending("b.png")) << c.name;
+        // The next launch finds the folder by itself.
+        ShelfAlbum next = after.albums[0];
+        EXPECT_NO_THROW(next.resolveFolder()) << c.name;
+        EXPECT_EQ(*next.source.folderURL(), moved) << c.name;
+    }
 }
 
 TEST_F(Loading, CursorIsKeptWhileItsPhotoIsStillThere) {
