@@ -215,10 +215,18 @@ TEST_F(ApplicationLiveTest, TheShelfShowsItsProgressAndItsMenuQuits) {
         picture.save(QStringLiteral(QUORVEL_SCREENSHOTS_DIR "/") + name + ".png");
     };
 
+    // An album of three photos prepares on the desktop: the progress line tells which.
+    std::filesystem::create_directories(temp / "Photos");
+    for (const char* name : {"coffee.png", "rocket.jpg", "chelsea.png"})
+        std::filesystem::copy_file(
+            std::filesystem::path(QUORVEL_TEST_PHOTOS_DIR) / "python3-skimage" / name,
+            temp / "Photos" / name);
+    q.loader().useFolder(files::FileURL::fromPath((temp / "Photos").string()), std::nullopt);
     Surface& surface = *a.panel().surface();
-    q.shelf().showProgress("Checking 1 of 3");
     QLabel& progress = *surface.progress();
-    ASSERT_TRUE(progress.isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return progress.isVisible(); }, 5000));
+    EXPECT_TRUE(progress.text().contains("Checking 1 of 3")) << progress.text().toStdString();
+    save(a.panel().QWidget::screen()->grabWindow(a.panel().winId()).toImage(), "shelf-progress");
     QImage line(progress.size(), QImage::Format_ARGB32);
     line.fill(Qt::transparent);
     // The label's own painting only: its filled background once, then its text.
