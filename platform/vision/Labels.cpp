@@ -169,6 +169,25 @@ std::string_view speciesLabel(const Detection& d, const std::vector<Detection>& 
 
 using Scores = std::map<std::string, float>;
 
+// How often a box's class is truly in the photo, fitted by tools/label-check/fit-calibration.py
+// on the labelled photos: logistic in the logit of the box's score and the log of its share of
+// the frame, one model for every class. A box's score alone says how sure the detector is of the
+// box, not whether a whole-image label should name it.
+constexpr double kCalibrationBias = 1.411, kCalibrationSlope = 1.637, kCalibrationSize = 0.170;
+
+}  // namespace
+
+float imageConfidence(const Detection& d) {
+    const double share = double(d.box.width) * d.box.height;
+    if (!(share >= kLabelledShare)) return 0;
+    const double score = std::clamp(double(d.score), 1e-4, 1 - 1e-4);
+    const double z = kCalibrationBias + kCalibrationSlope * std::log(score / (1 - score)) +
+                     kCalibrationSize * std::log(share);
+    return float(1 / (1 + std::exp(-z)));
+}
+
+namespace {
+
 void raise(Scores& best, std::string_view label, float confidence) {
     if (!(confidence > 0)) return;
     auto [it, inserted] = best.emplace(std::string(label), confidence);
@@ -178,9 +197,11 @@ void raise(Scores& best, std::string_view label, float confidence) {
 Scores detectorScores(const std::vector<Detection>& detections) {
     Scores best;
     for (const Detection& d : detections) {
-        for (std::string_view label : labelsOfCocoClass(d.cocoClass)) raise(best, label, d.score);
+        const float confidence = imageConfidence(d);
+        for (std::string_view label : labelsOfCocoClass(d.cocoClass))
+            raise(best, label, confidence);
         if (auto species = speciesLabel(d, detections); !species.empty())
-            raise(best, species, d.score);
+            raise(best, species, confidence);
     }
     return best;
 }

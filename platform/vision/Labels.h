@@ -21,6 +21,15 @@ bool isVocabularyLabel(std::string_view label);
 // the two, so classify() adds them only for a clear detection.
 std::span<const std::string_view> labelsOfCocoClass(int cocoClass);
 
+// The smallest share of the frame a detector box may fill and still name the image: a whole-image
+// classifier does not name what covers less (six pebbles of 0.04-0.3 % read as sheep, distant
+// boats as birds).
+constexpr double kLabelledShare = 0.01;
+
+// A detection's image-level confidence: how often, on the labelled photos, a box of its score
+// and share of the frame is the thing its class names; 0 below kLabelledShare.
+float imageConfidence(const Detection& d);
+
 // What a pixel of the sky regions shows.
 enum class SkyKind : uint8_t { none, cloud, day, dusk, night };
 
@@ -130,7 +139,7 @@ float outdoorConfidence(const SceneEvidence& evidence, const std::vector<Detecti
 float plateConfidence(const SceneImage& s, const std::vector<Detection>& detections);
 
 // The classification of one image: the detector's objects mapped through the
-// label table (a label's confidence is its best detection's score) plus the
+// label table (a label's confidence is its best detection's imageConfidence) plus the
 // measured labels, which never lower a detector label; each label once,
 // sorted by confidence (highest first), then by name.
 std::vector<ClassificationObservation> classify(const SceneImage& scene,

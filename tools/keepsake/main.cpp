@@ -1,6 +1,11 @@
 // keepsake: prints what the analysis decides for a photo, with every reading it ran.
 //
 //     keepsake PHOTO [--point X,Y | --crop X,Y,W,H | --frame]
+//
+// It decides inside a widget application, as the application does: some keepsakes draw text
+// (a postcard's back) and come out only where Qt's fonts are up. No window is shown: the
+// platform is "offscreen" unless QT_QPA_PLATFORM names another.
+#include <QApplication>
 #include <iostream>
 
 #include "platform/json/Value.h"
@@ -72,6 +77,9 @@ std::optional<SkipReason> firstReason(const tools::keepsake::Decision& decision)
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Qt takes its own options (-platform ...) out of argv; the rest are the tool's.
+    QApplication application(argc, argv);
     std::optional<std::string> photo, point, crop;
     bool frame = false;
     for (int i = 1; i < argc; ++i) {

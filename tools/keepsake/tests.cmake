@@ -39,3 +39,7 @@ keepsake_test(frame_choice ${_sk}/coffee.png ARGS --frame EXPECT "\"skip\":\"fra
 keepsake_test(truncated_unreadable ${_sk}/truncated.jpg EXIT 1)
 keepsake_test(leuven_not_cutout_or_gate ${_cv}/examples/data/leuvenA.jpg
               REFUSE "\"kind\":\"cutout\"" "\"family\":\"gate\"")
+# A postcard's back draws text, which needs the GUI application the tool decides inside.
+keepsake_test(dusk_lake_postcard
+              ${_photos}/plasma-workspace-wallpapers/summer_1am/contents/screenshot.jpg
+              EXPECT "\"form\":\"postcard\"")

@@ -77,11 +77,13 @@ TEST(Classify, MapsDetectionsKeepsTheBestOfRepeatsAndSorts) {
         classify(scene(grey), {det(41, 0.3f), det(41, 0.46f), det(60, 0.41f), det(40, 0.5f)});
     std::vector<std::pair<std::string, float>> got;
     for (const auto& o : out) got.emplace_back(o.identifier, o.confidence);
-    const std::vector<std::pair<std::string, float>> want = {{"drinking_glass", 0.5f},
-                                                             {"tableware", 0.5f},
-                                                             {"cup", 0.46f},
-                                                             {"furniture", 0.41f},
-                                                             {"table", 0.41f}};
+    const float glass = imageConfidence(det(40, 0.5f)), cup = imageConfidence(det(41, 0.46f)),
+                table = imageConfidence(det(60, 0.41f));
+    const std::vector<std::pair<std::string, float>> want = {{"drinking_glass", glass},
+                                                             {"tableware", glass},
+                                                             {"cup", cup},
+                                                             {"furniture", table},
+                                                             {"table", table}};
     EXPECT_EQ(got, want);
     EXPECT_TRUE(classify(scene(grey), {}).empty());
 }
@@ -100,11 +102,17 @@ TEST(Classify, NamesACatOrADogOnlyWhenItLeadsTheOtherSpecies) {
         float canine, feline;
     } cases[] = {
         {"a dog at 0.48 (the detector's score on a tabby close-up)", {det(16, 0.48f)}, 0, 0},
-        {"a clear dog", {det(16, 0.6f)}, 0.6f, 0},
-        {"a clear cat", {det(15, 0.55f)}, 0, 0.55f},
+        {"a clear dog", {det(16, 0.6f)}, imageConfidence(det(16, 0.6f)), 0},
+        {"a clear cat", {det(15, 0.55f)}, 0, imageConfidence(det(15, 0.55f))},
         {"dog and cat close on one box", {det(16, 0.7f), det(15, 0.6f)}, 0, 0},
-        {"dog well ahead of a cat on one box", {det(16, 0.8f), det(15, 0.45f)}, 0.8f, 0},
-        {"a cat beside a dog elsewhere", {det(15, 0.6f), det(16, 0.58f, other)}, 0.58f, 0.6f},
+        {"dog well ahead of a cat on one box",
+         {det(16, 0.8f), det(15, 0.45f)},
+         imageConfidence(det(16, 0.8f)),
+         0},
+        {"a cat beside a dog elsewhere",
+         {det(15, 0.6f), det(16, 0.58f, other)},
+         imageConfidence(det(16, 0.58f, other)),
+         imageConfidence(det(15, 0.6f))},
     };
     for (const Case& c : cases) {
         const auto out = classify(scene(canvas({128, 128, 128})), c.detections);
@@ -112,6 +120,30 @@ TEST(Classify, NamesACatOrADogOnlyWhenItLeadsTheOtherSpecies) {
         EXPECT_FLOAT_EQ(score(out, "feline"), c.feline) << c.what;
         EXPECT_GT(score(out, "animal"), 0.0f) << c.what;
         EXPECT_GT(score(out, "mammal"), 0.0f) << c.what;
+    }
+}
+
+TEST(Classify, NamesTheImageFromBoxesLargeEnoughAtCalibratedConfidences) {
+    struct Case {
+        const char* what;
+        Detection detection;
+        const char* label;
+        float atLeast, below;  // the label's confidence lies in [atLeast, below)
+    } cases[] = {
+        // Six white pebbles of 0.04-0.3 % of the frame read as sheep at 0.32-0.50.
+        {"a pebble read as a sheep", det(18, 0.5f, {0.5f, 0.5f, 0.05f, 0.06f}), "animal", 0, 0.01f},
+        {"a distant boat read as a bird", det(14, 0.45f, {0.3f, 0.6f, 0.09f, 0.1f}), "bird", 0,
+         0.01f},
+        // The detector's box on a tabby kitten filling the frame scores 0.38.
+        {"a cat filling the frame", det(15, 0.38f, {0.05f, 0.05f, 0.9f, 0.9f}), "animal", 0.45f, 1},
+        {"its mammal follows", det(15, 0.38f, {0.05f, 0.05f, 0.9f, 0.9f}), "mammal", 0.45f, 1},
+        {"a weak small box stays weak", det(41, 0.3f, {0.4f, 0.4f, 0.12f, 0.12f}), "cup", 0.05f,
+         0.45f},
+    };
+    for (const Case& c : cases) {
+        const float got = score(classifyDetections({c.detection}), c.label);
+        EXPECT_GE(got, c.atLeast) << c.what;
+        EXPECT_LT(got, c.below) << c.what;
     }
 }
 
