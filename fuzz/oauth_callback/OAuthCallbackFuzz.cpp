@@ -1,4 +1,4 @@
-// What reaches the sign-in's loopback listener: the bytes of a connection's receive and the
+// What reaches the sign-in's loopback listener: the bytes of a connection's request and the
 // request line the redirect's code is read from.
 #include "fuzz/common/Fuzz.h"
 #include "main/sources/GoogleDriveAuth.h"
@@ -8,8 +8,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace qv;
     const std::string_view bytes = fuzz::text(data, size);
-    LoopbackOAuthServer server;
-    QV_FUZZ_CHECK(server.handle(bytes) == LoopbackOAuthServer::answer());
+    LoopbackOAuthServer server("state");
+    const std::string reply = server.handle(bytes);
+    QV_FUZZ_CHECK(reply == LoopbackOAuthServer::answer() ||
+                  reply == LoopbackOAuthServer::refusal());
     const std::string line(bytes.substr(0, bytes.find("\r\n")));
     try {
         QV_FUZZ_CHECK(!GoogleDriveAuth::parseCallbackRequest(line, "state").empty());

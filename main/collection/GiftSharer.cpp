@@ -6,6 +6,7 @@
 
 #include <QMessageBox>
 #include <QWidget>
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 
@@ -50,8 +51,17 @@ void prepareRoot(const std::filesystem::path& root) {
     if (!isOwnPrivateFolder(root)) throw FileError(FileError::Code::writeNoPermission, root);
 }
 
-// Deletes a transfer folder: its one file, then the folder. Anything else in it keeps it.
+// Whether a folder entry is the gift file or a temporary file of a write of it.
+bool isTransferFile(std::string_view name) {
+    if (name == GiftSharer::fileName) return true;
+    return files::isTemporaryName(name) && name.substr(1).starts_with(GiftSharer::fileName) &&
+           name[GiftSharer::fileName.size() + 1] == '.';
+}
+
+// Deletes a transfer folder: its one file and what an interrupted write of it left, then the
+// folder. Anything else in it keeps it.
 void removeTransfer(const std::filesystem::path& folder) {
+    files::removeStaleTemporaries(folder);
     ::unlink((folder / GiftSharer::fileName).c_str());
     ::rmdir(folder.c_str());
 }
@@ -149,7 +159,7 @@ std::filesystem::path GiftSharer::prepare(const Postcard& postcard) {
         // mkdir's mode passes through the umask; the folder is exactly 0700.
         if (::chmod(folder.c_str(), 0700) != 0)
             throw FileError::fromErrno(errno, FileError::Access::write, folder);
-        files::writeAtomically(file, postcard.encoded());
+        files::writePrivateFile(file, postcard.encoded());
     } catch (...) {
         finish();
         throw;
@@ -197,7 +207,9 @@ void GiftSharer::recoverShares(const std::filesystem::path& root,
         try {
             const auto inside = files::listDirectory(
                 files::FileURL::fromPath((root / entry.name).string()), {.includeHidden = true});
-            if (inside.size() != 1 || inside[0].name != fileName) continue;
+            if (inside.empty() ||
+                !std::ranges::all_of(inside, [](const auto& e) { return isTransferFile(e.name); }))
+                continue;
         } catch (const FileError& error) {
             qCDebug(qvCollection, "the share %s is left: it can't be listed: %s",
                     (root / entry.name).c_str(), error.what());

@@ -16,11 +16,12 @@ namespace qv::collection {
 // Our files are small; anything larger than this is not one of them and is not read.
 inline constexpr std::size_t kOwnFileLimit = 64 * 1024 * 1024;
 
-// Creates the folder of `url` (and any missing folder above it) with mode 0700, then replaces
-// the file atomically. Throws files::FileError.
+// Creates the folder of `url` (and any missing folder above it) with mode 0700, or makes sure
+// the existing one is ours and brings it to 0700, then replaces the file atomically with one of
+// mode 0600. Throws files::FileError.
 inline void writeOwnFile(std::string_view bytes, const files::FileURL& url) {
     files::createPrivateFolders(url.parent().path());
-    files::writeAtomically(url.path(), bytes);
+    files::writePrivateFile(url.path(), bytes);
 }
 
 // The value a file of ours holds, or nothing when it is missing, can't be read or doesn't

@@ -1,5 +1,6 @@
 #include "main/collection/Postcard.h"
 
+#include <system_error>
 #include <vector>
 
 #include "platform/files/FileError.h"
@@ -56,7 +57,19 @@ Postcard Postcard::fromGiftFile(std::string_view bytes) {
 }
 
 Postcard Postcard::read(const std::filesystem::path& path) {
-    return fromGiftFile(files::readRegularFile(path, maxFileBytes));
+    // A gift reached through links (a download folder's, a desktop's) is the file they lead to.
+    std::filesystem::path target = path;
+    if (const auto s = files::linkStatus(path);
+        s && s->type == files::FileStatus::Type::symbolicLink) {
+        std::error_code error;
+        target = std::filesystem::canonical(path, error);
+        if (error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory)
+            throw FileError(FileError::Code::noSuchFile, path);
+        if (error == std::errc::too_many_symbolic_link_levels)
+            throw FileError(FileError::Code::corruptFile, path);
+        if (error) throw FileError::fromErrno(error.value(), FileError::Access::read, path);
+    }
+    return fromGiftFile(files::readRegularFile(target, maxFileBytes));
 }
 
 void Postcard::encode(json::ObjectWriter& out) const {

@@ -46,9 +46,10 @@ struct Postcard {
     // test, tooLarge past maxFileBytes.
     std::string encoded() const;
 
-    // Reads a gift file and tests it as encoded() does. Throws files::FileError (the file
-    // system's, corruptFile for a link or anything but a regular file, tooLarge past
-    // maxFileBytes) or json::Error. Never reads more than maxFileBytes + 1 bytes.
+    // Reads a gift file, links followed, and tests it as encoded() does. Throws files::FileError
+    // (the file system's, noSuchFile for a link that leads nowhere, corruptFile for anything but
+    // a regular file, tooLarge past maxFileBytes) or json::Error. Never reads more than
+    // maxFileBytes + 1 bytes.
     static Postcard read(const std::filesystem::path& path);
     // The same for the bytes of a gift file.
     static Postcard fromGiftFile(std::string_view bytes);

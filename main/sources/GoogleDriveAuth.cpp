@@ -113,7 +113,7 @@ GoogleDriveAuth::Services GoogleDriveAuth::Services::live() {
         .clientSettings = clientFileEntry,
         .secrets = keyring,
         .clock = calendar::systemClock(),
-        .openBrowser = [](const std::string& url) { launcher::openURL(url); },
+        .openBrowser = [](const std::string& url) { return launcher::openURL(url); },
         .http = http::CurlClient::shared(),
     };
 }
@@ -185,7 +185,7 @@ GoogleDriveAuth::Credentials GoogleDriveAuth::signIn(const ClientConfig& config,
     const std::string verifier = randomToken(32);
     const std::string challenge = pkceChallenge(verifier);
 
-    LoopbackOAuthServer server;
+    LoopbackOAuthServer server(state);
     const std::uint16_t port = server.start();
     const std::string redirect = "http://127.0.0.1:" + std::to_string(port) + "/callback";
     const std::string address = services.endpoints.accounts + "/o/oauth2/v2/auth?" +
@@ -200,7 +200,9 @@ GoogleDriveAuth::Credentials GoogleDriveAuth::signIn(const ClientConfig& config,
                                     {"code_challenge", challenge},
                                     {"code_challenge_method", "S256"},
                                 });
-    services.openBrowser(address);
+    if (!services.openBrowser(address))
+        throw PhotoSourceError::oauthFailed("No web browser could be opened. To sign in, open " +
+                                            address);
     const std::string line = server.waitForCallback(services.signInTimeout, stop);
     server.stop();
     const std::string code = parseCallbackRequest(line, state);

@@ -62,8 +62,8 @@ public:
         std::function<std::optional<std::string>(const std::string& key)> clientSettings;
         secrets::SecretStore& secrets;
         calendar::Clock clock;
-        // Opens an address in the user's browser; whether it opened is not known.
-        std::function<void(const std::string& url)> openBrowser;
+        // Opens an address in the user's browser; false when no browser could be started.
+        std::function<bool(const std::string& url)> openBrowser;
         http::Client& http;
         // How long the browser sign-in waits for its redirect.
         std::chrono::milliseconds signInTimeout = std::chrono::seconds(180);
@@ -98,7 +98,8 @@ public:
     // the browser) and of the sign-in.
     static std::string validAccessToken(const Services& services, std::stop_token stop);
 
-    // The browser sign-in; nothing is stored.
+    // The browser sign-in; nothing is stored. When the browser can't be started it fails at once
+    // with oauthFailed naming the address, so that the user can open it by hand.
     static Credentials signIn(const ClientConfig& config, const Services& services,
                               std::stop_token stop);
     // One request to the token endpoint with the form fields. A status outside 200...299 throws

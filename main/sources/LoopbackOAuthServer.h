@@ -15,11 +15,14 @@
 namespace qv {
 
 // The redirect target of one browser sign-in: an HTTP listener on 127.0.0.1 at a port the system
-// picks. Every request gets the same small page; the first line of a request that mentions
-// "/callback" is kept (a later one replaces it) for the waiting sign-in.
+// picks. Any local program may connect, so only a redirect that carries the sign-in's state
+// counts: the request line of a GET of "/callback" with the expected state is kept (a later one
+// replaces it) for the waiting sign-in and answered with a small page; one with another state
+// or none is answered with an error page and changes nothing; any other request gets the small
+// page.
 class LoopbackOAuthServer {
 public:
-    LoopbackOAuthServer();
+    explicit LoopbackOAuthServer(std::string expectedState);
     ~LoopbackOAuthServer();
     LoopbackOAuthServer(const LoopbackOAuthServer&) = delete;
     LoopbackOAuthServer& operator=(const LoopbackOAuthServer&) = delete;
@@ -35,13 +38,17 @@ public:
     // Closes the listener and ends a pending wait.
     void stop();
 
-    // One connection: what its one receive brought, and the answer to send back.
+    // One connection: its request as the listener read it, and the answer to send back.
     std::string handle(std::string_view received);
 
-    // The answer to every request: the page telling the user to return to the application.
+    // The answer to every request but a forged redirect: the page telling the user to return to
+    // the application.
     static const std::string& answer();
+    // The answer to a redirect with another state: an error page.
+    static const std::string& refusal();
 
 private:
+    const std::string expectedState_;
     std::mutex mutex_;
     std::condition_variable_any arrived_;
     std::optional<std::string> line_;

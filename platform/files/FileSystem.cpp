@@ -2,12 +2,15 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
 #include <memory>
+#include <mutex>
+#include <set>
 
 #include "platform/crypto/Crypto.h"
 #include "platform/files/FileError.h"
@@ -94,6 +97,71 @@ std::string temporaryName(const std::string& name) {
     return "." + name.substr(0, 200) + "." + suffix + ".tmp";
 }
 
+constexpr std::size_t kSuffixDigits = 12;
+
+bool sameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The folders this process has cleared of stale temporary files; each is cleared before the
+// process first writes into it, and once only, so that a folder of many records is not listed
+// for every record.
+void clearOnce(const std::filesystem::path& folder) {
+    if (const auto s = targetStatus(folder); !s || s->type != FileStatus::Type::directory) return;
+    static std::mutex mutex;
+    static std::set<std::filesystem::path> cleared;
+    {
+        const std::scoped_lock lock(mutex);
+        if (!cleared.insert(folder.lexically_normal()).second) return;
+    }
+    removeStaleTemporaries(folder);
+}
+
+void replaceAtomically(const std::filesystem::path& path, std::string_view bytes,
+                       std::optional<mode_t> exactMode) {
+    const std::filesystem::path folder =
+        path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+    clearOnce(folder);
+    const std::string name = path.filename().string();
+    std::filesystem::path temporary;
+    int fd = -1;
+    for (int attempt = 0; fd < 0; ++attempt) {
+        temporary = folder / temporaryName(name);
+        fd = retryingOpen(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                          exactMode.value_or(0666));
+        if (fd < 0) {
+            if (errno != EEXIST || attempt == 8)
+                throw FileError::fromErrno(errno, Access::write, path);
+            continue;
+        }
+        // Held until the file is renamed or gone: a lock that can be taken marks the file of a
+        // writer that died. A cleaner may have taken the file between the open and the lock;
+        // then it is no longer under its name and another is made.
+        struct stat opened, named;
+        if (::flock(fd, LOCK_EX) != 0 || ::fstat(fd, &opened) != 0 ||
+            ::lstat(temporary.c_str(), &named) != 0 || !sameFile(opened, named)) {
+            ::close(fd);
+            fd = -1;
+            if (attempt == 8) throw FileError(FileError::Code::writeUnknown, path);
+        }
+    }
+    Descriptor file(fd);
+    const auto fail = [&](int error) {
+        ::unlink(temporary.c_str());
+        return FileError::fromErrno(error, Access::write, path);
+    };
+    // The open's mode passes through the umask; a private file gets its mode exactly.
+    if (exactMode && ::fchmod(file.get(), *exactMode) != 0) throw fail(errno);
+    if (!writeAll(file.get(), bytes) || ::fsync(file.get()) != 0) throw fail(errno);
+    // The lock stays with a second descriptor until the temporary name is gone.
+    const Descriptor lock(::dup(file.get()));
+    if (!lock.valid() || !file.close()) throw fail(errno);
+    if (::rename(temporary.c_str(), path.c_str()) != 0) throw fail(errno);
+    // The rename itself reaches the disk with the folder.
+    Descriptor dir(retryingOpen(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.valid()) ::fsync(dir.get());
+}
+
 }  // namespace
 
 std::optional<FileStatus> linkStatus(const std::filesystem::path& path) {
@@ -175,50 +243,94 @@ bool contentsEqual(const std::filesystem::path& a, const std::filesystem::path& 
 }
 
 void createPrivateFolders(const std::filesystem::path& folder) {
-    if (const auto s = targetStatus(folder); s && s->type == FileStatus::Type::directory) return;
-    std::filesystem::path prefix;
-    for (const auto& part : folder) {
-        prefix /= part;
-        if (part == "/" || part.empty()) continue;
-        if (::mkdir(prefix.c_str(), 0700) == 0) {
-            // mkdir's mode passes through the umask (0277 would leave 0500); set it exactly.
-            if (::chmod(prefix.c_str(), 0700) != 0)
-                throw FileError::fromErrno(errno, Access::write, prefix);
-            continue;
-        }
-        const int error = errno;
-        if (error == EEXIST) {
-            if (const auto s = targetStatus(prefix); s && s->type == FileStatus::Type::directory)
+    if (!linkStatus(folder)) {
+        std::filesystem::path prefix;
+        for (const auto& part : folder) {
+            prefix /= part;
+            if (part == "/" || part.empty()) continue;
+            if (::mkdir(prefix.c_str(), 0700) == 0) {
+                // mkdir's mode passes through the umask (0277 would leave 0500); set it exactly.
+                if (::chmod(prefix.c_str(), 0700) != 0)
+                    throw FileError::fromErrno(errno, Access::write, prefix);
                 continue;
-            throw FileError(FileError::Code::writeFileExists, prefix);
+            }
+            const int error = errno;
+            if (error == EEXIST) {
+                if (const auto s = targetStatus(prefix);
+                    s && s->type == FileStatus::Type::directory)
+                    continue;
+                throw FileError(FileError::Code::writeFileExists, prefix);
+            }
+            throw FileError::fromErrno(error, Access::write, prefix);
         }
-        throw FileError::fromErrno(error, Access::write, prefix);
     }
+    // The folder the files go into, tested on the opened folder so that no link or swapped
+    // folder slips in: ours, and owner-only.
+    Descriptor opened(
+        retryingOpen(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!opened.valid()) {
+        if (errno != ELOOP && errno != ENOTDIR)
+            throw FileError::fromErrno(errno, Access::write, folder);
+        const auto s = linkStatus(folder);
+        throw FileError(s && s->type == FileStatus::Type::symbolicLink
+                            ? FileError::Code::writeNoPermission
+                            : FileError::Code::writeFileExists,
+                        folder);
+    }
+    struct stat st;
+    if (::fstat(opened.get(), &st) != 0) throw FileError::fromErrno(errno, Access::write, folder);
+    if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+        throw FileError(FileError::Code::writeNoPermission, folder);
+    if ((st.st_mode & 07777) != 0700 && ::fchmod(opened.get(), 0700) != 0)
+        throw FileError::fromErrno(errno, Access::write, folder);
 }
 
 void writeAtomically(const std::filesystem::path& path, std::string_view bytes) {
-    const std::filesystem::path folder =
-        path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-    const std::string name = path.filename().string();
-    std::filesystem::path temporary;
-    int fd = -1;
-    for (int attempt = 0; fd < 0; ++attempt) {
-        temporary = folder / temporaryName(name);
-        fd = retryingOpen(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && (errno != EEXIST || attempt == 8))
-            throw FileError::fromErrno(errno, Access::write, path);
-    }
-    Descriptor file(fd);
-    const auto fail = [&](int error) {
-        ::unlink(temporary.c_str());
-        return FileError::fromErrno(error, Access::write, path);
+    replaceAtomically(path, bytes, std::nullopt);
+}
+
+void writePrivateFile(const std::filesystem::path& path, std::string_view bytes) {
+    replaceAtomically(path, bytes, 0600);
+}
+
+bool isTemporaryName(std::string_view name) {
+    // "." name "." twelve hex digits ".tmp", the name not empty.
+    constexpr std::string_view extension = ".tmp";
+    if (name.size() < 1 + 1 + 1 + kSuffixDigits + extension.size() || name.front() != '.' ||
+        !name.ends_with(extension))
+        return false;
+    const std::string_view digits =
+        name.substr(name.size() - extension.size() - kSuffixDigits, kSuffixDigits);
+    if (digits.find_first_not_of("0123456789abcdef") != std::string_view::npos) return false;
+    return name[name.size() - extension.size() - kSuffixDigits - 1] == '.';
+}
+
+void removeStaleTemporaries(const std::filesystem::path& folder) {
+    const int fd = retryingOpen(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    struct CloseDir {
+        void operator()(DIR* d) const { closedir(d); }
     };
-    if (!writeAll(file.get(), bytes) || ::fsync(file.get()) != 0) throw fail(errno);
-    if (!file.close()) throw fail(errno);
-    if (::rename(temporary.c_str(), path.c_str()) != 0) throw fail(errno);
-    // The rename itself reaches the disk with the folder.
-    Descriptor dir(retryingOpen(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.valid()) ::fsync(dir.get());
+    std::unique_ptr<DIR, CloseDir> dir(fdopendir(fd));
+    if (!dir) {
+        ::close(fd);
+        return;
+    }
+    std::vector<std::string> names;
+    while (const dirent* entry = readdir(dir.get()))
+        if (isTemporaryName(entry->d_name)) names.emplace_back(entry->d_name);
+    const int at = dirfd(dir.get());
+    for (const std::string& name : names) {
+        Descriptor file(::openat(at, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat opened, named;
+        if (!file.valid() || ::fstat(file.get(), &opened) != 0 || !S_ISREG(opened.st_mode))
+            continue;
+        // A writer at work holds the lock; a writer that died holds nothing.
+        if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0) continue;
+        if (::fstatat(at, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            sameFile(opened, named))
+            ::unlinkat(at, name.c_str(), 0);
+    }
 }
 
 std::string readRegularFile(const std::filesystem::path& path, std::size_t maxBytes) {
@@ -232,6 +344,8 @@ std::string readRegularFile(const std::filesystem::path& path, std::size_t maxBy
     struct stat st;
     if (fstat(file.get(), &st) != 0) throw FileError::fromErrno(errno, Access::read, path);
     if (!S_ISREG(st.st_mode)) throw FileError(FileError::Code::corruptFile, path);
+    if (std::uintmax_t(std::max<off_t>(st.st_size, 0)) > maxBytes)
+        throw FileError(FileError::Code::tooLarge, path);
 
     const std::size_t limit = maxBytes == SIZE_MAX ? maxBytes : maxBytes + 1;
     std::string bytes;

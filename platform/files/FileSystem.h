@@ -73,20 +73,34 @@ std::vector<DirectoryEntry> listDirectory(const FileURL& folder, ListingOptions 
 bool contentsEqual(const std::filesystem::path& a, const std::filesystem::path& b);
 
 // Creates `folder` and every missing folder above it, each with mode exactly 0700 whatever the
-// umask. Folders that exist are used as they are. Throws FileError (a file in the way, no
-// permission).
+// umask. Existing folders above it are used as they are; `folder` itself, when it exists, must
+// be a folder owned by this user and no link (writeNoPermission otherwise), and is brought to
+// 0700. Throws FileError (a file in the way, no permission).
 void createPrivateFolders(const std::filesystem::path& folder);
 
 // Replaces `path` with `bytes` in one step: a hidden temporary file in the same folder, written,
 // flushed to disk, renamed over the target, then the folder flushed. A reader sees the old file
 // or the new one; on failure the temporary file is removed and the target stays as it was. The
 // new file gets the default mode for new files. Throws FileError.
+// Before its first write into a folder, a process removes the temporary files of writers that
+// were killed mid-save there (see removeStaleTemporaries).
 void writeAtomically(const std::filesystem::path& path, std::string_view bytes);
+// The same with the new file's mode exactly 0600 whatever the umask: for files only this user
+// may read.
+void writePrivateFile(const std::filesystem::path& path, std::string_view bytes);
+
+// Whether a folder entry's name is one writeAtomically gives its temporary files.
+bool isTemporaryName(std::string_view name);
+// Removes the temporary files (by their name, regular files only) in `folder` that no writer
+// holds any more: each writer keeps its temporary file locked until the rename. Failures are
+// ignored: a file left is tried again by the next process.
+void removeStaleTemporaries(const std::filesystem::path& folder);
 
 // The bytes of a regular file, reading at most maxBytes + 1. Opened without following a link
 // and without blocking, then tested on the descriptor, so a link or anything but a regular file
 // (a folder, a named pipe, a device) is a corruptFile error even when swapped in after a check.
-// More than maxBytes is tooLarge. Other failures are the file system's.
+// More than maxBytes is tooLarge: by the file's size before anything is read, and by what the
+// read brings for a file that grows meanwhile. Other failures are the file system's.
 std::string readRegularFile(const std::filesystem::path& path, std::size_t maxBytes);
 
 // Removes one file (not a folder). Throws FileError.

@@ -48,11 +48,6 @@ std::string read(const std::filesystem::path& path) {
         throw files::FileError(
             missing ? files::FileError::Code::noSuchFile : files::FileError::Code::unknown, path);
     }
-    // A file too large by its size alone is refused before a byte of it is read; the read's own
-    // limit still catches one that grows meanwhile.
-    if (const auto status = files::linkStatus(target);
-        status && status->type == files::FileStatus::Type::regular && status->size > kMaxFileSize)
-        throw GLBLoadError(reason::tooLarge);
     try {
         return files::readRegularFile(target, static_cast<std::size_t>(kMaxFileSize));
     } catch (const files::FileError& e) {

@@ -7,8 +7,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -24,19 +26,43 @@ using Clock = std::chrono::steady_clock;
 // After the answer, what the peer still sends is read away for this long before closing, so
 // that unread request bytes don't turn the close into a reset that loses the answer.
 constexpr auto kLinger = std::chrono::seconds(1);
+// How long accepting rests when the process has no descriptor left for another connection:
+// the waiting connection would otherwise wake every poll at once.
+constexpr auto kAcceptRest = std::chrono::milliseconds(100);
 
 struct Connection {
-    explicit Connection(int fd) : fd(fd) {}
+    Connection(int fd, Clock::time_point readBy) : fd(fd), readBy(readBy) {}
     int fd;
     enum class State { receiving, sending, draining } state = State::receiving;
+    std::string received;
     std::string answer;
     std::size_t sent = 0;
+    Clock::time_point readBy;
     Clock::time_point drainUntil{};
 };
 
+// Whether what came holds the end of a request's header, or is all that is read of one.
+bool isWholeRequest(std::string_view received) {
+    return received.size() >= LoopbackListener::maxReceive ||
+           received.find("\r\n\r\n") != std::string_view::npos ||
+           received.find("\n\n") != std::string_view::npos;
+}
+
+// Makes room for one more connection: closes the one that has waited longest for its request,
+// else the longest lingering, else the oldest.
+void closeOneFor(std::vector<Connection>& connections) {
+    auto chosen = std::ranges::find(connections, Connection::State::receiving, &Connection::state);
+    if (chosen == connections.end())
+        chosen = std::ranges::find(connections, Connection::State::draining, &Connection::state);
+    if (chosen == connections.end()) chosen = connections.begin();
+    ::close(chosen->fd);
+    connections.erase(chosen);
+}
+
 }  // namespace
 
-LoopbackListener::LoopbackListener(Responder responder) : responder_(std::move(responder)) {
+LoopbackListener::LoopbackListener(Responder responder, ListenerLimits limits)
+    : responder_(std::move(responder)), limits_(limits) {
     socket_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (socket_ < 0) fail("socket");
     sockaddr_in address{};
@@ -78,44 +104,56 @@ void LoopbackListener::stop() {
 }
 
 void LoopbackListener::serve() {
-    std::vector<Connection> connections;
+    std::vector<Connection> connections;  // in the order they came
     std::vector<pollfd> polled;
+    Clock::time_point acceptRestsUntil{};
     while (true) {
-        polled.assign({{wake_, POLLIN, 0}, {socket_, POLLIN, 0}});
-        int timeout = -1;
-        const auto now = Clock::now();
+        const auto before = Clock::now();
+        const bool accepting = before >= acceptRestsUntil;
+        polled.assign({{wake_, POLLIN, 0}, {socket_, short(accepting ? POLLIN : 0), 0}});
+        std::optional<Clock::time_point> next;
+        if (!accepting) next = acceptRestsUntil;
         for (const Connection& c : connections) {
             polled.push_back(
                 {c.fd, short(c.state == Connection::State::sending ? POLLOUT : POLLIN), 0});
-            if (c.state == Connection::State::draining) {
-                const auto left = std::chrono::ceil<std::chrono::milliseconds>(c.drainUntil - now);
-                const int ms = int(std::max<std::int64_t>(0, left.count()));
-                timeout = timeout < 0 ? ms : std::min(timeout, ms);
-            }
+            if (c.state == Connection::State::sending) continue;
+            const auto until = c.state == Connection::State::receiving ? c.readBy : c.drainUntil;
+            next = next ? std::min(*next, until) : until;
+        }
+        int timeout = -1;
+        if (next) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(*next - before);
+            timeout = int(std::max<std::int64_t>(0, left.count()));
         }
         if (::poll(polled.data(), polled.size(), timeout) < 0 && errno != EINTR) break;
         if (polled[0].revents) break;
 
-        if (polled[1].revents & POLLIN) {
-            while (true) {
-                const int fd = ::accept4(socket_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-                if (fd < 0) break;
-                connections.emplace_back(fd);
-            }
-        }
-
-        // The connections polled this round are the first polled.size() - 2 of the list; those
-        // accepted just now follow them and wait for the next round.
-        const std::size_t count = polled.size() - 2;
+        const auto now = Clock::now();
         std::vector<bool> finished(connections.size(), false);
-        for (std::size_t i = 0; i < count; ++i) {
+        for (std::size_t i = 0; i < connections.size(); ++i) {
             Connection& c = connections[i];
             const short events = polled[i + 2].revents;
-            if (c.state == Connection::State::receiving && events) {
-                char buffer[maxReceive];
-                const ssize_t n = ::recv(c.fd, buffer, sizeof buffer, 0);
-                if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
-                c.answer = responder_(std::string_view(buffer, n > 0 ? std::size_t(n) : 0));
+            if (c.state == Connection::State::receiving) {
+                bool answer = false;
+                if (events) {
+                    char buffer[maxReceive];
+                    const ssize_t n = ::recv(c.fd, buffer, maxReceive - c.received.size(), 0);
+                    if (n > 0) {
+                        c.received.append(buffer, std::size_t(n));
+                        answer = isWholeRequest(c.received);
+                    } else if (!(n < 0 && (errno == EAGAIN || errno == EINTR))) {
+                        answer = true;  // the peer ended its sending, or the read failed
+                    }
+                }
+                if (!answer && now >= c.readBy) {
+                    if (c.received.empty()) {
+                        finished[i] = true;
+                        continue;
+                    }
+                    answer = true;
+                }
+                if (!answer) continue;
+                c.answer = responder_(c.received);
                 c.state = Connection::State::sending;
             }
             if (c.state == Connection::State::sending) {
@@ -140,7 +178,7 @@ void LoopbackListener::serve() {
                     if (n <= 0 && !(n < 0 && (errno == EAGAIN || errno == EINTR)))
                         finished[i] = true;
                 }
-                if (Clock::now() >= c.drainUntil) finished[i] = true;
+                if (now >= c.drainUntil) finished[i] = true;
             }
         }
         std::vector<Connection> kept;
@@ -151,6 +189,22 @@ void LoopbackListener::serve() {
                 kept.push_back(std::move(connections[i]));
         }
         connections = std::move(kept);
+
+        // Accepted after the others were served: they are polled from the next round.
+        if (polled[1].revents & POLLIN) {
+            while (true) {
+                const int fd = ::accept4(socket_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+                if (fd < 0) {
+                    if (errno == EINTR || errno == ECONNABORTED) continue;
+                    if (errno != EAGAIN && errno != EWOULDBLOCK)
+                        acceptRestsUntil = Clock::now() + kAcceptRest;
+                    break;
+                }
+                if (connections.size() >= std::max<std::size_t>(limits_.connections, 1))
+                    closeOneFor(connections);
+                connections.emplace_back(fd, Clock::now() + limits_.readDeadline);
+            }
+        }
     }
     for (const Connection& c : connections) ::close(c.fd);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -9,20 +10,30 @@
 
 namespace qv::net {
 
-// A one-thread TCP listener on 127.0.0.1 at a port the system picks. Every connection gets one
-// receive of at most `maxReceive` bytes, the answer the responder makes of them, and is closed;
-// a connection that sends nothing waits (without holding up the others) until the listener
-// stops.
+// How much a LoopbackListener lets its peers hold.
+struct ListenerLimits {
+    // Connections open at once; a new one beyond makes room by closing the one that has waited
+    // longest for its request.
+    std::size_t connections = 32;
+    // How long a connection has from its acceptance to the end of its request.
+    std::chrono::milliseconds readDeadline = std::chrono::seconds(3);
+};
+
+// A one-thread TCP listener on 127.0.0.1 at a port the system picks. Every connection's request
+// is read, in as many pieces as it comes, until its header ends (an empty line), `maxReceive`
+// bytes came or the peer ends its sending; the answer the responder makes of it is sent and the
+// connection closed. A connection that sends nothing by the read deadline is closed unanswered,
+// one that sent part of a request is answered with that part; none holds up the others.
 class LoopbackListener {
 public:
     static constexpr std::size_t maxReceive = 8192;
 
-    // Called on the listener's thread with what the one receive brought (empty when the peer
-    // closed or the receive failed); the result is sent back whole.
+    // Called on the listener's thread with what was read (empty when the peer closed or the
+    // read failed at once); the result is sent back whole.
     using Responder = std::function<std::string(std::string_view received)>;
 
     // Binds, listens and starts serving. Throws std::system_error when the socket can't be made.
-    explicit LoopbackListener(Responder responder);
+    explicit LoopbackListener(Responder responder, ListenerLimits limits = {});
     // Stops.
     ~LoopbackListener();
     LoopbackListener(const LoopbackListener&) = delete;
@@ -38,6 +49,7 @@ private:
     void serve();
 
     Responder responder_;
+    ListenerLimits limits_;
     int socket_ = -1;
     int wake_ = -1;  // an eventfd that ends the thread's wait
     std::uint16_t port_ = 0;

@@ -86,6 +86,50 @@ TEST_F(Collection, CollectReplacesASkipRecord) {
         1);
 }
 
+// Folders made by someone else's tool or an older build may be open to others and the umask
+// may be 000: what is written there still reaches only this user.
+TEST_F(Collection, WritesOwnerOnlyFilesIntoFoldersThatWereThere) {
+    const FileURL a = photo("a.jpg");
+    fs::create_directories(temp / "Quorvel/Collected");
+    fs::create_directories(temp / "Quorvel/Postcards");
+    fs::permissions(temp / "Quorvel", fs::perms(0755));
+    fs::permissions(temp / "Quorvel/Collected", fs::perms(0777));
+    fs::permissions(temp / "Quorvel/Postcards", fs::perms(0755));
+    const Postcard gift = test::postcard();
+    {
+        test::ScopedUmask open(0);
+        store.saveDrafts(SavedDrafts{});
+        store.recordSkips({{a, "No single subject stands apart from the background"}});
+        store.keep(gift);
+    }
+    struct Case {
+        fs::path file;
+        fs::path folder;
+    };
+    const Case cases[] = {
+        {temp / "Quorvel/Drafts.json", temp / "Quorvel"},
+        {store.recordURL(a).path(), temp / "Quorvel/Collected"},
+        {temp / "Quorvel/Postcards" / CollectionStore::giftID(gift.encoded()),
+         temp / "Quorvel/Postcards"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(test::modeOf(c.file), 0600u) << c.file;
+        EXPECT_EQ(test::modeOf(c.folder), 0700u) << c.folder;
+    }
+}
+
+TEST_F(Collection, RefusesAFolderThatIsALink) {
+    const FileURL a = photo("a.jpg");
+    fs::create_directories(temp / "elsewhere");
+    fs::create_directories(temp / "Quorvel");
+    fs::create_directory_symlink(temp / "elsewhere", temp / "Quorvel/Collected");
+    EXPECT_EQ(test::fileErrorOf([&] {
+                  store.recordSkips({{a, "reason"}});
+              }),
+              Code::writeNoPermission);
+    EXPECT_TRUE(fs::is_empty(temp / "elsewhere"));
+}
+
 TEST_F(Collection, ProgressTrustsOnlyCheckedRecords) {
     const std::string subject = json::encode(GiftItem(test::subjectGrid()));
     const std::string prepared = json::encode(GiftItem(Keepsake::gundam));

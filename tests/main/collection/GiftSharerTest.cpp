@@ -229,23 +229,32 @@ TEST_P(RecoveryTest, DeletesOnlyAbandonedTransferFolders) {
 
 INSTANTIATE_TEST_SUITE_P(
     Launch, RecoveryTest,
-    ::testing::Values(RecoveryCase{"abandoned", "123_%", {"Postcard.quorvel"}, true},
-                      RecoveryCase{"leadingSeparators", "__123_%", {"Postcard.quorvel"}, true},
-                      RecoveryCase{"lowerCaseUuid",
-                                   "123_2f1e1c9a-7d1b-4c57-9f55-5d2c0a3e6b10",
-                                   {"Postcard.quorvel"},
-                                   true},
-                      RecoveryCase{"processStillRuns", "456_%", {"Postcard.quorvel"}, false},
-                      RecoveryCase{"secondFile", "123_%", {"Postcard.quorvel", "notes.txt"}, false},
-                      RecoveryCase{
-                          "hiddenSecondFile", "123_%", {"Postcard.quorvel", ".hidden"}, false},
-                      RecoveryCase{"otherFile", "123_%", {"Gift.quorvel"}, false},
-                      RecoveryCase{"empty", "123_%", {}, false},
-                      RecoveryCase{"notANumber", "abc_%", {"Postcard.quorvel"}, false},
-                      RecoveryCase{"beyond32Bits", "4294967419_%", {"Postcard.quorvel"}, false},
-                      RecoveryCase{"noSeparator", "123%", {"Postcard.quorvel"}, false},
-                      RecoveryCase{"doubleSeparator", "123__%", {"Postcard.quorvel"}, false},
-                      RecoveryCase{"notAUuid", "123_not-a-uuid", {"Postcard.quorvel"}, false}),
+    ::testing::Values(
+        RecoveryCase{"abandoned", "123_%", {"Postcard.quorvel"}, true},
+        RecoveryCase{"leadingSeparators", "__123_%", {"Postcard.quorvel"}, true},
+        RecoveryCase{"lowerCaseUuid",
+                     "123_2f1e1c9a-7d1b-4c57-9f55-5d2c0a3e6b10",
+                     {"Postcard.quorvel"},
+                     true},
+        RecoveryCase{"processStillRuns", "456_%", {"Postcard.quorvel"}, false},
+        RecoveryCase{"secondFile", "123_%", {"Postcard.quorvel", "notes.txt"}, false},
+        RecoveryCase{"hiddenSecondFile", "123_%", {"Postcard.quorvel", ".hidden"}, false},
+        RecoveryCase{"otherFile", "123_%", {"Gift.quorvel"}, false},
+        RecoveryCase{"empty", "123_%", {}, false},
+        // A writer killed mid-save leaves its temporary file beside or instead of
+        // the gift file.
+        RecoveryCase{"interruptedWrite", "123_%", {".Postcard.quorvel.0123456789ab.tmp"}, true},
+        RecoveryCase{"giftAndInterruptedWrite",
+                     "123_%",
+                     {"Postcard.quorvel", ".Postcard.quorvel.ba9876543210.tmp"},
+                     true},
+        RecoveryCase{"temporaryOfAnotherFile", "123_%", {".notes.txt.0123456789ab.tmp"}, false},
+        RecoveryCase{"almostATemporary", "123_%", {".Postcard.quorvel.tmp"}, false},
+        RecoveryCase{"notANumber", "abc_%", {"Postcard.quorvel"}, false},
+        RecoveryCase{"beyond32Bits", "4294967419_%", {"Postcard.quorvel"}, false},
+        RecoveryCase{"noSeparator", "123%", {"Postcard.quorvel"}, false},
+        RecoveryCase{"doubleSeparator", "123__%", {"Postcard.quorvel"}, false},
+        RecoveryCase{"notAUuid", "123_not-a-uuid", {"Postcard.quorvel"}, false}),
     ::testing::PrintToStringParamName());
 
 TEST_F(GiftSharerTest, RecoveryLeavesLinksAndFilesNamedLikeTransfers) {

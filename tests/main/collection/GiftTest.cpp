@@ -216,15 +216,27 @@ TEST_F(PostcardFile, ReadsAtMostTheCap) {
     EXPECT_EQ(readError(sized("huge.quorvel", 5'000'000)), Code::tooLarge);
 }
 
-TEST_F(PostcardFile, RefusesLinksFoldersAndPipes) {
+TEST_F(PostcardFile, FollowsLinksAndRefusesFoldersAndPipes) {
     const auto gift = temp.write("gift.quorvel", postcard().encoded());
     std::filesystem::create_symlink(gift, temp / "link.quorvel");
+    std::filesystem::create_symlink(temp / "link.quorvel", temp / "chain.quorvel");
+    std::filesystem::create_symlink(temp / "gone.quorvel", temp / "dangling.quorvel");
     std::filesystem::create_directory(temp / "folder.quorvel");
+    std::filesystem::create_symlink(temp / "folder.quorvel", temp / "to-folder.quorvel");
     ASSERT_EQ(mkfifo((temp / "pipe.quorvel").c_str(), 0600), 0);
-    EXPECT_EQ(Postcard::read(gift), postcard());
-    for (const char* name : {"link.quorvel", "folder.quorvel", "pipe.quorvel"})
-        EXPECT_EQ(readError(temp / name), Code::corruptFile) << name;
-    EXPECT_EQ(readError(temp / "missing.quorvel"), Code::noSuchFile);
+    std::filesystem::create_symlink(temp / "pipe.quorvel", temp / "to-pipe.quorvel");
+    for (const char* name : {"gift.quorvel", "link.quorvel", "chain.quorvel"})
+        EXPECT_EQ(Postcard::read(temp / name), postcard()) << name;
+    struct Case {
+        const char* name;
+        Code code;
+    };
+    const Case refused[] = {
+        {"folder.quorvel", Code::corruptFile},  {"to-folder.quorvel", Code::corruptFile},
+        {"pipe.quorvel", Code::corruptFile},    {"to-pipe.quorvel", Code::corruptFile},
+        {"dangling.quorvel", Code::noSuchFile}, {"missing.quorvel", Code::noSuchFile},
+    };
+    for (const Case& c : refused) EXPECT_EQ(readError(temp / c.name), c.code) << c.name;
 }
 
 TEST_F(PostcardFile, ReadsAnyLayoutOfValidJSON) {

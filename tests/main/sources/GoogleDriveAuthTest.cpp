@@ -25,6 +25,7 @@ struct FakeSystem {
     secrets::MemorySecretStore keyring;
     double now = 700'000'000;
     std::function<void(const std::string&)> browser = [](const std::string&) {};
+    bool browserStarts = true;
     http::FakeClient::Reply tokenReply = http::FakeClient::Reply::withBody(
         200, R"({"access_token":"fresh","expires_in":3600,"scope":"x"})");
     http::FakeClient http{[this](const http::Request&) { return tokenReply; }};
@@ -35,7 +36,11 @@ struct FakeSystem {
             .clientSettings = lookup(clientFile),
             .secrets = keyring,
             .clock = [this] { return json::Date{now}; },
-            .openBrowser = [this](const std::string& url) { browser(url); },
+            .openBrowser =
+                [this](const std::string& url) {
+                    browser(url);
+                    return browserStarts;
+                },
             .http = http,
             .signInTimeout = 5s,
         };
@@ -265,6 +270,9 @@ struct FakeBrowser {
     std::map<std::string, std::string> query;
     std::vector<std::string> queryNames;
     std::string answer;
+    // A request line another local program sends just before the browser's.
+    std::string forged;
+    std::string forgedAnswer;
     std::thread thread;
 
     void open(const std::string& url) {
@@ -282,6 +290,8 @@ struct FakeBrowser {
         const std::uint16_t port = *target->port;
         const std::string line = callback(query["state"]);
         thread = std::thread([this, port, line] {
+            if (!forged.empty())
+                forgedAnswer = testing::exchange(port, forged + "\r\nHost: 127.0.0.1\r\n\r\n");
             answer = testing::exchange(port, line + "\r\nHost: 127.0.0.1\r\n\r\n");
         });
     }
@@ -326,6 +336,42 @@ TEST(GoogleDriveAuth, SignsInThroughTheBrowserAndTheLoopbackRedirect) {
     EXPECT_EQ(GoogleDriveAuth::pkceChallenge(fields["code_verifier"]),
               browser.query["code_challenge"]);
     EXPECT_EQ(system.stored(), (Credentials{"first", "r1", json::Date{system.now + 3599}}));
+}
+
+TEST(GoogleDriveAuth, AForgedRedirectDoesNotEndTheSignIn) {
+    const std::string forged[] = {
+        "GET /callback?code=forged&state=guessed HTTP/1.1",
+        "GET /callback?error=access_denied&state=guessed HTTP/1.1",
+        "GET /callback?code=forged HTTP/1.1",
+    };
+    for (const std::string& line : forged) {
+        FakeSystem system;
+        FakeBrowser browser([](const std::string& state) {
+            return "GET /callback?code=real&state=" + state + " HTTP/1.1";
+        });
+        browser.forged = line;
+        system.browser = [&](const std::string& url) { browser.open(url); };
+        EXPECT_EQ(GoogleDriveAuth::validAccessToken(system.services(), {}), "fresh") << line;
+        browser.thread.join();
+        EXPECT_TRUE(browser.forgedAnswer.starts_with("HTTP/1.1 400 ")) << line;
+        EXPECT_EQ(system.tokenFields()["code"], "real") << line;
+    }
+}
+
+TEST(GoogleDriveAuth, FailsAtOnceNamingTheAddressWhenNoBrowserStarts) {
+    FakeSystem system;
+    std::string opened;
+    system.browser = [&](const std::string& url) { opened = url; };
+    system.browserStarts = false;
+    const auto started = std::chrono::steady_clock::now();
+    const auto error =
+        thrownError([&] { GoogleDriveAuth::validAccessToken(system.services(), {}); });
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 1s);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind(), PhotoSourceError::Case::oauthFailed);
+    ASSERT_FALSE(opened.empty());
+    EXPECT_NE(error->detail().find(opened), std::string::npos) << error->detail();
+    EXPECT_FALSE(system.stored());
 }
 
 TEST(GoogleDriveAuth, SignsInAgainWhenAnExpiringTokenHasNoRefreshToken) {

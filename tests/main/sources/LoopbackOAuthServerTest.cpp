@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <filesystem>
+#include <memory>
 #include <thread>
 #include <variant>
 
@@ -25,7 +28,7 @@ std::optional<PhotoSourceError> waitError(LoopbackOAuthServer& server,
 }
 
 TEST(LoopbackOAuthServer, AnswersEveryRequestWithTheSamePage) {
-    LoopbackOAuthServer server;
+    LoopbackOAuthServer server("S");
     const std::string answer = exchange(server.start(), "GET /favicon.ico HTTP/1.1\r\n\r\n");
     EXPECT_EQ(answer, LoopbackOAuthServer::answer());
     const std::string head =
@@ -38,10 +41,10 @@ TEST(LoopbackOAuthServer, AnswersEveryRequestWithTheSamePage) {
 }
 
 TEST(LoopbackOAuthServer, KeepsOnlyFirstLinesThatMentionTheCallback) {
-    LoopbackOAuthServer server;
+    LoopbackOAuthServer server("s");
     const std::uint16_t port = server.start();
     exchange(port, "GET /favicon.ico HTTP/1.1\r\nReferer: /callback\r\n\r\n");
-    exchange(port, "GET /callback?code=\xFF HTTP/1.1\r\n\r\n");  // not UTF-8
+    exchange(port, "GET /callback?code=\xFF&state=s HTTP/1.1\r\n\r\n");  // not UTF-8
     EXPECT_EQ(waitError(server, 50ms), PhotoSourceError::oauthCancelled());
 
     std::thread browser(
@@ -51,27 +54,100 @@ TEST(LoopbackOAuthServer, KeepsOnlyFirstLinesThatMentionTheCallback) {
 }
 
 TEST(LoopbackOAuthServer, ReturnsALineThatCameBeforeTheWaitTheLatestWinning) {
-    LoopbackOAuthServer server;
+    LoopbackOAuthServer server("S");
     const std::uint16_t port = server.start();
-    exchange(port, "GET /callback?code=first HTTP/1.1\r\n\r\n");
-    exchange(port, "GET /callback?code=second HTTP/1.1\r\n\r\n");
+    exchange(port, "GET /callback?code=first&state=S HTTP/1.1\r\n\r\n");
+    exchange(port, "GET /callback?code=second&state=S HTTP/1.1\r\n\r\n");
     const auto started = std::chrono::steady_clock::now();
-    EXPECT_EQ(server.waitForCallback(kLong, {}), "GET /callback?code=second HTTP/1.1");
+    EXPECT_EQ(server.waitForCallback(kLong, {}), "GET /callback?code=second&state=S HTTP/1.1");
     EXPECT_LT(std::chrono::steady_clock::now() - started, 1s);
 }
 
 TEST(LoopbackOAuthServer, AnswersARealRequestBesideASilentConnection) {
-    LoopbackOAuthServer server;
+    LoopbackOAuthServer server("S");
     const std::uint16_t port = server.start();
     LoopbackConnection silent(port);
-    std::thread browser([port] { exchange(port, "GET /callback?code=c HTTP/1.1\r\n\r\n"); });
-    EXPECT_EQ(server.waitForCallback(kLong, {}), "GET /callback?code=c HTTP/1.1");
+    std::thread browser(
+        [port] { exchange(port, "GET /callback?code=c&state=S HTTP/1.1\r\n\r\n"); });
+    EXPECT_EQ(server.waitForCallback(kLong, {}), "GET /callback?code=c&state=S HTTP/1.1");
     browser.join();
+}
+
+// Any local program can reach the port; only the redirect with the sign-in's state ends the
+// wait, and only a whole request line is taken.
+TEST(LoopbackOAuthServer, LetsOnlyTheRedirectWithItsStateEndTheWait) {
+    struct Case {
+        std::string request;
+        bool kept;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"GET /callback?code=c&state=S HTTP/1.1\r\n\r\n", true, false},
+        {"GET /callback?state=S&error=access_denied HTTP/1.1\r\n\r\n", true, false},
+        {"GET /callback?code=c&state=T HTTP/1.1\r\n\r\n", false, true},
+        {"GET /callback?code=c&state=s HTTP/1.1\r\n\r\n", false, true},
+        {"GET /callback?code=c HTTP/1.1\r\n\r\n", false, true},
+        {"GET /callback?error=access_denied&state=T HTTP/1.1\r\n\r\n", false, true},
+        {"GET /callback?state=T&state=S&code=c HTTP/1.1\r\n\r\n", false, true},
+        {"GET /callback?code=c&state=S", false, false},  // cut short
+        {"GET /favicon.ico?state=S HTTP/1.1\r\n\r\n", false, false},
+        {"POST /callback?code=c&state=S HTTP/1.1\r\n\r\n", false, false},
+    };
+    for (const Case& c : cases) {
+        LoopbackOAuthServer server("S");
+        const std::string answer = server.handle(c.request);
+        EXPECT_EQ(answer,
+                  c.refused ? LoopbackOAuthServer::refusal() : LoopbackOAuthServer::answer())
+            << c.request;
+        EXPECT_EQ(!waitError(server, 0ms), c.kept) << c.request;
+    }
+    EXPECT_TRUE(LoopbackOAuthServer::refusal().starts_with("HTTP/1.1 400 Bad Request\r\n"));
+}
+
+TEST(LoopbackOAuthServer, AForgedRedirectBeforeTheRealOneIsAnsweredAndIgnored) {
+    LoopbackOAuthServer server("S");
+    const std::uint16_t port = server.start();
+    EXPECT_EQ(exchange(port, "GET /callback?code=forged&state=T HTTP/1.1\r\n\r\n"),
+              LoopbackOAuthServer::refusal());
+    EXPECT_EQ(waitError(server, 50ms), PhotoSourceError::oauthCancelled());
+    std::thread browser(
+        [port] { exchange(port, "GET /callback?code=real&state=S HTTP/1.1\r\n\r\n"); });
+    EXPECT_EQ(server.waitForCallback(kLong, {}), "GET /callback?code=real&state=S HTTP/1.1");
+    browser.join();
+}
+
+// Idle connections must neither use up the process's descriptors nor hold the redirect up: the
+// descriptors are made scarce, as in a process with the usual limit of 1,024.
+TEST(LoopbackOAuthServer, AnswersTheRedirectPastAThousandIdleConnections) {
+    constexpr int kIdle = 1000;
+    const auto open = std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                                    std::filesystem::directory_iterator());
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &before), 0);
+    if (before.rlim_max != RLIM_INFINITY && before.rlim_max < rlim_t(open + kIdle + 100))
+        GTEST_SKIP() << "too few descriptors for the idle connections";
+    rlimit scarce = before;
+    scarce.rlim_cur = rlim_t(open + kIdle + 100);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &scarce), 0);
+    {
+        LoopbackOAuthServer server("S");
+        const std::uint16_t port = server.start();
+        std::vector<std::unique_ptr<LoopbackConnection>> idle;
+        for (int i = 0; i < kIdle; ++i) idle.push_back(std::make_unique<LoopbackConnection>(port));
+        const auto started = std::chrono::steady_clock::now();
+        std::thread browser(
+            [port] { exchange(port, "GET /callback?code=c&state=S HTTP/1.1\r\n\r\n"); });
+        EXPECT_EQ(server.waitForCallback(5s, {}), "GET /callback?code=c&state=S HTTP/1.1");
+        EXPECT_LT(std::chrono::steady_clock::now() - started, 1s);
+        server.stop();
+        browser.join();
+    }
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &before), 0);
 }
 
 TEST(LoopbackOAuthServer, EndsTheWaitOnStopOnTheCallersStopAndAfterTheTimeOut) {
     {
-        LoopbackOAuthServer server;
+        LoopbackOAuthServer server("S");
         server.start();
         std::thread stopper([&] {
             std::this_thread::sleep_for(30ms);
@@ -84,7 +160,7 @@ TEST(LoopbackOAuthServer, EndsTheWaitOnStopOnTheCallersStopAndAfterTheTimeOut) {
         EXPECT_EQ(waitError(server, kLong), PhotoSourceError::oauthCancelled());  // at once
     }
     {
-        LoopbackOAuthServer server;
+        LoopbackOAuthServer server("S");
         server.start();
         std::stop_source caller;
         std::thread stopper([&] {
@@ -95,7 +171,7 @@ TEST(LoopbackOAuthServer, EndsTheWaitOnStopOnTheCallersStopAndAfterTheTimeOut) {
         stopper.join();
     }
     {
-        LoopbackOAuthServer server;
+        LoopbackOAuthServer server("S");
         server.start();
         const auto started = std::chrono::steady_clock::now();
         EXPECT_EQ(waitError(server, 1s), PhotoSourceError::oauthCancelled());
@@ -106,7 +182,7 @@ TEST(LoopbackOAuthServer, EndsTheWaitOnStopOnTheCallersStopAndAfterTheTimeOut) {
 }
 
 TEST(LoopbackOAuthServer, StopClosesThePort) {
-    LoopbackOAuthServer server;
+    LoopbackOAuthServer server("S");
     const std::uint16_t port = server.start();
     server.stop();
     EXPECT_THROW(LoopbackConnection{port}, std::runtime_error);

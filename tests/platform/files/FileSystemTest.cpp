@@ -1,14 +1,21 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <optional>
+#include <random>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/files/FileError.h"
 #include "platform/files/FileSystem.h"
@@ -88,6 +95,17 @@ TEST(ReadRegularFile, ReadsOnlyRegularFilesWithinTheLimit) {
     EXPECT_EQ(errorOf([] { readRegularFile("/dev/zero", 100); }), Code::corruptFile);
 }
 
+TEST(ReadRegularFile, RefusesByTheFilesSizeBeforeReading) {
+    // A kernel attribute file tells a size of a page and holds a few bytes: only a test of the
+    // size before the read refuses it.
+    const fs::path attribute = "/sys/devices/system/cpu/online";
+    const auto status = linkStatus(attribute);
+    if (!status || status->type != FileStatus::Type::regular || status->size <= 100)
+        GTEST_SKIP() << "no attribute file larger by its size than by its bytes";
+    EXPECT_EQ(errorOf([&] { readRegularFile(attribute, 100); }), Code::tooLarge);
+    EXPECT_FALSE(readRegularFile(attribute, std::size_t(status->size)).empty());
+}
+
 TEST(PrivateFolders, AreMadeOwnerOnlyWhateverTheUmask) {
     TempFolder temp;
     {
@@ -106,6 +124,40 @@ TEST(PrivateFolders, AreMadeOwnerOnlyWhateverTheUmask) {
     temp.write("file", "x");
     EXPECT_EQ(errorOf([&] { createPrivateFolders(temp / "file/inner"); }), Code::writeFileExists);
     EXPECT_EQ(errorOf([&] { createPrivateFolders(temp / "file"); }), Code::writeFileExists);
+}
+
+TEST(PrivateFolders, AnExistingFolderMustBeOursAndIsMadeOwnerOnly) {
+    TempFolder temp;
+    fs::create_directories(temp / "wide");
+    fs::permissions(temp / "wide", fs::perms(0777));
+    createPrivateFolders(temp / "wide");
+    EXPECT_EQ(test::modeOf(temp / "wide"), 0700u);
+
+    fs::create_directories(temp / "elsewhere");
+    fs::permissions(temp / "elsewhere", fs::perms(0755));
+    fs::create_directory_symlink(temp / "elsewhere", temp / "link");
+    EXPECT_EQ(errorOf([&] { createPrivateFolders(temp / "link"); }), Code::writeNoPermission);
+    EXPECT_EQ(test::modeOf(temp / "elsewhere"), 0755u);
+    fs::create_directory_symlink(temp / "gone", temp / "dangling");
+    EXPECT_EQ(errorOf([&] { createPrivateFolders(temp / "dangling"); }), Code::writeNoPermission);
+
+    if (::geteuid() != 0) GTEST_SKIP() << "another user's folder needs root to make";
+    fs::create_directories(temp / "theirs");
+    ASSERT_EQ(::chown((temp / "theirs").c_str(), 65534, 65534), 0);
+    EXPECT_EQ(errorOf([&] { createPrivateFolders(temp / "theirs"); }), Code::writeNoPermission);
+}
+
+TEST(PrivateFile, IsOwnerOnlyWhateverTheUmask) {
+    TempFolder temp;
+    for (const mode_t mask : {0000, 0022, 0277}) {
+        test::ScopedUmask scoped(mask);
+        writePrivateFile(temp / "Shelf.json", "first");
+        EXPECT_EQ(test::modeOf(temp / "Shelf.json"), 0600u) << mask;
+        writePrivateFile(temp / "Shelf.json", "second");
+        EXPECT_EQ(test::modeOf(temp / "Shelf.json"), 0600u) << mask;
+        EXPECT_EQ(test::contentsOf(temp / "Shelf.json"), "second");
+        fs::remove(temp / "Shelf.json");
+    }
 }
 
 TEST(AtomicWrite, ReplacesTheFileInOneStep) {
@@ -155,6 +207,77 @@ TEST(AtomicWrite, AWriterKilledMidSaveLeavesTheOldOrTheNewFile) {
         const std::string now = test::contentsOf(target);
         EXPECT_TRUE(now == before || now == after) << "round " << round << ": " << now.size();
     }
+}
+
+// Kills a child that saves into `folder` over and over, at a random moment, `kills` times.
+void killSaversRepeatedly(const fs::path& folder, int kills) {
+    const std::string bytes(64 * 1024, 's');
+    std::mt19937 random(std::random_device{}());
+    std::uniform_int_distribution<int> delay(0, 4000);
+    for (int round = 0; round < kills; ++round) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+            for (;;) writePrivateFile(folder / "Shelf.json", bytes);
+        std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+    }
+}
+
+std::vector<std::string> temporaryFiles(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (isTemporaryName(entry.path().filename().string()))
+            names.push_back(entry.path().filename().string());
+    return names;
+}
+
+TEST(AtomicWrite, TheNextWriteClearsWhatKilledWritersLeft) {
+    TempFolder temp;
+    const fs::path folder = temp / "Quorvel";
+    fs::create_directory(folder);
+    killSaversRepeatedly(folder, 200);
+    std::cout << temporaryFiles(folder).size() << " temporary files left by 200 kills\n";
+    writePrivateFile(folder / "Drafts.json", "drafts");
+    EXPECT_EQ(temporaryFiles(folder), std::vector<std::string>{});
+    EXPECT_EQ(test::contentsOf(folder / "Shelf.json").size(), 64u * 1024);
+}
+
+TEST(AtomicWrite, StaleTemporariesAreOnlyThoseNoWriterHolds) {
+    TempFolder temp;
+    struct Case {
+        const char* name;
+        bool removed;
+    };
+    const Case cases[] = {
+        {".Shelf.json.0123456789ab.tmp", true},
+        {".Postcard.quorvel.ffffffffffff.tmp", true},
+        {".Shelf.json.0123456789AB.tmp", false},  // not a name we give
+        {".Shelf.json.0123456789a.tmp", false},
+        {"Shelf.json.0123456789ab.tmp", false},
+        {"..0123456789ab.tmp", false},
+        {".Shelf.json.tmp", false},
+        {"notes.tmp", false},
+    };
+    for (const Case& c : cases) temp.write(c.name, "x");
+    // A writer at work holds its file locked.
+    const fs::path held = temp.write(".Drafts.json.00000000abcd.tmp", "x");
+    const int fd = ::open(held.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    fs::create_directory(temp / ".Folder.json.0123456789ab.tmp");
+    fs::create_symlink(temp / "notes.tmp", temp / ".Link.json.0123456789ab.tmp");
+
+    removeStaleTemporaries(temp.path());
+    for (const Case& c : cases) EXPECT_EQ(!fs::exists(temp / c.name), c.removed) << c.name;
+    EXPECT_TRUE(fs::exists(held));
+    EXPECT_TRUE(fs::is_directory(temp / ".Folder.json.0123456789ab.tmp"));
+    EXPECT_TRUE(fs::is_symlink(temp / ".Link.json.0123456789ab.tmp"));
+    ::close(fd);
+    removeStaleTemporaries(temp.path());
+    EXPECT_FALSE(fs::exists(held));
 }
 
 TEST(ContentsEqual, ComparesBytes) {

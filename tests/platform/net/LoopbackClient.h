@@ -4,9 +4,12 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -33,6 +36,19 @@ public:
             const ssize_t n = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
             if (n <= 0) throw std::runtime_error("send failed");
             bytes.remove_prefix(std::size_t(n));
+        }
+    }
+    // Everything until the server closes, or nothing when it has not closed within `patience`.
+    std::optional<std::string> receiveAllWithin(std::chrono::milliseconds patience) {
+        const timeval limit{long(patience.count() / 1000), long(patience.count() % 1000 * 1000)};
+        ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+        std::string out;
+        char buffer[4096];
+        for (;;) {
+            const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
+            if (n == 0) return out;
+            if (n < 0) return std::nullopt;
+            out.append(buffer, std::size_t(n));
         }
     }
     // Everything until the server closes.

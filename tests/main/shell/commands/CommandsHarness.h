@@ -35,7 +35,11 @@ protected:
                 },
                 .secrets = keyring,
                 .clock = [] { return json::Date{700'000'000}; },
-                .openBrowser = [this](const std::string& url) { browser(url); },
+                .openBrowser =
+                    [this](const std::string& url) {
+                        browser(url);
+                        return true;
+                    },
                 .http = http,
                 .signInTimeout = std::chrono::seconds(5)};
     }

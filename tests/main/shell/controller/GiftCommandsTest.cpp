@@ -76,16 +76,15 @@ TEST_F(GiftCommands, AGiftArrivingDuringASheetOpensOneTurnAfterIt) {
 }
 
 TEST_F(GiftCommands, UnreadableFilesShowTheGiftFailureAlert) {
-    const auto real = giftFile("real.quorvel");
-    std::filesystem::create_symlink(real.path(), temp / "link.quorvel");
+    std::filesystem::create_symlink(temp / "gone.quorvel", temp / "dangling.quorvel");
     std::filesystem::create_directories(temp / "folder.quorvel");
     std::string large = lanternFrom("Ben").encoded();
     large.resize(262'145, ' ');
     temp.write("large.quorvel", large);
     temp.write("bad.quorvel", "{\"to\": ");
     Quorvel& q = loaded({"a.png"});
-    for (const char* name :
-         {"link.quorvel", "folder.quorvel", "large.quorvel", "bad.quorvel", "missing.quorvel"}) {
+    for (const char* name : {"dangling.quorvel", "folder.quorvel", "large.quorvel", "bad.quorvel",
+                             "missing.quorvel"}) {
         dialogs.shown.clear();
         q.openGift(temp.url(name));
         ASSERT_EQ(dialogs.shown.size(), 1u) << name;
@@ -102,6 +101,15 @@ TEST_F(GiftCommands, UnreadableFilesShowTheGiftFailureAlert) {
     q.present(lanternFrom("Ben"), false);
     EXPECT_EQ(lastAlert(), "This gift could not be opened");
     EXPECT_TRUE(pages.shown.empty());
+}
+
+TEST_F(GiftCommands, AGiftReachedThroughALinkOpens) {
+    const auto real = giftFile("real.quorvel");
+    std::filesystem::create_symlink(real.path(), temp / "link.quorvel");
+    Quorvel& q = loaded({"a.png"});
+    q.openGift(temp.url("link.quorvel"));
+    EXPECT_TRUE(dialogs.shown.empty());
+    EXPECT_EQ(pages.shown, std::vector<std::string>{"gift Ben"});
 }
 
 TEST_F(GiftCommands, AGiftOpenedWhilePlayingReturnsToTheCardFirst) {
