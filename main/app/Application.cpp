@@ -24,6 +24,7 @@
 #include "platform/desktop/LoginItem.h"
 #include "platform/desktop/Process.h"
 #include "platform/desktop/ReduceMotion.h"
+#include "platform/files/FileError.h"
 #include "platform/http/CurlClient.h"
 #include "platform/render/Renderer.h"
 
@@ -50,6 +51,11 @@ Application::Application(Options options)
              }),
       frames_(tasks::liveFrameClock()),
       timers_(tasks::liveWallTimer()) {
+    // Told later, from the event loop: the change that found the damage may be anywhere.
+    if (options_.settings)
+        options_.settings->setAside = [this](const std::filesystem::path& aside) {
+            QTimer::singleShot(0, this, [this, aside] { tellSettingsSetAside(aside); });
+        };
     const auto resources = files::FileURL::fromPath(options_.resources.string());
     app_ = std::make_unique<Quorvel>(Quorvel::Services{
         .collection = CollectionStore{files::FileURL::fromPath(options_.collection.string())},
@@ -132,6 +138,7 @@ Application::Application(Options options)
 
 Application::~Application() {
     terminate();
+    if (options_.settings) options_.settings->setAside = nullptr;
     // The view paints from the compositor: it goes first.
     display_.reset();
     delete view_;
@@ -142,13 +149,32 @@ void Application::finishLaunching() {
     launched_ = true;
     installShortcuts();
     configureSurface();
-    try {
-        stage_.prepare(options_.resources, recipeTemplates(options_.resources));
-    } catch (const std::exception& error) {
-        dialogs_.runModal(Alert::of(error));
+    std::optional<Alert> stop;
+    if (!renderingUnavailable_.empty()) {
+        stop = Alert{.message = "Quorvel can’t draw its keepsakes on this computer.",
+                     .informative = renderingUnavailable_ + " Quorvel needs OpenGL 3.3.",
+                     .buttons = {},
+                     .field = std::nullopt};
+    } else {
+        try {
+            if (app_->demoFolderError()) std::rethrow_exception(app_->demoFolderError());
+            stage_.prepare(options_.resources, recipeTemplates(options_.resources));
+        } catch (const std::exception& error) {
+            stop = Alert::of(error);
+        }
+    }
+    if (stop) {
+        dialogs_.runModal(*stop);
         terminated_ = true;  // nothing was started that a quit would have to undo
         if (options_.quit) options_.quit();
         return;
+    }
+    if (options_.settings && !options_.launch.demo) {
+        try {
+            options_.settings->setAsideUnreadable();
+        } catch (const files::FileError& error) {
+            qWarning("the unreadable settings file could not be set aside: %s", error.what());
+        }
     }
     GiftSharer::recoverShares(GiftSharer::shareRoot(), [](std::int32_t pid) {
         return desktop::processInfo(pid).has_value();
@@ -160,6 +186,17 @@ void Application::finishLaunching() {
     app_->rotation().schedule(true);
     app_->openPendingGift();
     watchScreens();
+}
+
+void Application::tellSettingsSetAside(const std::filesystem::path& aside) {
+    if (settingsTold_ || terminated_) return;
+    settingsTold_ = true;
+    dialogs_.runModal(Alert{
+        .message = "Your settings could not be read.",
+        .informative = "Quorvel kept the damaged file as “" + aside.filename().string() + "” in " +
+                       aside.parent_path().string() + " and goes on with its default settings.",
+        .buttons = {},
+        .field = std::nullopt});
 }
 
 DetailPage* Application::giftPage(std::shared_ptr<GiftSession> session) {
@@ -177,7 +214,7 @@ void Application::configureSurface() {
     panel_.setMenu([this] { return menu_->state(); },
                    [this](const MenuItem& item) { menu_->perform(item); });
     surface->setInput(input_.get());
-    auto renderer = render::Renderer::create(0);
+    auto renderer = render::Renderer::create(0, &renderingUnavailable_);
     compositor_ = std::make_unique<StageCompositor>(stage_, std::move(renderer));
     view_ = new StageView(*compositor_, surface);
     view_->setGeometry(surface->rect());

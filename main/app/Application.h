@@ -52,9 +52,10 @@ public:
     explicit Application(Options options);
     ~Application() override;
 
-    // The launch once the event loop runs: the menu, the surface, the stage (a failure alerts
-    // and quits, nothing else running), the share recovery, the desktop reveal, the session, the
-    // schedule and the screens watched.
+    // The launch once the event loop runs: the menu, the surface, the stage (no OpenGL, a stage
+    // that can't be prepared or a demonstration run without its folder alerts and quits, nothing
+    // else running), an unreadable settings file set aside (and said), the share recovery, the
+    // desktop reveal, the session, the schedule and the screens watched.
     void finishLaunching();
     // A second start asked this one to come forward.
     void reopen();
@@ -85,6 +86,8 @@ private:
     bool playbackFrame(Quorvel& app, double t);
     // The gift viewer's page for a session.
     DetailPage* giftPage(std::shared_ptr<GiftSession> session);
+    // The settings file didn't read and was kept beside: said once a run.
+    void tellSettingsSetAside(const std::filesystem::path& aside);
 
     Options options_;
     PresentationPanel panel_;
@@ -106,6 +109,9 @@ private:
     std::unique_ptr<render::Renderer> giftRenderer_;
     bool launched_ = false;
     bool terminated_ = false;
+    // Why the stage has no renderer; empty when it has one.
+    std::string renderingUnavailable_;
+    bool settingsTold_ = false;
 };
 
 }  // namespace qv

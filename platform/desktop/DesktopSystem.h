@@ -114,8 +114,9 @@ public:
     virtual ~RevealStore() = default;
     // Every entry whose value is bytes.
     virtual std::map<std::string, json::Bytes> records() const = 0;
-    // Stores the bytes under the key, or removes the key when given none. Never throws.
-    virtual void set(std::string_view key, const std::optional<json::Bytes>& bytes) = 0;
+    // Stores the bytes under the key, or removes the key when given none; whether the change was
+    // stored. Never throws.
+    virtual bool set(std::string_view key, const std::optional<json::Bytes>& bytes) = 0;
 };
 
 struct DesktopSystem {

@@ -12,8 +12,10 @@
 #include <QSocketNotifier>
 #include <QTimer>
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "platform/desktop/LiveDesktop.h"
 #include "platform/desktop/Process.h"
@@ -24,6 +26,8 @@ namespace {
 
 constexpr std::uint32_t kWithdrawnState = 0;
 constexpr std::uint32_t kIconicState = 3;
+// How long showing an application again waits for the window manager to map its windows.
+constexpr auto kShowAgainAnswer = std::chrono::milliseconds(500);
 
 // Layers of the window list besides the ordinary 0, as the window server numbers them.
 constexpr int kBelowLayer = -1;
@@ -133,7 +137,8 @@ public:
     std::vector<xcb_window_t> hiddenWindows(const ProcessInfo& process) const;
     void iconify(const ProcessInfo& process, const std::vector<xcb_window_t>& windows);
     void recall(const ProcessInfo& process, std::span<const std::uint32_t> windows);
-    void showAgain(const ProcessInfo& process);
+    // Whether the window manager mapped again every window that was still hidden.
+    bool showAgain(const ProcessInfo& process);
 
     bool isHideable(const Facts& f) const {
         const xcb_atom_t type = kind(f);
@@ -232,9 +237,8 @@ public:
     }
 
     bool unhide() override {
-        x_->showAgain(process_);
         targets_.reset();
-        return true;
+        return x_->showAgain(process_);
     }
 
     // Before hiding: the mapped ordinary and dialog windows, fixed at the first question so that
@@ -442,10 +446,13 @@ void X11::recall(const ProcessInfo& process, std::span<const std::uint32_t> wind
     watch(process);
 }
 
-void X11::showAgain(const ProcessInfo& process) {
+bool X11::showAgain(const ProcessInfo& process) {
+    const std::int32_t pid = process.identity.pid;
     const auto windows = hiddenWindows(process);
-    forget(process.identity.pid);
-    if (windows.empty()) return;
+    if (windows.empty()) {
+        forget(pid);
+        return true;
+    }
     // Window managers focus an iconic window that is mapped again. The window that was active
     // before the first of a round of restores gets the focus back, so showing the others again
     // never takes it from the application the user just turned to.
@@ -456,14 +463,37 @@ void X11::showAgain(const ProcessInfo& process) {
     }
     // Each window only while the process still owns it and it is still iconic: a window the user
     // restored or that went to another process is left alone.
+    std::vector<xcb_window_t> asked;
     for (const Facts& f : facts(windows))
-        if (f.pid == process.identity.pid && f.wmState == kIconicState) xcb_map_window(c_, f.id);
+        if (f.pid == pid && f.wmState == kIconicState) {
+            xcb_map_window(c_, f.id);
+            asked.push_back(f.id);
+        }
     if (*focusBeforeRestore_ != XCB_WINDOW_NONE)
         xcb_ewmh_request_change_active_window(&ewmh_, screenNumber_, *focusBeforeRestore_,
                                               XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER, XCB_CURRENT_TIME,
                                               XCB_WINDOW_NONE);
     xcb_flush(c_);
+    // The window manager's answer: a window it mapped again leaves the iconic state. Until then
+    // (or for good, when it refuses) the windows stay ours, so a later try maps them again and a
+    // late answer still reports the application as shown.
+    const auto deadline = std::chrono::steady_clock::now() + kShowAgainAnswer;
+    std::vector<xcb_window_t> waiting = asked;
+    while (!waiting.empty()) {
+        std::vector<xcb_window_t> still;
+        for (const Facts& f : facts(waiting))
+            if (f.pid == pid && f.wmState == kIconicState) still.push_back(f.id);
+        waiting = std::move(still);
+        if (waiting.empty() || std::chrono::steady_clock::now() >= deadline) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
     scheduleDrain();
+    if (!waiting.empty()) {
+        hidden_[pid].windows = waiting;
+        return false;
+    }
+    forget(pid);
+    return true;
 }
 
 void X11::forget(std::int32_t pid) {

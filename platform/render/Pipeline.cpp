@@ -338,9 +338,11 @@ bool Pipeline::draw(const Frame& frame, int top, int bottom, unsigned char* rows
     gl_->glBindFramebuffer(GL_FRAMEBUFFER, 0);
     GLenum error = gl_->glGetError();
     if (error == GL_NO_ERROR) return true;
-    qCWarning(qvRender, "OpenGL error 0x%x while drawing", error);
-    // Only these leave the image unusable; others are a setting the driver refused.
-    return error != GL_OUT_OF_MEMORY && error != GL_INVALID_FRAMEBUFFER_OPERATION;
+    // Any error may have left a draw out: the frame is not shown.
+    qCWarning(qvRender, "OpenGL error 0x%x while drawing: the frame failed", error);
+    while (gl_->glGetError() != GL_NO_ERROR) {
+    }
+    return false;
 }
 
 }  // namespace qv::render

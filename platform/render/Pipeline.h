@@ -18,7 +18,7 @@ public:
 
     // Draws the image rows [top, bottom) of `frame` (row 0 at the top) and writes them as
     // premultiplied sRGB bytes to `rows`, which holds 4 · width bytes per row starting at row
-    // `top`. False when the framebuffers cannot be made.
+    // `top`. False when the framebuffers cannot be made or OpenGL reported any error.
     bool draw(const Frame& frame, int top, int bottom, unsigned char* rows);
 
 private:

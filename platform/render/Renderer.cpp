@@ -539,21 +539,20 @@ Frame Renderer::Impl::buildFrame(const scene::Node& root, const scene::Node& cam
 Renderer::Renderer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Renderer::~Renderer() = default;
 
-std::unique_ptr<Renderer> Renderer::create(int threads) {
+std::unique_ptr<Renderer> Renderer::create(int threads, std::string* unavailable) {
+    const auto fail = [unavailable](const char* reason) {
+        qCWarning(qvRender, "%s", reason);
+        if (unavailable) *unavailable = reason;
+        return nullptr;
+    };
     auto impl = std::make_unique<Impl>();
     auto parts = makeContext(nullptr);
-    if (!parts) {
-        qCWarning(qvRender, "no OpenGL 3.3 core context on an offscreen surface");
-        return nullptr;
-    }
+    if (!parts) return fail("No OpenGL 3.3 core context could be made on this display.");
     impl->main = std::move(*parts);
-    if (!bindFunctions(impl->main)) {
-        qCWarning(qvRender, "the OpenGL 3.3 functions could not be bound");
-        return nullptr;
-    }
+    if (!bindFunctions(impl->main)) return fail("The OpenGL 3.3 functions could not be loaded.");
     Gl* gl = impl->main.gl;
     impl->pipeline = Pipeline::create(gl);
-    if (!impl->pipeline) return nullptr;
+    if (!impl->pipeline) return fail("The OpenGL driver could not compile the shaders.");
     impl->cache = std::make_unique<GpuCache>(gl);
     GLint renderbuffer = 0, viewport[2] = {0, 0};
     gl->glGetIntegerv(GL_MAX_TEXTURE_SIZE, &impl->maxSize);

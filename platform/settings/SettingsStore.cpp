@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 
 #include "platform/files/FileError.h"
 #include "platform/files/FileSystem.h"
@@ -71,33 +72,68 @@ std::filesystem::path SettingsStore::standardFile() {
     return files::configHome() / "Quorvel" / "settings.json";
 }
 
-json::Value SettingsStore::read() const {
+SettingsStore::Reading SettingsStore::readFile() const {
     try {
         json::Value value = json::parse(files::readRegularFile(file_, kFileLimit));
-        if (value.is_object()) return value;
+        if (value.is_object()) return {std::move(value), false};
         qCWarning(qvSettings, "the settings file %s holds no object; it reads as empty",
                   file_.c_str());
     } catch (const files::FileError& error) {
-        if (error.code() == files::FileError::Code::noSuchFile)
+        if (error.code() == files::FileError::Code::noSuchFile) {
             qCDebug(qvSettings, "no settings file at %s yet", file_.c_str());
-        else
-            qCWarning(qvSettings, "the settings file %s can't be read; it reads as empty: %s",
-                      file_.c_str(), error.what());
+            return {json::Value::object(), false};
+        }
+        qCWarning(qvSettings, "the settings file %s can't be read; it reads as empty: %s",
+                  file_.c_str(), error.what());
     } catch (const json::Error& error) {
         qCWarning(qvSettings, "the settings file %s is not JSON; it reads as empty: %s",
                   file_.c_str(), error.what());
     }
-    return json::Value::object();
+    return {json::Value::object(), true};
+}
+
+std::filesystem::path SettingsStore::asideFile() const {
+    return file_.parent_path() / (file_.filename().string() + ".unreadable");
+}
+
+bool SettingsStore::setAsideIfUnreadable(const Reading& reading) {
+    if (!reading.unreadable) return false;
+    const std::filesystem::path aside = asideFile();
+    if (std::rename(file_.c_str(), aside.c_str()) != 0) {
+        if (errno == ENOENT) return false;
+        throw files::FileError::fromErrno(errno, files::FileError::Access::write, file_);
+    }
+    qCWarning(qvSettings, "the unreadable settings file is kept as %s", aside.c_str());
+    return true;
+}
+
+bool SettingsStore::setAsideUnreadable() {
+    if (!std::filesystem::exists(std::filesystem::symlink_status(file_))) return false;
+    bool moved = false;
+    {
+        FileLock lock(file_.parent_path() / ("." + file_.filename().string() + ".lock"));
+        moved = setAsideIfUnreadable(readFile());
+    }
+    // Told once the lock is released: the listener may change a setting.
+    if (moved && setAside) setAside(asideFile());
+    return moved;
 }
 
 template <class Change>
 void SettingsStore::update(const Change& change) {
     files::createPrivateFolders(file_.parent_path());
-    FileLock lock(file_.parent_path() / ("." + file_.filename().string() + ".lock"));
-    json::Value settings = read();
-    const json::Value before = settings;
-    change(settings);
-    if (settings != before) files::writeAtomically(file_, json::write(settings));
+    bool moved = false;
+    {
+        FileLock lock(file_.parent_path() / ("." + file_.filename().string() + ".lock"));
+        Reading reading = readFile();
+        // Replacing a file that didn't read would lose every other setting with this one change.
+        moved = setAsideIfUnreadable(reading);
+        json::Value& settings = reading.settings;
+        const json::Value before = settings;
+        change(settings);
+        if (settings != before) files::writeAtomically(file_, json::write(settings));
+    }
+    if (moved && setAside) setAside(asideFile());
 }
 
 std::optional<bool> SettingsStore::boolValue(std::string_view key) const {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -20,10 +21,15 @@ using SettingValue = std::variant<bool, std::int64_t, double, std::string, json:
 // configuration folder. Every change re-reads the file under an exclusive lock and replaces it
 // atomically, so two processes (a demonstration run beside the application, the tools) never
 // lose each other's entries. A file that is missing, unreadable or not a JSON object reads as no
-// settings and is replaced by the next change.
+// settings. One that is there but unreadable is never overwritten: the next change first renames
+// it to "settings.json.unreadable" beside it (replacing an older one), so what it held is kept.
 class SettingsStore {
 public:
     explicit SettingsStore(std::filesystem::path file);
+
+    // Called with the set-aside file's path each time an unreadable file is set aside, after the
+    // change that found it.
+    std::function<void(const std::filesystem::path&)> setAside;
 
     // $XDG_CONFIG_HOME/Quorvel/settings.json.
     static std::filesystem::path standardFile();
@@ -47,8 +53,23 @@ public:
     void set(std::string_view key, const SettingValue& value);
     void remove(std::string_view key);
 
+    // Sets the file aside now when it is there but can't be read, as the next change would;
+    // whether it did. Throws files::FileError when the rename fails.
+    bool setAsideUnreadable();
+
+    // Where an unreadable file is kept: "<file>.unreadable".
+    std::filesystem::path asideFile() const;
+
 private:
-    json::Value read() const;
+    struct Reading {
+        json::Value settings;
+        // There, but gave no settings.
+        bool unreadable = false;
+    };
+    Reading readFile() const;
+    json::Value read() const { return readFile().settings; }
+    // With the lock held.
+    bool setAsideIfUnreadable(const Reading& reading);
     template <class Change>
     void update(const Change& change);
 

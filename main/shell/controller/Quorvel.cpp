@@ -7,6 +7,7 @@
 
 #include "main/pages/DisplayName.h"
 #include "platform/crypto/Uuid.h"
+#include "platform/files/FileError.h"
 
 namespace qv {
 
@@ -14,20 +15,28 @@ namespace {
 
 using files::FileURL;
 
-// A demonstration run's collection folder: made here and nowhere else, private.
+std::filesystem::path demoFolderPath(const std::filesystem::path& temporary) {
+    return temporary / ("Quorvel-demo-" + crypto::Uuid::random().text());
+}
+
+// A demonstration run's collection folder: made here and nowhere else, private. Throws
+// files::FileError when it can't be made private.
 FileURL makeDemoFolder(const std::filesystem::path& temporary) {
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        const std::filesystem::path path =
-            temporary / ("Quorvel-demo-" + crypto::Uuid::random().text());
-        if (::mkdir(path.c_str(), 0700) == 0) {
-            ::chmod(path.c_str(), 0700);  // whatever the umask took away
-            return FileURL::fromPath(path.string());
+    int error = EEXIST;
+    std::filesystem::path path;
+    for (int attempt = 0; attempt < 8 && error == EEXIST; ++attempt) {
+        path = demoFolderPath(temporary);
+        if (::mkdir(path.c_str(), 0700) != 0) {
+            error = errno;
+            continue;
         }
-        if (errno != EEXIST) break;
+        // Whatever the umask took away.
+        if (::chmod(path.c_str(), 0700) == 0) return FileURL::fromPath(path.string());
+        error = errno;
+        ::rmdir(path.c_str());
+        break;
     }
-    // Without a folder of its own the run stores nothing anywhere it could read back.
-    return FileURL::fromPath(
-        (temporary / ("Quorvel-demo-" + crypto::Uuid::random().text())).string());
+    throw files::FileError::fromErrno(error, files::FileError::Access::write, path);
 }
 
 // The three settings as a run starts with them: a demonstration run reads none and rotates by
@@ -62,7 +71,16 @@ Quorvel::Quorvel(Services services)
       loader_(*this, services_, includeFramesSetting(services_)),
       rotation_(*this, services_, frequencySetting(services_)),
       commands_(*this, services_) {
-    if (services_.rehearsal) collection_.root = makeDemoFolder(services_.temporaryFolder);
+    if (services_.rehearsal) {
+        try {
+            collection_.root = makeDemoFolder(services_.temporaryFolder);
+        } catch (const files::FileError&) {
+            demoFolderError_ = std::current_exception();
+            // Never the ordinary collection: a folder that isn't there stores nothing.
+            collection_.root =
+                FileURL::fromPath(demoFolderPath(services_.temporaryFolder).string());
+        }
+    }
     services_.panel.sheetEnded = [self = QPointer<Quorvel>(this)] {
         if (self) self->sheetEnded();
     };

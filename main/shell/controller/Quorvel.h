@@ -62,6 +62,9 @@ public:
     const CollectionStore& collection() const { return collection_; }
     const std::exception_ptr& collectionError() const { return collectionError_; }
     void setCollectionError(std::exception_ptr error) { collectionError_ = std::move(error); }
+    // Why a demonstration run has no folder of its own (a files::FileError); the launch shows it
+    // and ends the run.
+    const std::exception_ptr& demoFolderError() const { return demoFolderError_; }
     // The task of the import under way (a photo import or a Drive import, never both).
     tasks::MainTask& importTask() { return importTask_; }
 
@@ -138,6 +141,7 @@ private:
     Services services_;
     CollectionStore collection_;
     std::exception_ptr collectionError_;
+    std::exception_ptr demoFolderError_;
     std::optional<files::FileURL> pendingGift_;
     bool photoWasEdited_ = false;
     tasks::MainTask importTask_;

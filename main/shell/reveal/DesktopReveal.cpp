@@ -125,25 +125,29 @@ void DesktopReveal::hide(const std::vector<std::int32_t>& pids) {
     }
     if (passed.empty()) return;
     hidden_.insert(hidden_.end(), passed.begin(), passed.end());
-    save();
+    // Without its record a crash would leave them hidden for good.
+    if (!save()) {
+        hidden_.resize(hidden_.size() - passed.size());
+        qCWarning(qvReveal,
+                  "nothing is hidden: the record of the hidden windows could not be stored");
+        return;
+    }
     for (const auto& app : passed) app->hide();
     armed_ = system_.isActive();
 }
 
-void DesktopReveal::save() {
-    if (hidden_.empty()) {
-        system_.store->set(key_, std::nullopt);
-        return;
-    }
+bool DesktopReveal::save() {
+    if (hidden_.empty()) return system_.store->set(key_, std::nullopt);
     Record record{system_.me, {}};
     for (const auto& app : hidden_)
         record.apps.push_back({AppIdentity::of(*app), app->hiddenWindows()});
     try {
         const std::string bytes = json::encode(record);
-        system_.store->set(key_, json::Bytes(bytes.begin(), bytes.end()));
+        return system_.store->set(key_, json::Bytes(bytes.begin(), bytes.end()));
     } catch (const json::Error& error) {
         qCWarning(qvReveal, "the hidden windows can't be recorded: %s", error.what());
         system_.store->set(key_, std::nullopt);
+        return false;
     }
 }
 
@@ -212,7 +216,8 @@ void DesktopReveal::recover() {
             app->recallHiddenWindows(entry.windows);
             if (!app->unhide()) hidden_.push_back(std::move(app));
         }
-        if (!hidden_.empty()) save();
+        // The earlier record goes only once what stayed hidden is in this run's.
+        if (!hidden_.empty() && !save()) continue;
         system_.store->set(key, std::nullopt);
     }
 }

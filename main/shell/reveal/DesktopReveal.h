@@ -22,7 +22,8 @@ using desktop::RevealStore;
 // on the desktop, and shows them again: when asked, when the user turns to another application
 // after having used this one, at quit, and after a crash at the next launch. Every hide is
 // recorded in the store before it happens, so the next run shows exactly the applications a
-// run that ended without restoring had hidden. Runs on the main thread; never throws.
+// run that ended without restoring had hidden; when the record can't be stored nothing is
+// hidden. Runs on the main thread; never throws.
 class DesktopReveal {
 public:
     // One hidden application as recorded: its identity and the windows its hide took away.
@@ -75,7 +76,8 @@ public:
 
 private:
     void hide(const std::vector<std::int32_t>& pids);
-    void save();
+    // Whether the record was stored.
+    bool save();
     void recover();
     bool isHiddenHere(const DesktopApp& app) const;
 

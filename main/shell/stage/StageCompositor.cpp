@@ -5,6 +5,7 @@
 
 #include "main/look/Painting.h"
 #include "main/look/Palette.h"
+#include "main/shell/stage/Log.h"
 #include "main/shell/stage/StageDrawing.h"
 #include "platform/graphics/DropShadow.h"
 #include "platform/render/Renderer.h"
@@ -162,11 +163,21 @@ const gfx::Image* StageCompositor::models(QSize deviceSize, const QRectF& visibl
     // last running frame is redone once more to show where they ended.
     const bool running = stage_.models.animator.running();
     if (models_ && !running && !renderedRunning_ && same(state, modelState_)) return &*models_;
-    models_ = renderModels(deviceSize, visible);
+    ++modelRenders_;
+    std::optional<gfx::Image> rendered = renderModels(deviceSize, visible);
+    if (!rendered) {
+        // A failed frame shows the last good picture, and the next paint tries again.
+        if (!failing_)
+            qCWarning(qvStage, "the keepsakes could not be rendered; the last picture stays");
+        failing_ = true;
+        modelState_.clear();
+        return models_ ? &*models_ : nullptr;
+    }
+    failing_ = false;
+    models_ = std::move(rendered);
     modelState_ = std::move(state);
     renderedRunning_ = running;
-    ++modelRenders_;
-    return models_ ? &*models_ : nullptr;
+    return &*models_;
 }
 
 }  // namespace qv

@@ -22,7 +22,8 @@ namespace qv {
 // with its alpha and layer shadow, the shelf, the photo-lift layer and the 3D figures rendered
 // offscreen at the scene view's alpha. Only the part of the design space the window shows is
 // drawn, at device pixels. The card is redrawn into its backing store only when it was asked to
-// redraw (or the scale changed), the 3D picture only when something moved. Main thread only:
+// redraw (or the scale changed), the 3D picture only when something moved; a render that fails
+// leaves the last good picture in place. Main thread only:
 // the renderer belongs to the thread that made it.
 class StageCompositor {
 public:
@@ -67,6 +68,8 @@ private:
     std::optional<gfx::Image> models_;
     std::vector<double> modelState_;
     bool renderedRunning_ = false;
+    // The last render failed (logged once until one succeeds).
+    bool failing_ = false;
     std::int64_t modelRenders_ = 0;
 };
 

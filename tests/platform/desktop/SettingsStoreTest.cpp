@@ -85,6 +85,62 @@ TEST_F(SettingsStoreTest, ACorruptFileReadsAsEmptyAndIsReplaced) {
     EXPECT_EQ(store.boolValue("a"), true);
 }
 
+// A file that is there but gives no settings is kept beside under its own name before the first
+// change, the listener hears of it once, and every setting written afterwards survives.
+TEST_F(SettingsStoreTest, AnUnreadableFileIsSetAsideBeforeTheFirstChange) {
+    struct Case {
+        const char* name;
+        const char* text;
+    };
+    for (const Case& c : {Case{"cut short", "{\"includeFrames\": true, \"DesktopReveal.A\": {\"da"},
+                          Case{"not an object", "[1, 2]"}, Case{"empty", ""},
+                          Case{"not UTF-8", "{\"name\": \"\xff\"}"}}) {
+        test::TempFolder folder;
+        const auto path = folder / "Quorvel" / "settings.json";
+        folder.write("Quorvel/settings.json", c.text);
+        SettingsStore damaged(path);
+        std::vector<std::filesystem::path> told;
+        damaged.setAside = [&](const std::filesystem::path& aside) { told.push_back(aside); };
+
+        EXPECT_EQ(damaged.boolValue("includeFrames"), std::nullopt) << c.name;
+        damaged.set("shelfZoom", 1.5);
+        damaged.set("DesktopReveal.B", json::Bytes{7});
+        damaged.set("rotationHours", std::int64_t{2});
+
+        EXPECT_EQ(test::contentsOf(folder / "Quorvel" / "settings.json.unreadable"), c.text)
+            << c.name;
+        EXPECT_EQ(told, std::vector<std::filesystem::path>{damaged.asideFile()}) << c.name;
+        EXPECT_EQ(damaged.doubleValue("shelfZoom"), 1.5) << c.name;
+        EXPECT_EQ(damaged.bytesValue("DesktopReveal.B"), json::Bytes{7}) << c.name;
+        EXPECT_EQ(damaged.integerValue("rotationHours"), 2) << c.name;
+        EXPECT_EQ(damaged.boolValue("includeFrames"), std::nullopt) << c.name;
+    }
+}
+
+// At launch the application sets a damaged file aside at once, and only a damaged one.
+TEST_F(SettingsStoreTest, SetsAsideOnlyWhatDoesNotRead) {
+    struct Case {
+        const char* name;
+        std::optional<const char*> text;  // none: no file
+        bool setAside;
+    };
+    for (const Case& c :
+         {Case{"missing", std::nullopt, false}, Case{"readable", "{\"includeFrames\":true}", false},
+          Case{"damaged", "{\"includeFrames\":tr", true}}) {
+        test::TempFolder folder;
+        const auto path = folder / "settings.json";
+        if (c.text) folder.write("settings.json", *c.text);
+        SettingsStore launched(path);
+        int told = 0;
+        launched.setAside = [&](const std::filesystem::path&) { ++told; };
+        EXPECT_EQ(launched.setAsideUnreadable(), c.setAside) << c.name;
+        EXPECT_FALSE(launched.setAsideUnreadable()) << c.name << ": only once";
+        EXPECT_EQ(told, c.setAside ? 1 : 0) << c.name;
+        EXPECT_EQ(std::filesystem::exists(launched.asideFile()), c.setAside) << c.name;
+        EXPECT_EQ(std::filesystem::exists(path), c.text && !c.setAside) << c.name;
+    }
+}
+
 // A file where the settings folder should be: the store throws, the record store carries on.
 TEST_F(SettingsStoreTest, AFailedWriteThrowsAndTheRecordStoreCarriesOn) {
     const auto blocked = temp.write("config", "a file") / "Quorvel" / "settings.json";

@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "platform/files/FileError.h"
 #include "tests/main/shell/controller/ControllerHarness.h"
 
 namespace qv::test {
@@ -69,6 +70,29 @@ TEST_F(ControllerTest, ADemoRunIgnoresSettingsAndGetsAPrivateFolderOfItsOwn) {
         EXPECT_EQ(info.st_mode & 07777, 0700u);
     }
     EXPECT_NE(app->shelf().desktop().key(), Quorvel(services()).shelf().desktop().key());
+}
+
+// Without a folder of its own a demonstration run has nowhere to keep what it makes: it says
+// why, for the launch to show, and never falls back on the ordinary collection.
+TEST_F(ControllerTest, ADemoRunWithoutAFolderOfItsOwnSaysWhy) {
+    rehearsal = true;
+    struct Case {
+        const char* name;
+        std::filesystem::path temporary;
+    };
+    for (const Case& c :
+         {Case{"no such folder", temp / "missing"}, Case{"a file", temp.write("a file", "")}}) {
+        Quorvel::Services made = services();
+        made.temporaryFolder = c.temporary;
+        app = std::make_unique<Quorvel>(std::move(made));
+        ASSERT_TRUE(app->demoFolderError()) << c.name;
+        EXPECT_THROW(std::rethrow_exception(app->demoFolderError()), files::FileError) << c.name;
+        const files::FileURL root = app->collection().root;
+        EXPECT_EQ(root.parent().path(), c.temporary.string()) << c.name;
+        EXPECT_FALSE(std::filesystem::exists(root.path())) << c.name;
+    }
+    app = std::make_unique<Quorvel>(services());
+    EXPECT_FALSE(app->demoFolderError());
 }
 
 TEST_F(ControllerTest, SettledRevealTakesThreeSecondsAPhotoAfterTwoPointFour) {

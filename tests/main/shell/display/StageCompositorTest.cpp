@@ -117,6 +117,23 @@ TEST_F(Compositing, KeepsTheLastPictureWhileNothingMoves) {
     EXPECT_EQ(compositor->cardDraws(), cards + 1);
 }
 
+// A size beyond every driver's limit makes the render fail: the last good picture stays on the
+// stage (stretched over the new size), and the next paint tries again.
+TEST_F(Compositing, AFailedRenderKeepsTheLastGoodPicture) {
+    stage.album.hidden = true;
+    stage.shelf.hidden = true;
+    box({.x = 620, .y = 320, .height = 200, .opacity = 1});
+    const QImage good = compositor->frame({124, 64});
+    ASSERT_EQ(alpha(good, 62, 32), 255);
+    const QSize tooWide(1 << 16, 64);
+    const QImage failed = compositor->frame(tooWide);
+    EXPECT_EQ(compositor->modelRenders(), 2);
+    EXPECT_EQ(alpha(failed, tooWide.width() / 2, 32), 255);
+    EXPECT_EQ(alpha(failed, 10, 32), 0);
+    compositor->frame(tooWide);
+    EXPECT_EQ(compositor->modelRenders(), 3);
+}
+
 TEST_F(Compositing, DrawsPresentedValuesWhileAnAnimationRuns) {
     stage.album.hidden = true;
     auto figure = box({.x = 400, .y = 320, .height = 100, .opacity = 1});

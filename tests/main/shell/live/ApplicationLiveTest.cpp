@@ -139,6 +139,40 @@ TEST_F(ApplicationLiveTest, AStageThatCannotBePreparedAlertsAndQuitsBeforeAnythi
     EXPECT_TRUE(shelfFiles().empty());
 }
 
+// A settings file that doesn't read is kept beside at launch and said once a run, however often
+// it is found damaged again; the run goes on.
+TEST_F(ApplicationLiveTest, ADamagedSettingsFileIsSetAsideAndSaidOnce) {
+    temp.write("settings.json", "{\"shelfZoom\": 0.5, \"rotationHours\":");
+    QStringList alerts;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        QString text;
+        for (const QLabel* label : dialog->findChildren<QLabel*>()) text += label->text() + "\n";
+        alerts.push_back(text);
+        dialog->done(0);
+    });
+    answer.start(10);
+    Application& a = launched(false);
+    EXPECT_TRUE(test::eventually([&] {
+        QCoreApplication::processEvents();
+        return !alerts.empty();
+    }));
+    EXPECT_EQ(test::contentsOf(temp / "settings.json.unreadable"),
+              "{\"shelfZoom\": 0.5, \"rotationHours\":");
+    temp.write("settings.json", "[]");
+    settings->set("includeFrames", true);
+    EXPECT_EQ(test::contentsOf(temp / "settings.json.unreadable"), "[]");
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    answer.stop();
+    ASSERT_EQ(alerts.size(), 1) << alerts.join("---").toStdString();
+    EXPECT_TRUE(alerts[0].contains("settings.json.unreadable")) << alerts[0].toStdString();
+    EXPECT_EQ(quits, 0);
+    EXPECT_EQ(settings->boolValue("includeFrames"), true);
+    a.terminate();
+}
+
 TEST_F(ApplicationLiveTest, ReopenByState) {
     Application& a = launched(false);
     Quorvel& q = a.controller();

@@ -248,6 +248,40 @@ INSTANTIATE_TEST_SUITE_P(
                    0,
                    true,
                    [](World& w) { EXPECT_EQ(w[201].unhideRequests, 0); }},
+        RevealCase{"aRefusalIsTriedAgainByTheNextRestore",
+                   [](World& w) {
+                       w.desktop.active = true;
+                       w.revealScreen();
+                       w[202].acceptsUnhide = false;
+                       w.reveal->restore();
+                       EXPECT_EQ(w.hidden(), std::vector<std::int32_t>{202});
+                       w[202].acceptsUnhide = true;
+                       w.reveal->restore();
+                   },
+                   {},
+                   std::nullopt,
+                   0,
+                   false,
+                   [](World& w) {
+                       EXPECT_FALSE(w[202].hidden);
+                       EXPECT_EQ(w[202].unhideRequests, 2);
+                       EXPECT_EQ(w[201].unhideRequests, 1);
+                   }},
+        RevealCase{"nothingIsHiddenWithoutARecord",
+                   [](World& w) {
+                       w.desktop.active = true;
+                       w.desktop.store->writable = false;
+                       w.revealScreen();
+                   },
+                   {},
+                   std::nullopt,
+                   0,
+                   false,
+                   [](World& w) {
+                       EXPECT_EQ(w[201].hideRequests, 0);
+                       EXPECT_EQ(w[202].hideRequests, 0);
+                       EXPECT_FALSE(w[201].hidden);
+                   }},
         RevealCase{"recoveryWhenTheOwnerPidIsReused",
                    [](World& w) {
                        w[201].hidden = true;

@@ -146,6 +146,27 @@ TEST_F(LiveDesktopTest, ShowingAgainKeepsTheFocusWhereItWas) {
     EXPECT_EQ(probe->activeWindow(), chosen.windows[0]);
 }
 
+// A window manager that doesn't map the windows again (stopped here) leaves the application
+// hidden: it stays in the reveal and its record, and the next restore tries it again.
+TEST_F(LiveDesktopTest, AnApplicationNotShownAgainIsTriedAgain) {
+    const Helper stays = helper("Stays");
+    DesktopReveal reveal(system);
+    reveal.reveal(system.screens().front());
+    ASSERT_EQ(reveal.hidden().size(), 1u);
+    ASSERT_TRUE(test::eventually([&] { return probe->isIconic(stays.windows[0]); }));
+
+    display.pauseWindowManager();
+    reveal.restore();
+    const bool kept = reveal.hidden().size() == 1 && store->entries().count(reveal.key()) == 1;
+    display.resumeWindowManager();
+    EXPECT_TRUE(kept) << "the refused application was dropped";
+
+    ASSERT_TRUE(test::eventually([&] { return probe->isNormal(stays.windows[0]); }));
+    reveal.restore();
+    EXPECT_TRUE(reveal.hidden().empty());
+    EXPECT_TRUE(store->entries().empty());
+}
+
 TEST_F(LiveDesktopTest, ReportsActivationUnhidingAndTermination) {
     std::vector<std::pair<DesktopEvent::Kind, std::int32_t>> events;
     const Subscription subscription = system.subscribe(

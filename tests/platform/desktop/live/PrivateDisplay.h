@@ -4,6 +4,7 @@
 // and what a test asks the X server directly. Nothing here touches another display.
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
@@ -208,6 +209,14 @@ public:
 
     bool ready() const { return ready_; }
     const std::string& name() const { return name_; }
+
+    // A window manager that stops answering (SIGSTOP), and comes back.
+    void pauseWindowManager() {
+        if (manager_) ::kill(manager_->pid(), SIGSTOP);
+    }
+    void resumeWindowManager() {
+        if (manager_) ::kill(manager_->pid(), SIGCONT);
+    }
 
 private:
     std::optional<Child> server_;
