@@ -71,7 +71,7 @@ protected:
     Application& make(bool demo, std::optional<std::filesystem::path> resources = std::nullopt) {
         if (!resources) resources = resourcesWithout({".qvl"});
         Application::Options options{
-            .launch = {.demo = demo, .gifts = {}, .remaining = {"quorvel"}},
+            .launch = {.demo = demo, .gifts = {}, .remaining = {"quorvel"}, .answer = {}},
             .resources = *resources,
             .collection = temp / "Collection",
             .settings = settings,
