@@ -83,6 +83,7 @@ int main(int argc, char** argv) {
         .settings = settings,
         .system = desktop::liveSystem(std::make_shared<desktop::DefaultsStore>(settings)),
         .quit = [] { QTimer::singleShot(0, qApp, &QCoreApplication::quit); },
+        .architecture = {},
     });
     if (channel)
         channel->listen([&app](const desktop::InstanceRequest& request) {
