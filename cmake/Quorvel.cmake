@@ -46,6 +46,10 @@ function(quorvel_test name)
     return()
   endif()
   add_executable(${name} ${_src})
+  # The sanitizer pass (scripts/test) leaves the "models" tests out and builds only the rest.
+  if(NOT "models" IN_LIST T_LABELS)
+    set_property(GLOBAL APPEND PROPERTY QUORVEL_TEST_PROGRAMS ${name})
+  endif()
   # Every test may run on the platform fakes.
   target_link_libraries(${name} PRIVATE ${T_LIBS} qv_testing_platform GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE

@@ -17,6 +17,7 @@
 #include <exiv2/exiv2.hpp>
 #include <memory>
 #include <random>
+#include <vector>
 
 #include "platform/graphics/BitmapContext.h"
 #include "platform/imageio/ImageSource.h"
@@ -85,9 +86,9 @@ void OrientedThumbnail(benchmark::State& state) {
 }
 BENCHMARK(OrientedThumbnail)->Arg(2048)->Arg(1024)->Unit(benchmark::kMillisecond);
 
-// libjpeg-turbo decoding the whole file to RGBA in a fresh buffer, as its
-// TurboJPEG API does.
-void libjpegFullDecode(const QByteArray& jpeg) {
+// libjpeg-turbo decoding the whole file to RGBA into `pixels`, which the caller keeps from one
+// decode to the next: a fresh 48 MB buffer a decode would time the kernel's page faults as well.
+void libjpegFullDecode(const QByteArray& jpeg, std::vector<uint8_t>& pixels) {
     jpeg_decompress_struct info{};
     jpeg_error_mgr errors{};
     info.err = jpeg_std_error(&errors);
@@ -98,18 +99,19 @@ void libjpegFullDecode(const QByteArray& jpeg) {
     info.out_color_space = JCS_EXT_RGBA;
     jpeg_start_decompress(&info);
     const size_t stride = 4 * size_t(info.output_width);
-    std::unique_ptr<uint8_t[]> pixels(new uint8_t[stride * info.output_height]);
+    pixels.resize(stride * info.output_height);
     while (info.output_scanline < info.output_height) {
-        JSAMPROW row = pixels.get() + stride * info.output_scanline;
+        JSAMPROW row = pixels.data() + stride * info.output_scanline;
         jpeg_read_scanlines(&info, &row, 1);
     }
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
-    benchmark::DoNotOptimize(pixels.get());
+    benchmark::DoNotOptimize(pixels.data());
 }
 
 void LibjpegTurboFullDecode(benchmark::State& state) {
-    for (auto _ : state) libjpegFullDecode(photo());
+    std::vector<uint8_t> pixels;
+    for (auto _ : state) libjpegFullDecode(photo(), pixels);
 }
 BENCHMARK(LibjpegTurboFullDecode)->Unit(benchmark::kMillisecond);
 
@@ -119,6 +121,8 @@ BENCHMARK(LibjpegTurboFullDecode)->Unit(benchmark::kMillisecond);
 void ThumbnailAgainstFullDecode(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
     const auto source = ImageSource::open(photo());
+    std::vector<uint8_t> pixels;
+    libjpegFullDecode(photo(), pixels);  // the buffer's pages are touched before the timing
     double thumbnail = 0, full = 0;
     for (auto _ : state) {
         auto t0 = Clock::now();
@@ -130,7 +134,7 @@ void ThumbnailAgainstFullDecode(benchmark::State& state) {
         thumbnail += seconds;
         state.SetIterationTime(seconds);
         t0 = Clock::now();
-        libjpegFullDecode(photo());
+        libjpegFullDecode(photo(), pixels);
         full += std::chrono::duration<double>(Clock::now() - t0).count();
     }
     const double n = double(state.iterations());

@@ -1,6 +1,7 @@
 #include "main/app/Application.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QScreen>
@@ -158,7 +159,9 @@ void Application::finishLaunching() {
     } else {
         try {
             if (app_->demoFolderError()) std::rethrow_exception(app_->demoFolderError());
-            stage_.prepare(options_.resources, recipeTemplates(options_.resources));
+            // The recipes' silhouettes take the vision models seconds: they are measured once the
+            // card has shown (eventFilter), and the built-in models stand in until then.
+            stage_.prepare(options_.resources, {});
         } catch (const std::exception& error) {
             stop = Alert::of(error);
         }
@@ -199,6 +202,32 @@ void Application::tellSettingsSetAside(const std::filesystem::path& aside) {
         .field = std::nullopt});
 }
 
+bool Application::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == view_ && event->type() == QEvent::Paint && !architectureAsked_ && !terminated_) {
+        architectureAsked_ = true;
+        // After this paint has been delivered.
+        QTimer::singleShot(0, this, [this] { buildArchitecture(); });
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void Application::buildArchitecture() {
+    if (terminated_) return;
+    TemplateBuilder build =
+        options_.architecture ? options_.architecture : recipeTemplates(options_.resources);
+    architect_ = std::make_unique<tasks::Worker>("architecture");
+    for (const Keepsake kind : {Keepsake::lantern, Keepsake::pagoda}) {
+        architect_->post([self = QPointer<Application>(this), build, kind] {
+            std::shared_ptr<scene::Node> model = build(kind);
+            if (!model) return;
+            tasks::onMainThread([self, kind, model = std::move(model)]() mutable {
+                if (self && !self->terminated_)
+                    self->stage_.replaceTemplate(kind, std::move(model));
+            });
+        });
+    }
+}
+
 DetailPage* Application::giftPage(std::shared_ptr<GiftSession> session) {
     const std::string title = session->preview() ? "Gift preview" : "Postcard";
     auto* recipient = new Recipient(session, [] { return desktop::reduceMotion(); });
@@ -217,6 +246,7 @@ void Application::configureSurface() {
     auto renderer = render::Renderer::create(0, &renderingUnavailable_);
     compositor_ = std::make_unique<StageCompositor>(stage_, std::move(renderer));
     view_ = new StageView(*compositor_, surface);
+    view_->installEventFilter(this);
     view_->setGeometry(surface->rect());
     view_->lower();
     // The keepsakes' accessibility and focus ring, over the stage's drawing.

@@ -17,6 +17,7 @@
 #include "platform/settings/SettingsStore.h"
 #include "platform/tasks/FrameClock.h"
 #include "platform/tasks/WallTimer.h"
+#include "platform/tasks/Worker.h"
 
 namespace qv {
 
@@ -47,6 +48,10 @@ public:
         desktop::DesktopSystem system;
         // Ends the application (after an alert that stopped the launch).
         std::function<void()> quit;
+        // The lantern's and the pagoda's models, built on a thread of their own once the card has
+        // shown its first frame (until then the stage has its built-in models); none: the
+        // recipes and their photos in `resources`.
+        TemplateBuilder architecture;
     };
 
     explicit Application(Options options);
@@ -79,7 +84,12 @@ public:
     Stage& stage() { return stage_; }
     bool launched() const { return launched_; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // The recipes' models off the main thread; each replaces its built-in model as it comes.
+    void buildArchitecture();
     void configureSurface();
     void installShortcuts();
     void watchScreens();
@@ -112,6 +122,9 @@ private:
     // Why the stage has no renderer; empty when it has one.
     std::string renderingUnavailable_;
     bool settingsTold_ = false;
+    bool architectureAsked_ = false;
+    // Builds the recipes' models; it goes first, waiting for a build under way.
+    std::unique_ptr<tasks::Worker> architect_;
 };
 
 }  // namespace qv

@@ -6,6 +6,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 #include <csignal>
+#include <cstdio>
 #include <memory>
 
 #include "main/app/Application.h"
@@ -46,14 +47,20 @@ void quitOnSignals(QCoreApplication& application) {
 
 int main(int argc, char** argv) {
     using namespace qv;
+    // The command line is read before the application object exists: the usage and the version
+    // need no display.
+    LaunchArguments launch = LaunchArguments::read(std::vector<std::string>(argv, argv + argc));
+    if (launch.answer) {
+        std::fputs(launch.answer->output.c_str(), stdout);
+        std::fputs(launch.answer->error.c_str(), stderr);
+        return launch.answer->status;
+    }
+
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvel"));
     QApplication::setDesktopFileName(QStringLiteral("org.quorvel.Quorvel"));
     QApplication::setQuitOnLastWindowClosed(false);
     quitOnSignals(application);
-
-    std::vector<std::string> arguments(argv, argv + argc);
-    LaunchArguments launch = LaunchArguments::read(std::move(arguments));
 
     // One running instance: a second ordinary start hands its gifts (or a reopen) over and
     // ends. A demonstration run stands apart on its throwaway collection.
@@ -76,6 +83,7 @@ int main(int argc, char** argv) {
         .settings = settings,
         .system = desktop::liveSystem(std::make_shared<desktop::DefaultsStore>(settings)),
         .quit = [] { QTimer::singleShot(0, qApp, &QCoreApplication::quit); },
+        .architecture = {},
     });
     if (channel)
         channel->listen([&app](const desktop::InstanceRequest& request) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <future>
 #include <stdexcept>
 #include <utility>
 
@@ -85,11 +86,18 @@ std::vector<Photo> Stage::demoPhotos(const std::filesystem::path& resources) {
         {Keepsake::pagoda, "20230402_173054.jpg"},
         {Keepsake::gundam, "20230330_162856.jpg"},
     }};
-    std::vector<Photo> photos;
-    for (const auto& [kind, name] : files) {
-        photos.emplace_back(files::FileURL::fromPath((resources / name).string()),
-                            std::int64_t(photos.size()), 3, kind);
+    // Three camera photos decoded one after another were most of the launch before the card's
+    // first frame: each is read on a thread of its own.
+    std::vector<std::future<Photo>> reads;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        reads.push_back(std::async(std::launch::async, [&resources, i, kind = files[i].first,
+                                                        name = files[i].second] {
+            return Photo(files::FileURL::fromPath((resources / name).string()), std::int64_t(i),
+                         3, kind);
+        }));
     }
+    std::vector<Photo> photos;
+    for (auto& read : reads) photos.push_back(read.get());
     return photos;
 }
 

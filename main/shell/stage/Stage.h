@@ -91,6 +91,12 @@ public:
     void install(const std::vector<Photo>& photos, const std::string& title, bool demo,
                  const std::map<files::FileURL, std::shared_ptr<scene::Node>>& matched = {});
 
+    // A built-in keepsake's model that comes after the launch: it becomes the template, and the
+    // installed figures of that keepsake take it in place (their pose, animations and handles
+    // stay), ending as if they had been installed with it. Nothing changes for a model that is
+    // null or has no height.
+    void replaceTemplate(Keepsake kind, std::shared_ptr<scene::Node> model);
+
     // The shelf plaque's text for an album title: upper case, the demo album's own.
     static std::string plaqueText(const std::string& title, bool demo);
 
@@ -106,8 +112,17 @@ public:
     static void position(scene::Node& figure, const Pose& pose);
 
 private:
+    // What install() made of each figure: the photo's keepsake, and the node under the figure
+    // that holds its model and makes it one unit high.
+    struct Installed {
+        std::optional<Keepsake> kind;
+        std::shared_ptr<scene::Node> content;
+    };
+
     void addLights();
     void replaceFigures(std::vector<std::shared_ptr<scene::Node>> figures);
+
+    std::vector<Installed> installed_;
 };
 
 }  // namespace qv

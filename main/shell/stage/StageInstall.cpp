@@ -83,12 +83,15 @@ void Stage::install(const std::vector<Photo>& photos, const std::string& title, 
     if (!models.root) throw files::FileError(files::FileError::Code::unknown);
     // Every figure is made before anything changes, so a model without height changes nothing.
     std::vector<std::shared_ptr<scene::Node>> next;
+    std::vector<Installed> installed;
     for (const Photo& photo : photos) {
         auto figure = Stage::figure(model(photo, templates, matched));
         figure->setHidden(true);
+        installed.push_back({photo.kind, figure->childNodes().front()});
         next.push_back(std::move(figure));
     }
     replaceFigures(std::move(next));
+    installed_ = std::move(installed);
 
     album.photos = photos;
     album.albumName = title;
@@ -97,6 +100,27 @@ void Stage::install(const std::vector<Photo>& photos, const std::string& title, 
     shelf.photos = photos;
     shelf.plaqueText = plaqueText(title, demo);
     shelf.setNeedsDisplay();
+}
+
+void Stage::replaceTemplate(Keepsake kind, std::shared_ptr<scene::Node> model) {
+    if (!model) return;
+    try {
+        Stage::figure(model->clone());
+    } catch (const files::FileError&) {
+        return;  // no height: the figures keep the model they have
+    }
+    templates[kind] = model;
+    for (const Installed& figure : installed_) {
+        if (figure.kind != kind || !figure.content) continue;
+        // A fresh figure's normalised content moves into the one that stands.
+        const auto fresh = Stage::figure(model->clone())->childNodes().front();
+        for (const auto& child : std::vector(figure.content->childNodes()))
+            child->removeFromParent();
+        for (const auto& child : std::vector(fresh->childNodes())) figure.content->addChild(child);
+        figure.content->setPivot(fresh->pivot());
+        figure.content->setScale(fresh->scale());
+    }
+    models.setNeedsDisplay();
 }
 
 std::string Stage::plaqueText(const std::string& title, bool demo) {

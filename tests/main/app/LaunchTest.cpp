@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 
 #include "main/app/Launch.h"
 #include "tests/platform/files/TempFolder.h"
@@ -56,6 +57,48 @@ INSTANTIATE_TEST_SUITE_P(
                    true,
                    {"quorvel", "--demo"},
                    2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A start that prints and ends: what it prints where, and its status. Every other line runs.
+struct AnswerCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::optional<int> status;  // none: the application runs
+    const char* output;         // a part of standard output
+    const char* error;          // a part of standard error
+};
+
+class LaunchAnswerTest : public ::testing::TestWithParam<AnswerCase> {};
+
+TEST_P(LaunchAnswerTest, PrintsUsageOrVersionOnlyWhenAsked) {
+    const LaunchArguments launch = LaunchArguments::read(GetParam().arguments);
+    ASSERT_EQ(launch.answer.has_value(), GetParam().status.has_value());
+    if (!launch.answer) return;
+    EXPECT_EQ(launch.answer->status, *GetParam().status);
+    const auto contains = [](const std::string& text, const char* part) {
+        return *part ? text.find(part) != std::string::npos : text.empty();
+    };
+    EXPECT_TRUE(contains(launch.answer->output, GetParam().output)) << launch.answer->output;
+    EXPECT_TRUE(contains(launch.answer->error, GetParam().error)) << launch.answer->error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LaunchAnswerTest,
+    ::testing::Values(
+        AnswerCase{"Help", {"/opt/bin/quorvel", "--help"}, 0, "Usage: quorvel [options]", ""},
+        AnswerCase{"ShortHelpAmongOthers", {"quorvel", "--demo", "-h"}, 0, "--album <FOLDER>", ""},
+        AnswerCase{"Version", {"quorvel", "--version"}, 0, "Quorvel 0.", ""},
+        AnswerCase{"ShortVersion", {"quorvel", "-v"}, 0, "Quorvel 0.", ""},
+        // The usage goes to standard error; nothing to standard output.
+        AnswerCase{"UnknownOption", {"quorvel", "--demi"}, 2, "", "Usage: quorvel"},
+        AnswerCase{"UnknownBeatsHelp", {"quorvel", "--help", "--bogus"}, 2, "", "bogus"},
+        AnswerCase{"SingleDashDemo", {"quorvel", "-demo"}, 2, "", "Unknown options"},
+        AnswerCase{"Demo", {"quorvel", "--demo"}, std::nullopt, "", ""},
+        AnswerCase{"Album", {"quorvel", "--album", "/no/such/folder"}, std::nullopt, "", ""},
+        // "--album" without its folder is the album reading's to ignore, as before.
+        AnswerCase{"AlbumWithoutFolder", {"quorvel", "--album"}, std::nullopt, "", ""},
+        AnswerCase{"PlainArgument", {"quorvel", "/no/such/file"}, std::nullopt, "", ""},
+        AnswerCase{"ProgramOnly", {"quorvel"}, std::nullopt, "", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -13,12 +13,15 @@
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <memory>
+#include <thread>
 
 #include "main/app/Application.h"
 #include "main/shell/controller/Quorvel.h"
 #include "main/shell/panel/Surface.h"
+#include "platform/scene/Geometry.h"
 #include "testing/platform/FakeDesktop.h"
 #include "tests/main/shell/live/LiveApplication.h"
 #include "tests/platform/files/TempFolder.h"
@@ -72,15 +75,17 @@ protected:
 
     // The application on the fake desktop, a collection, settings and temporary folder of the
     // test's own; `demo` makes it a demonstration run.
-    Application& make(bool demo, std::optional<std::filesystem::path> resources = std::nullopt) {
+    Application& make(bool demo, std::optional<std::filesystem::path> resources = std::nullopt,
+                      TemplateBuilder architecture = {}) {
         if (!resources) resources = resourcesWithout({".qvl"});
         Application::Options options{
-            .launch = {.demo = demo, .gifts = {}, .remaining = {"quorvel"}},
+            .launch = {.demo = demo, .gifts = {}, .remaining = {"quorvel"}, .answer = {}},
             .resources = *resources,
             .collection = temp / "Collection",
             .settings = settings,
             .system = desktop.system(),
             .quit = [this] { ++quits; },
+            .architecture = std::move(architecture),
         };
         app = std::make_unique<Application>(std::move(options));
         return *app;
@@ -171,6 +176,32 @@ TEST_F(ApplicationLiveTest, ADamagedSettingsFileIsSetAsideAndSaidOnce) {
     EXPECT_EQ(quits, 0);
     EXPECT_EQ(settings->boolValue("includeFrames"), true);
     a.terminate();
+}
+
+// Nothing heavy before the card's first frame: the launch stands the built-in lantern and pagoda
+// on the stage, and their recipes are built on a thread of their own once the view has painted;
+// the lantern's figure then takes its model.
+TEST_F(ApplicationLiveTest, TheRecipesAreBuiltOffTheMainThreadAfterTheFirstFrame) {
+    const auto lantern = scene::Node::make(scene::Geometry::box(3, 1, 2));
+    const std::thread::id mainThread = std::this_thread::get_id();
+    std::atomic<int> asked = 0, onMainThread = 0;
+    Application& a = make(false, std::nullopt, [&](Keepsake kind) -> std::shared_ptr<scene::Node> {
+        if (std::this_thread::get_id() == mainThread) ++onMainThread;
+        ++asked;
+        return kind == Keepsake::lantern ? lantern : nullptr;
+    });
+    a.finishLaunching();
+    EXPECT_EQ(asked, 0);
+    EXPECT_NE(a.stage().templates.at(Keepsake::lantern), lantern);
+    ASSERT_EQ(a.stage().album.photos.size(), 3u);  // the demo album, the lantern first
+
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return asked == 2 && a.stage().templates.at(Keepsake::lantern) == lantern; }, 10000));
+    EXPECT_EQ(onMainThread, 0);
+    const scene::Bounds shown = a.stage().figures[0]->boundingBox(),
+                        made = Stage::figure(lantern->clone())->boundingBox();
+    EXPECT_EQ(shown.min, made.min);
+    EXPECT_EQ(shown.max, made.max);
 }
 
 TEST_F(ApplicationLiveTest, ReopenByState) {

@@ -200,6 +200,56 @@ TEST_F(DemoStage, DisplayTakesTheGiftsOffTheShelf) {
     EXPECT_TRUE(stage.shelf.giftSlots.empty());
 }
 
+// A keepsake's model that comes late (the recipes are built after the launch) takes the place of
+// the one its figures were installed with: each figure ends as one installed with it, in the
+// pose it had, with a handle put between the figure and its content (the desktop shelf's) kept.
+TEST_F(DemoStage, ALateTemplateReplacesTheModelOfItsFiguresInPlace) {
+    struct Case {
+        const char* name;
+        std::shared_ptr<scene::Node> model;
+        bool replaces;
+    };
+    const Case cases[] = {
+        {"taller box", scene::Node::make(scene::Geometry::box(3, 1, 2)), true},
+        {"no height", scene::Node::make(scene::Geometry::plane(1, 0)), false},
+        {"none", nullptr, false},
+    };
+    for (const Case& c : cases) {
+        test::installDemo(stage);
+        const auto lantern = stage.figures[0], pagoda = stage.figures[1];
+        Stage::position(*lantern, {.x = 300,
+                                   .y = 200,
+                                   .height = 80,
+                                   .yaw = 0.7,
+                                   .pitch = 0.1,
+                                   .roll = 0,
+                                   .opacity = 0.5});
+        auto handle = scene::Node::make();
+        for (const auto& child : std::vector(lantern->childNodes())) handle->addChild(child);
+        lantern->addChild(handle);
+        const auto pagodaBox = pagoda->boundingBox();
+        const auto before = stage.templates.at(Keepsake::lantern);
+        const auto redraws = stage.models.redraws;
+
+        stage.replaceTemplate(Keepsake::lantern, c.model);
+
+        EXPECT_EQ(stage.figures[0], lantern) << c.name;
+        EXPECT_EQ(lantern->childNodes(), std::vector{handle}) << c.name;
+        EXPECT_EQ(lantern->position(), (Vec3d{300, 440, 0})) << c.name;
+        EXPECT_EQ(lantern->opacity(), 0.5) << c.name;
+        EXPECT_EQ(pagoda->boundingBox().max, pagodaBox.max) << c.name;
+        EXPECT_EQ(stage.templates.at(Keepsake::lantern), c.replaces ? c.model : before) << c.name;
+        EXPECT_EQ(stage.models.redraws > redraws, c.replaces) << c.name;
+        // Against a figure made afresh from the model the template now is.
+        const auto fresh = Stage::figure(stage.templates.at(Keepsake::lantern)->clone());
+        const auto mine = handle->boundingBox(), theirs = fresh->boundingBox();
+        EXPECT_EQ(mine.min, theirs.min) << c.name;
+        EXPECT_EQ(mine.max, theirs.max) << c.name;
+        const auto content = handle->childNodes().front();
+        EXPECT_EQ(content->pivot().m, fresh->childNodes().front()->pivot().m) << c.name;
+    }
+}
+
 TEST(PhotoLift, RedrawsUnlessItStaysEmpty) {
     PhotoLift layer;
     layer.setLift(std::nullopt);
