@@ -11,6 +11,7 @@
 #include "platform/vision/Frame.h"
 #include "platform/vision/Instances.h"
 #include "platform/vision/Labels.h"
+#include "platform/vision/PassCache.h"
 #include "platform/vision/Saliency.h"
 
 namespace qv::vision {
@@ -68,6 +69,9 @@ std::map<std::string, double> ModelService::lastTimings() const {
 }
 
 Results ModelService::perform(const Requests& requests, const gfx::Image& image) {
+    // A call is an analysis of its own when none is alive: its passes are
+    // shared within it, and the sessions released once the process is idle.
+    const AnalysisScope analysis;
     std::lock_guard lock(mutex_);
     timings_.clear();
     if (!settings_.runtime)

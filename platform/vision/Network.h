@@ -52,10 +52,13 @@ public:
                                          const std::vector<std::string>& outputs) = 0;
 };
 
-// One ONNX network, loaded on first use and then kept. Forward passes are
-// serialised. A missing or unreadable file, or a missing runtime library,
-// throws Error on every use (it is looked for again each time, so a model
-// converted later is picked up).
+// One ONNX network, loaded on first use and kept until the sessions are
+// released (PassCache.h); Networks of one file share one session on
+// onnxruntime. Forward passes of one Network are serialised; within an
+// analysis a pass on an input already seen gives the kept answer. A missing or
+// unreadable file, or a missing runtime library, throws Error on every use
+// (it is looked for again each time, so a model converted later is picked
+// up).
 class Network {
 public:
     // threads: the network's intra-op threads on onnxruntime; on OpenCV, the
@@ -71,11 +74,13 @@ public:
     Runtime runtime() const { return runtime_; }
 
 private:
+    std::string engineKey() const;
+    std::shared_ptr<NetworkEngine> engine();
+
     std::filesystem::path file_;
     Runtime runtime_;
     int threads_;
     std::mutex mutex_;
-    std::unique_ptr<NetworkEngine> engine_;
 };
 
 // The loaders behind Network; each throws Error when the file or the runtime
