@@ -22,8 +22,7 @@ namespace {
 constexpr int kWorkingSide = 1024;
 
 int defaultSegmentationThreads() {
-    const unsigned cores = std::thread::hardware_concurrency();
-    return int(std::clamp(cores == 0 ? 4u : cores, 1u, 8u));
+    return std::clamp(usableCores(), 1, 8);
 }
 
 class Stopwatch {

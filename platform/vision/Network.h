@@ -25,6 +25,13 @@ const char* runtimeName(Runtime runtime);
 // empty, or "opencv"); nothing for any other name.
 std::optional<Runtime> defaultRuntime();
 
+// The cores this process may use: its affinity mask, lowered to a cgroup v2
+// cpu.max quota (rounded up) when one of its groups sets one.
+int usableCores();
+// The cores a cpu.max line ("QUOTA PERIOD" or "max PERIOD") allows, rounded
+// up; nothing for "max" or a line that can't be read.
+std::optional<int> quotaCores(std::string_view cpuMax);
+
 // Sets OpenCV's process-wide thread count for a scope and puts the previous
 // count back. n <= 0 changes nothing. While one is in effect, OpenCV passes
 // run in its pool instead of setting their own count, so passes can run side
