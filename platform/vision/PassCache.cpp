@@ -27,7 +27,7 @@ struct Store {
     std::map<detail::PassKey, std::vector<cv::Mat>> kept;
     size_t keptBytes = 0;
     // The release of the sessions once idle.
-    std::chrono::milliseconds releaseDelay{3000};
+    std::chrono::milliseconds releaseDelay{1000};
     uint64_t generation = 0;  // bumped by each scope's start and end
     Clock::time_point idleSince;
     bool releasePending = false;
