@@ -1,4 +1,5 @@
-// The keepsake decision on two 12-megapixel JPEGs made in memory (coffee.png and rocket.jpg at
+// The decision of five photos, with each network's passes and the peak memory. The keepsake
+// decision on two 12-megapixel JPEGs made in memory (coffee.png and rocket.jpg at
 // 4000 × 3000; the bitmap their 768-pixel thumbnail, the source the JPEG), with one counter per
 // traced reading and the vision layer's share of the time; beside it in the same run the
 // thumbnail decode alone and the six evidence requests alone. And the two-sided matching over
@@ -9,13 +10,16 @@
 #include <QByteArray>
 #include <QImage>
 #include <chrono>
+#include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <map>
 #include <stdexcept>
 #include <string>
 
 #include "main/analysis/Sculptor.h"
 #include "platform/imageio/ImageSource.h"
+#include "platform/vision/PassCache.h"
 
 namespace {
 
@@ -107,6 +111,70 @@ void collectible(benchmark::State& state) {
 BENCHMARK(thumbnailDecode)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(evidenceRequests)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(collectible)->Arg(0)->Arg(1)->Iterations(2)->Unit(benchmark::kMillisecond);
+
+// The decision of five photos (an object, a scene, food, a street, an animal) as the application
+// makes it, range(1) 1, and with every request running its own passes, 0 (the old road, for the
+// side-by-side ratio; the threads and sessions are today's either way). Counters: each network's
+// passes per decision, the decision's time against the sum of its distinct passes' times, and the
+// peak resident memory during the decision.
+const char* const kAlbum[] = {
+    "python3-skimage/coffee.png",
+    "python3-skimage/rocket.jpg",
+    "tuxpaint-stamps-default/seasonal/christmas/Mince_Pie.png",
+    "opencv-doc/examples/data/leuvenA.jpg",
+    "python3-skimage/chelsea.png",
+};
+
+// The process's peak resident size since the last reset, in MB.
+double peakResidentMB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.starts_with("VmHWM:")) return std::stod(line.substr(6)) / 1024;
+    return 0;
+}
+void resetPeakResident() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+void decision(benchmark::State& state) {
+    const std::string path = std::string(QUORVEL_TEST_PHOTOS_DIR) + "/" + kAlbum[state.range(0)];
+    const auto source = imageio::ImageSource::open(path);
+    if (!source) throw std::runtime_error("missing " + path);
+    const gfx::Image bitmap = *source->thumbnail(768);
+    vision::setPassSharing(state.range(1) != 0);
+    Sculptor sculptor(vision::modelService());
+    (void)sculptor.collectible(bitmap, SubjectChoice::automatic(), &*source);  // loads the models
+    vision::resetPassCounts();
+    resetPeakResident();
+    Clock::duration total{};
+    std::string outcome;
+    for (auto _ : state) {
+        DecisionTrace trace;
+        const auto start = Clock::now();
+        const auto result =
+            sculptor.collectible(bitmap, SubjectChoice::automatic(), &*source, {}, &trace);
+        total += Clock::now() - start;
+        outcome = trace.stages.empty() ? "" : trace.stages.back().outcome;
+        benchmark::DoNotOptimize(result);
+    }
+    vision::setPassSharing(true);
+    const double n = double(state.iterations());
+    double passMs = 0;
+    for (const auto& [network, count] : vision::passCounts()) {
+        state.counters[network] = count.passes / n;
+        passMs += count.ms;
+    }
+    state.counters["passes_ms"] = passMs / n;
+    state.counters["over_passes"] =
+        std::chrono::duration<double, std::milli>(total).count() / std::max(passMs, 1e-9);
+    state.counters["peak_MB"] = peakResidentMB();
+    state.SetLabel(std::string(kAlbum[state.range(0)]) + ": " + outcome);
+}
+BENCHMARK(decision)
+    ->ArgsProduct({{0, 1, 2, 3, 4}, {1, 0}})
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
 
 // 24 views of one label's kind seen from angles 15° apart, each 512 × 256.
 std::map<std::filesystem::path, RoundView> roundViews() {

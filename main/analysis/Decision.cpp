@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "main/analysis/DecisionDetail.h"
+#include "platform/vision/PassCache.h"
 #include "main/core/Labels.h"
 #include "main/keepsakes/charms/SceneCharm.h"
 
@@ -232,6 +233,8 @@ Skippable<Sculpture> Sculptor::collectible(const gfx::Image& photo, const Subjec
                                            DecisionTrace* trace) {
     static const detail::Inputs inputs;
     const std::lock_guard lock(executor_);
+    // The readings ask for the same networks on the same pixels; they share each pass.
+    const vision::AnalysisScope analysis;
     return decide(detail::steps(), inputs, photo, choice, source, std::move(stop), trace);
 }
 

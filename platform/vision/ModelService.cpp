@@ -11,6 +11,7 @@
 #include "platform/vision/Frame.h"
 #include "platform/vision/Instances.h"
 #include "platform/vision/Labels.h"
+#include "platform/vision/PassCache.h"
 #include "platform/vision/Saliency.h"
 
 namespace qv::vision {
@@ -21,8 +22,7 @@ namespace {
 constexpr int kWorkingSide = 1024;
 
 int defaultSegmentationThreads() {
-    const unsigned cores = std::thread::hardware_concurrency();
-    return int(std::clamp(cores == 0 ? 4u : cores, 1u, 8u));
+    return std::clamp(usableCores(), 1, 8);
 }
 
 class Stopwatch {
@@ -68,6 +68,9 @@ std::map<std::string, double> ModelService::lastTimings() const {
 }
 
 Results ModelService::perform(const Requests& requests, const gfx::Image& image) {
+    // A call is an analysis of its own when none is alive: its passes are
+    // shared within it, and the sessions released once the process is idle.
+    const AnalysisScope analysis;
     std::lock_guard lock(mutex_);
     timings_.clear();
     if (!settings_.runtime)

@@ -20,9 +20,11 @@ struct ModelSettings {
     std::optional<Runtime> runtime = defaultRuntime();
     // The segmenter's square input; a multiple of 64.
     int segmentationSize = kDefaultSegmentationSize;
-    // Threads per network: the large segmenter scales to many cores, the
-    // small detector gets slower past a few.
-    int segmentationThreads = 0;  // 0: all cores, at most 8
+    // Threads per network on OpenCV: the large segmenter scales to many
+    // cores, the small detector gets slower past a few. On onnxruntime every
+    // network runs in the process's one pool, sized to the usable cores (at
+    // most 8).
+    int segmentationThreads = 0;  // 0: the usable cores, at most 8
     int detectorThreads = 4;
     // The person, pose, hand and face networks are smaller still.
     int screeningThreads = 4;

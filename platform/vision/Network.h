@@ -25,6 +25,13 @@ const char* runtimeName(Runtime runtime);
 // empty, or "opencv"); nothing for any other name.
 std::optional<Runtime> defaultRuntime();
 
+// The cores this process may use: its affinity mask, lowered to a cgroup v2
+// cpu.max quota (rounded up) when one of its groups sets one.
+int usableCores();
+// The cores a cpu.max line ("QUOTA PERIOD" or "max PERIOD") allows, rounded
+// up; nothing for "max" or a line that can't be read.
+std::optional<int> quotaCores(std::string_view cpuMax);
+
 // Sets OpenCV's process-wide thread count for a scope and puts the previous
 // count back. n <= 0 changes nothing. While one is in effect, OpenCV passes
 // run in its pool instead of setting their own count, so passes can run side
@@ -52,10 +59,13 @@ public:
                                          const std::vector<std::string>& outputs) = 0;
 };
 
-// One ONNX network, loaded on first use and then kept. Forward passes are
-// serialised. A missing or unreadable file, or a missing runtime library,
-// throws Error on every use (it is looked for again each time, so a model
-// converted later is picked up).
+// One ONNX network, loaded on first use and kept until the sessions are
+// released (PassCache.h); Networks of one file share one session on
+// onnxruntime. Forward passes of one Network are serialised; within an
+// analysis a pass on an input already seen gives the kept answer. A missing or
+// unreadable file, or a missing runtime library, throws Error on every use
+// (it is looked for again each time, so a model converted later is picked
+// up).
 class Network {
 public:
     // threads: the network's intra-op threads on onnxruntime; on OpenCV, the
@@ -71,11 +81,13 @@ public:
     Runtime runtime() const { return runtime_; }
 
 private:
+    std::string engineKey() const;
+    std::shared_ptr<NetworkEngine> engine();
+
     std::filesystem::path file_;
     Runtime runtime_;
     int threads_;
     std::mutex mutex_;
-    std::unique_ptr<NetworkEngine> engine_;
 };
 
 // The loaders behind Network; each throws Error when the file or the runtime

@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 #include <onnxruntime_cxx_api.h>
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 
@@ -37,8 +38,10 @@ const OrtApi* loadApi(const std::filesystem::path& library) {
 std::mutex runtimeMutex;
 const OrtApi* runtimeApi = nullptr;
 
-// The process's environment, made once the API is known. Never destroyed:
-// sessions of static objects may outlive any static here.
+// The process's environment, made once the API is known, with the one pool
+// of threads every session runs in, sized to the cores the process may use
+// (at most 8). Never destroyed: sessions of static objects may outlive any
+// static here.
 Ort::Env& environment() {
     std::lock_guard lock(runtimeMutex);
     static Ort::Env* env = nullptr;
@@ -48,7 +51,13 @@ Ort::Env& environment() {
     }
     if (!env) {
         try {
-            env = new Ort::Env(ORT_LOGGING_LEVEL_WARNING, "quorvel");
+            Ort::ThreadingOptions threads;
+            threads.SetGlobalIntraOpNumThreads(std::clamp(usableCores(), 1, 8));
+            threads.SetGlobalInterOpNumThreads(1);
+            // Networks run side by side: idle pool threads sleep rather than
+            // take the cores the others work on.
+            threads.SetGlobalSpinControl(0);
+            env = new Ort::Env(threads, ORT_LOGGING_LEVEL_WARNING, "quorvel");
         } catch (const Ort::Exception& e) {
             throw Error(std::string("onnxruntime unusable: ") + e.what());
         }
@@ -116,17 +125,13 @@ void requireOnnxRuntime(const std::filesystem::path& library) {
 }
 
 std::unique_ptr<NetworkEngine> loadOnnxRuntimeNetwork(const std::filesystem::path& file,
-                                                      int threads) {
+                                                      int /*threads: the process's pool*/) {
     Ort::Env& env = environment();
     try {
         Ort::SessionOptions options;
-        options.SetIntraOpNumThreads(threads);
-        options.SetInterOpNumThreads(1);
+        options.DisablePerSessionThreads();
         options.SetExecutionMode(ORT_SEQUENTIAL);
         options.SetGraphOptimizationLevel(GraphOptimizationLevel::ORT_ENABLE_ALL);
-        // Networks run side by side: idle pool threads sleep rather than take
-        // the cores the others work on.
-        options.AddConfigEntry("session.intra_op.allow_spinning", "0");
         Ort::Session session(env, file.c_str(), options);
         return std::make_unique<OnnxRuntimeNetwork>(std::move(session), file.filename().string());
     } catch (const Ort::Exception& e) {
