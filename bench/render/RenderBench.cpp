@@ -1,13 +1,20 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <map>
 #include <numbers>
 #include <optional>
 
-#include "main/keepsakes/objects/Carving.h"
+#include "bench/render/BareDraw.h"
 #include "main/keepsakes/charms/SceneCharm.h"
+#include "main/keepsakes/dioramas/food/MealFit.h"
+#include "main/keepsakes/objects/Carving.h"
+#include "main/shell/stage/RecipeTemplates.h"
+#include "main/shell/stage/Stage.h"
+#include "platform/files/Resources.h"
 #include "platform/graphics/GuiApplication.h"
 #include "platform/render/Renderer.h"
 #include "platform/scene/Tessellation.h"
@@ -17,6 +24,12 @@
 // with the crossing, the gate at the lake, roe with leaves). "cpu_ms" is the processor time of the
 // whole process per frame (the software rasteriser's threads included): the work a frame
 // takes, which a busy machine does not change.
+//
+// "AgainstBare" holds a frame of the renderer against the bare draw of the same triangles (see
+// BareDraw.h) on one context each, the two taking turns in every iteration: the reliefs, the
+// charms, the tabletop grill and the demo shelf's three keepsakes. "stage_ms" and "bare_ms" are
+// the mean wall times of one frame, "ratio" the first over the second, "cpu_ratio" the same for
+// the process's processor time.
 
 namespace {
 
@@ -62,7 +75,7 @@ Subject subject(int width, int height, int seed) {
     return {width, height, paint(width, height), *gfx::Image::fromRGBA(paint(tw, th), tw, th)};
 }
 
-struct Stage {
+struct Setup {
     std::shared_ptr<Node> root, camera;
     std::size_t triangles = 0;
 };
@@ -77,8 +90,8 @@ void addLight(Node& root, scene::LightType type, double intensity, geo::Vec3d po
 }
 
 // The shelf: an orthographic camera over a 1240 × 640 design space, lit like the shelf.
-Stage emptyStage() {
-    Stage s;
+Setup emptyStage() {
+    Setup s;
     s.root = Node::make();
     s.camera = Node::make();
     s.camera->setCamera(scene::Camera::make());
@@ -94,14 +107,14 @@ Stage emptyStage() {
     return s;
 }
 
-void countTriangles(Stage& s) {
+void countTriangles(Setup& s) {
     for (const auto& n : s.root->hierarchy())
         if (n->geometry()) s.triangles += scene::tessellate(*n->geometry()).triangleCount();
 }
 
 // Three carved reliefs side by side, each about 300 units tall.
-Stage keepsakeStage() {
-    Stage s = emptyStage();
+Setup keepsakeStage() {
+    Setup s = emptyStage();
     const int sizes[3][2] = {{192, 160}, {150, 192}, {192, 192}};
     for (int i = 0; i < 3; ++i) {
         Subject sub = subject(sizes[i][0], sizes[i][1], i);
@@ -117,7 +130,7 @@ Stage keepsakeStage() {
 }
 
 // Three charms on their stands side by side, the stands 350 units wide.
-Stage charmStage() {
+Setup charmStage() {
     using K = SceneCharm::Kind;
     using D = SceneCharm::Detail;
     auto look = [](std::optional<D> detail) {
@@ -132,7 +145,7 @@ Stage charmStage() {
         {.kind = K::gate, .accent = 0xC8553D, .shade = 0x2F4858, .appearance = look(D::lake)},
         {.kind = K::roe, .accent = 0xC8553D, .shade = 0x2F4858, .appearance = look(std::nullopt)},
     };
-    Stage s = emptyStage();
+    Setup s = emptyStage();
     for (int i = 0; i < 3; ++i) {
         auto charm = charms[i].model();
         charm->setScale({280, 280, 280});
@@ -142,6 +155,54 @@ Stage charmStage() {
     }
     countTriangles(s);
     return s;
+}
+
+// The tabletop grill with four skewered portions, 420 units across, turned a little.
+Setup grillStage() {
+    Setup s = emptyStage();
+    const MealFit fit({{0.12, 0.35}, {0.76, 0.4}}, true,
+                      {{-0.3, -0.12, 0.36, 0x8A4A2E, 0.05},
+                       {0.12, -0.14, 0.4, 0xA55C3A, -0.08},
+                       {-0.14, 0.14, 0.38, 0xB8753A, 0.1},
+                       {0.3, 0.13, 0.34, 0x7A462D, 0.0}});
+    auto model = fit.model();
+    const auto box = model->boundingBox();
+    const geo::Vec3d size = box.size();
+    const double scale = 420 / std::max({size.x, size.y, size.z, 1e-9});
+    auto slot = Node::make();
+    slot->setPosition({620, 320, 0});
+    slot->setEulerAngles({0.35, -0.5, 0});
+    model->setScale({scale, scale, scale});
+    model->setPosition(-box.center() * scale);
+    slot->addChild(model);
+    s.root->addChild(slot);
+    countTriangles(s);
+    return s;
+}
+
+// The demo shelf as the application shows it once the reveal has settled: the lantern, the
+// pagoda and the GLB figure with the stage's own camera and lights.
+struct DemoShelf {
+    qv::Stage stage;
+    Setup view;
+};
+const DemoShelf& demoShelf() {
+    static const std::unique_ptr<DemoShelf> demo = [] {
+        gfx::ensureGuiApplication();
+        auto d = std::make_unique<DemoShelf>();
+        const auto resources = files::resourcePath("Vaveduze.glb").parent_path();
+        d->stage.prepare(resources, recipeTemplates(resources));
+        Reveal reveal;
+        reveal.time = 11.7;
+        reveal.count = std::int64_t(d->stage.album.photos.size());
+        for (const Photo& photo : d->stage.album.photos) reveal.order.push_back(photo.index);
+        d->stage.display(reveal);
+        d->view.root = d->stage.models.root;
+        d->view.camera = d->stage.models.pointOfView;
+        countTriangles(d->view);
+        return d;
+    }();
+    return *demo;
 }
 
 // CPU time of the whole process (the rasteriser's threads included), which tells the work a
@@ -165,7 +226,7 @@ render::Renderer* renderer(int threads) {
     return r.get();
 }
 
-void renderFrames(benchmark::State& state, const Stage& stage) {
+void renderFrames(benchmark::State& state, const Setup& stage) {
     int threads = int(state.range(0));
     int samples = int(state.range(1));
     render::Renderer* r = renderer(threads);
@@ -193,7 +254,7 @@ void renderFrames(benchmark::State& state, const Stage& stage) {
 }
 
 void BM_ThreeKeepsakes(benchmark::State& state) {
-    static const Stage stage = keepsakeStage();
+    static const Setup stage = keepsakeStage();
     renderFrames(state, stage);
 }
 BENCHMARK(BM_ThreeKeepsakes)
@@ -206,12 +267,96 @@ BENCHMARK(BM_ThreeKeepsakes)
     ->MinTime(2.0);
 
 void BM_ThreeCharms(benchmark::State& state) {
-    static const Stage stage = charmStage();
+    static const Setup stage = charmStage();
     renderFrames(state, stage);
 }
 BENCHMARK(BM_ThreeCharms)
     ->ArgNames({"threads", "samples"})
     ->Args({1, kSamples})
+    ->Args({0, kSamples})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0);
+
+// The bare draw's context; main() clears it with the renderers.
+std::unique_ptr<bench::BareDraw> bare;
+
+void againstBare(benchmark::State& state, const Setup& stage) {
+    const int samples = int(state.range(0));
+    render::Renderer* r = renderer(1);
+    if (!bare) bare = bench::BareDraw::create();
+    if (!r || !bare) {
+        state.SkipWithError("no OpenGL 3.3 context (run under xvfb-run)");
+        return;
+    }
+    bare->load(*stage.root, *stage.camera, kWidth, kHeight);
+    std::vector<unsigned char> pixels;
+    if (!r->render(*stage.root, *stage.camera, kWidth, kHeight, samples) ||
+        !bare->draw(samples, pixels)) {
+        state.SkipWithError("render failed");
+        return;
+    }
+    using Clock = std::chrono::steady_clock;
+    double stageMs = 0, bareMs = 0, stageCpu = 0, bareCpu = 0;
+    for (auto _ : state) {
+        double cpu = processCpuMs();
+        auto start = Clock::now();
+        auto image = r->render(*stage.root, *stage.camera, kWidth, kHeight, samples);
+        benchmark::DoNotOptimize(image);
+        auto middle = Clock::now();
+        double cpuMiddle = processCpuMs();
+        bare->draw(samples, pixels);
+        benchmark::DoNotOptimize(pixels.data());
+        auto end = Clock::now();
+        stageMs += std::chrono::duration<double, std::milli>(middle - start).count();
+        bareMs += std::chrono::duration<double, std::milli>(end - middle).count();
+        stageCpu += cpuMiddle - cpu;
+        bareCpu += processCpuMs() - cpuMiddle;
+    }
+    const double n = double(std::max<std::int64_t>(state.iterations(), 1));
+    state.counters["stage_ms"] = stageMs / n;
+    state.counters["bare_ms"] = bareMs / n;
+    state.counters["ratio"] = bareMs > 0 ? stageMs / bareMs : 0;
+    state.counters["cpu_ratio"] = bareCpu > 0 ? stageCpu / bareCpu : 0;
+    state.counters["triangles"] = double(bare->triangles());
+    state.SetLabel(r->rendererName());
+}
+
+void againstBareArgs(benchmark::internal::Benchmark* b) {
+    b->ArgName("samples")->Arg(kSamples)->Arg(0);
+    b->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+}
+
+void BM_AgainstBare_Reliefs(benchmark::State& state) {
+    static const Setup stage = keepsakeStage();
+    againstBare(state, stage);
+}
+BENCHMARK(BM_AgainstBare_Reliefs)->Apply(againstBareArgs);
+
+void BM_AgainstBare_Charms(benchmark::State& state) {
+    static const Setup stage = charmStage();
+    againstBare(state, stage);
+}
+BENCHMARK(BM_AgainstBare_Charms)->Apply(againstBareArgs);
+
+void BM_AgainstBare_Grill(benchmark::State& state) {
+    static const Setup stage = grillStage();
+    againstBare(state, stage);
+}
+BENCHMARK(BM_AgainstBare_Grill)->Apply(againstBareArgs);
+
+void BM_AgainstBare_DemoShelf(benchmark::State& state) {
+    againstBare(state, demoShelf().view);
+}
+BENCHMARK(BM_AgainstBare_DemoShelf)->Apply(againstBareArgs);
+
+// The demo shelf on as many contexts as the application uses, with multisampling: the frame rate
+// the shelf can reach.
+void BM_DemoShelf(benchmark::State& state) {
+    renderFrames(state, demoShelf().view);
+}
+BENCHMARK(BM_DemoShelf)
+    ->ArgNames({"threads", "samples"})
     ->Args({0, kSamples})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
@@ -224,6 +369,7 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    bare.reset();
     renderers.clear();
     return 0;
 }

@@ -85,6 +85,9 @@ struct Frame {
     geo::Vec3f toViewer{0, 0, 1};
     geo::Vec3f ambientLight;
     std::vector<Light> directional, omni;  // kMaxLights at most, together
+    // Orthographic: each directional light's normalized vector + toViewer, when none of them
+    // cancels out (then the programs take them as uniforms instead of per pixel).
+    std::vector<geo::Vec3f> halfway;
     std::vector<DrawItem> opaque;          // nearest first
     std::vector<DrawGroup> transparent;    // farthest first
 };

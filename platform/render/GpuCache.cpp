@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <numbers>
 #include <type_traits>
 
 #include "platform/scene/Tessellation.h"
@@ -235,11 +236,22 @@ void GpuCache::upload(GpuMesh& out, const scene::Geometry& geometry) {
 }
 
 const GpuTexture* GpuCache::texture(const gfx::Image& image, bool color) {
-    auto key = std::make_pair(std::int64_t(image.qimage().cacheKey()), color);
+    return texture(image, color ? Kind::color : Kind::raw);
+}
+
+const GpuTexture* GpuCache::environment(const gfx::Image& image) {
+    return texture(image, Kind::environment);
+}
+
+const GpuTexture* GpuCache::texture(const gfx::Image& image, Kind kind) {
+    auto key = std::make_pair(std::int64_t(image.qimage().cacheKey()), kind);
     auto it = textures_.find(key);
     if (it == textures_.end()) {
         TextureEntry entry;
-        if (!upload(entry.texture, image, color)) return nullptr;
+        const bool made = kind == Kind::environment
+                              ? uploadEnvironment(entry.texture, image)
+                              : upload(entry.texture, image, kind == Kind::color);
+        if (!made) return nullptr;
         textureBytes_ += entry.texture.bytes;
         it = textures_.emplace(key, entry).first;
     }
@@ -319,6 +331,86 @@ bool GpuCache::upload(GpuTexture& out, const gfx::Image& source, bool color) {
     return true;
 }
 
+int environmentSize(int width, int height) {
+    // Twice the panorama's texels keeps the second bilinear lookup from blurring it.
+    return std::clamp(2 * std::max(width, height), 16, 512);
+}
+
+geo::Vec3d octahedralDirection(double px, double py) {
+    geo::Vec3d d{px, 1 - std::abs(px) - std::abs(py), py};
+    const double fold = std::max(-d.y, 0.0);
+    d.x += d.x >= 0 ? -fold : fold;
+    d.z += d.z >= 0 ? -fold : fold;
+    return geo::normalize(d);
+}
+
+bool GpuCache::uploadEnvironment(GpuTexture& out, const gfx::Image& source) {
+    QImage image = source.qimage();
+    if (image.isNull() || image.width() <= 0 || image.height() <= 0) return false;
+    if (image.format() != QImage::Format_RGBA8888_Premultiplied)
+        image = image.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+    const int w = image.width(), h = image.height();
+    // The panorama as the colour texture holds it: linear premultiplied.
+    std::array<float, 256> decode;
+    for (int i = 0; i < 256; ++i) decode[i] = decodeSRGB(float(i) / 255.0f);
+    std::vector<geo::Vec4f> linear(std::size_t(w) * std::size_t(h));
+    for (int y = 0; y < h; ++y) {
+        const uchar* row = image.constScanLine(y);
+        for (int x = 0; x < w; ++x) {
+            const uchar* p = row + 4 * x;
+            const int a = p[3];
+            const float af = float(a) / 255.0f;
+            geo::Vec4f& t = linear[std::size_t(y) * std::size_t(w) + std::size_t(x)];
+            for (int c = 0; c < 3; ++c) {
+                float v = 0;
+                if (a == 255)
+                    v = decode[p[c]];
+                else if (a > 0)
+                    v = decode[std::min(255, (p[c] * 255 + a / 2) / a)] * af;
+                (c == 0 ? t.x : c == 1 ? t.y : t.z) = v;
+            }
+            t.w = af;
+        }
+    }
+    // Its bilinear lookup at (u, v), repeating around and clamped at the poles, unpremultiplied.
+    const auto lookup = [&](double u, double v) {
+        const double fx = u * w - 0.5, fy = std::clamp(v * h - 0.5, 0.0, double(h - 1));
+        const double x0 = std::floor(fx), y0 = std::floor(fy);
+        const float ax = float(fx - x0), ay = float(fy - y0);
+        const auto at = [&](double x, double y) {
+            const int xi = int(((std::int64_t(x) % w) + w) % w);
+            const int yi = std::clamp(int(y), 0, h - 1);
+            return linear[std::size_t(yi) * std::size_t(w) + std::size_t(xi)];
+        };
+        const geo::Vec4f s = (at(x0, y0) * (1 - ax) + at(x0 + 1, y0) * ax) * (1 - ay) +
+                             (at(x0, y0 + 1) * (1 - ax) + at(x0 + 1, y0 + 1) * ax) * ay;
+        return s.w > 0 ? geo::Vec4f{s.x / s.w, s.y / s.w, s.z / s.w, 1} : geo::Vec4f{0, 0, 0, 1};
+    };
+    const int n = environmentSize(w, h);
+    std::vector<qfloat16> texels(std::size_t(n) * std::size_t(n) * 4);
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            const geo::Vec3d d = octahedralDirection((j + 0.5) / n * 2 - 1, (i + 0.5) / n * 2 - 1);
+            const double u = 0.5 + std::atan2(d.x, d.z) / (2 * std::numbers::pi);
+            const double v = std::acos(std::clamp(d.y, -1.0, 1.0)) / std::numbers::pi;
+            const geo::Vec4f c = lookup(u, v);
+            qfloat16* t = &texels[(std::size_t(i) * std::size_t(n) + std::size_t(j)) * 4];
+            t[0] = qfloat16(c.x), t[1] = qfloat16(c.y), t[2] = qfloat16(c.z), t[3] = qfloat16(1.0f);
+        }
+    gl_->glGenTextures(1, &out.name);
+    gl_->glBindTexture(GL_TEXTURE_2D, out.name);
+    gl_->glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    gl_->glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    gl_->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F, n, n, 0, GL_RGBA, GL_HALF_FLOAT,
+                      texels.data());
+    gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    gl_->glBindTexture(GL_TEXTURE_2D, 0);
+    out.opaque = true;
+    out.bytes = std::size_t(n) * std::size_t(n) * 8;
+    return true;
+}
+
 GLuint GpuCache::sampler(const scene::MaterialProperty& property) {
     auto wrapCode = [](scene::WrapMode m) { return std::uint32_t(m); };
     float anisotropy = std::isfinite(property.maxAnisotropy)
@@ -360,7 +452,7 @@ GLuint GpuCache::sampler(const scene::MaterialProperty& property) {
 GLuint GpuCache::environmentSampler() {
     if (!environmentSampler_) {
         gl_->glGenSamplers(1, &environmentSampler_);
-        gl_->glSamplerParameteri(environmentSampler_, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        gl_->glSamplerParameteri(environmentSampler_, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         gl_->glSamplerParameteri(environmentSampler_, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         gl_->glSamplerParameteri(environmentSampler_, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         gl_->glSamplerParameteri(environmentSampler_, GL_TEXTURE_MAG_FILTER, GL_LINEAR);

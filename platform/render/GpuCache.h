@@ -64,8 +64,14 @@ public:
     // Colour images are stored as linear premultiplied half floats; others as their bytes.
     // Null when the image cannot be uploaded.
     const GpuTexture* texture(const gfx::Image& image, bool color);
+    // A latitude-longitude panorama of world directions (top row up, centre column along +z)
+    // baked into an octahedral map of the unit sphere in straight linear colour (alpha 1): the
+    // texel at (s, t) holds what the panorama's bilinear lookup gives for the direction whose
+    // octahedral coordinates (x / |d|₁, z / |d|₁), folded for y < 0, are (2s − 1, 2t − 1).
+    // Null when the image cannot be uploaded.
+    const GpuTexture* environment(const gfx::Image& image);
     GLuint sampler(const scene::MaterialProperty& property);
-    // Latitude-longitude lookups: repeat around, clamp at the poles, no mipmaps.
+    // Octahedral environment lookups: clamped, bilinear, no mipmaps.
     GLuint environmentSampler();
 
     // Drops meshes whose geometry died and, over the memory budget, the textures used longest
@@ -88,11 +94,14 @@ private:
     };
     void destroy(GpuMesh& mesh);
     void upload(GpuMesh& out, const scene::Geometry& geometry);
+    enum class Kind { raw, color, environment };
+    const GpuTexture* texture(const gfx::Image& image, Kind kind);
     bool upload(GpuTexture& out, const gfx::Image& image, bool color);
+    bool uploadEnvironment(GpuTexture& out, const gfx::Image& image);
 
     Gl* gl_;
     std::unordered_map<const scene::Geometry*, MeshEntry> meshes_;
-    std::map<std::pair<std::int64_t, bool>, TextureEntry> textures_;
+    std::map<std::pair<std::int64_t, Kind>, TextureEntry> textures_;
     std::map<std::uint32_t, GLuint> samplers_;
     GLuint environmentSampler_ = 0;
     std::uint64_t frame_ = 1;
@@ -100,6 +109,13 @@ private:
     float maxAnisotropy_ = 1;
     GLint maxTextureSize_ = 0;
 };
+
+// The octahedral map's texels per side for a panorama of width × height.
+int environmentSize(int width, int height);
+
+// The unit direction at octahedral coordinates p ∈ [−1, 1]² (the inverse of the scene program's
+// fold: x and z from p above the equator, the corners folded below it).
+geo::Vec3d octahedralDirection(double px, double py);
 
 // Bits of a geometry's parameters that change when it is edited in place: sizes and segment
 // counts of primitives, the data pointers and lengths of custom sources and elements.

@@ -2,6 +2,8 @@
 
 #include <QOpenGLContext>
 #include <QtDebug>
+#include <cstring>
+#include <limits>
 
 #include "platform/render/Log.h"
 
@@ -41,10 +43,10 @@ std::unique_ptr<Pipeline> Pipeline::create(Gl* gl) {
         program(shaders::outputVertex,
                 QByteArray("#version 330 core\n#define MULTISAMPLE 1\n") + shaders::outputFragment);
     if (!p->depth_ || !p->output_ || !p->outputMultisample_ ||
-        !p->sceneProgram(probe, 2 | feature::specular, false))
+        !p->sceneProgram(probe, 2 | feature::specular, false, false))
         return nullptr;
 
-    p->depthModel_ = p->depth_->uniformLocation("uModel");
+    p->depthModelLocation_ = p->depth_->uniformLocation("uModel");
     p->depthViewProjection_ = p->depth_->uniformLocation("uViewProjection");
     p->output_->bind();
     p->output_->setUniformValue("uSource", GLint(0));
@@ -60,11 +62,13 @@ std::unique_ptr<Pipeline> Pipeline::create(Gl* gl) {
 }
 
 Pipeline::SceneProgram* Pipeline::sceneProgram(const Frame& frame, std::uint32_t features,
-                                               bool vertexLit) {
+                                               bool vertexLit, bool translucent) {
     const int directional = int(frame.directional.size()), omni = int(frame.omni.size());
+    const bool constantHalfway = !frame.halfway.empty();
     std::uint64_t key = std::uint64_t(features) | std::uint64_t(frame.orthographic) << 32 |
                         std::uint64_t(directional) << 40 | std::uint64_t(omni) << 48 |
-                        std::uint64_t(vertexLit) << 56;
+                        std::uint64_t(vertexLit) << 56 | std::uint64_t(translucent) << 57 |
+                        std::uint64_t(constantHalfway) << 58;
     auto found = scene_.find(key);
     if (found != scene_.end()) return found->second.program ? &found->second : nullptr;
 
@@ -92,6 +96,8 @@ Pipeline::SceneProgram* Pipeline::sceneProgram(const Frame& frame, std::uint32_t
     define("DIRECTIONAL_SLOTS", std::max(directional, 1));
     define("OMNI_SLOTS", std::max(omni, 1));
     define("VERTEX_LIT", vertexLit);
+    define("TRANSLUCENT", translucent);
+    define("CONSTANT_HALFWAY", constantHalfway);
     source += shaders::sceneCommon;
     sp.program = program(source + shaders::sceneVertex, source + shaders::sceneFragment);
     if (!sp.program) return nullptr;
@@ -113,6 +119,7 @@ Pipeline::SceneProgram* Pipeline::sceneProgram(const Frame& frame, std::uint32_t
     sp.directionalColor = s.uniformLocation("uDirectionalColor");
     sp.omni = s.uniformLocation("uOmni");
     sp.omniColor = s.uniformLocation("uOmniColor");
+    sp.halfway = s.uniformLocation("uHalfway");
     sp.color = s.uniformLocation("uColor");
     sp.intensity = s.uniformLocation("uIntensity");
     s.release();
@@ -187,9 +194,11 @@ void Pipeline::use(SceneProgram* p, const Frame& frame) {
     if (p == bound_) return;
     p->program->bind();
     bound_ = p;
-    boundMaterial_ = nullptr;
     if (p->frame == frameNumber_) return;
     p->frame = frameNumber_;
+    p->heldAlpha = -1;
+    p->heldMaterial = nullptr;
+    p->heldModel.m.fill(std::numeric_limits<float>::quiet_NaN());
     gl_->glUniformMatrix4fv(p->viewProjection, 1, GL_FALSE, frame.viewProjection.m.data());
     gl_->glUniform3f(p->eye, frame.eye.x, frame.eye.y, frame.eye.z);
     gl_->glUniform3f(p->toViewer, frame.toViewer.x, frame.toViewer.y, frame.toViewer.z);
@@ -207,12 +216,31 @@ void Pipeline::use(SceneProgram* p, const Frame& frame) {
     };
     lights(frame.directional, p->directional, p->directionalColor);
     lights(frame.omni, p->omni, p->omniColor);
+    if (!frame.halfway.empty())
+        gl_->glUniform3fv(p->halfway, GLsizei(frame.halfway.size()), &frame.halfway[0].x);
 }
 
-void Pipeline::drawItem(const Frame& frame, const DrawItem& item, bool depthOnly) {
+void Pipeline::setFaces(bool doubleSided, bool mirrored) {
+    if (culling_ != int(!doubleSided)) {
+        if (doubleSided) {
+            gl_->glDisable(GL_CULL_FACE);
+        } else {
+            gl_->glEnable(GL_CULL_FACE);
+            gl_->glCullFace(GL_BACK);
+        }
+        culling_ = int(!doubleSided);
+    }
+    if (frontFace_ != int(mirrored)) {
+        gl_->glFrontFace(mirrored ? GL_CW : GL_CCW);
+        frontFace_ = int(mirrored);
+    }
+}
+
+void Pipeline::drawItem(const Frame& frame, const DrawItem& item, bool depthOnly,
+                        bool translucent) {
     SceneProgram* p = nullptr;
     if (!depthOnly) {
-        p = sceneProgram(frame, item.material->features, item.vertexLit);
+        p = sceneProgram(frame, item.material->features, item.vertexLit, translucent);
         if (!p) return;
         use(p, frame);
     }
@@ -226,33 +254,52 @@ void Pipeline::drawItem(const Frame& frame, const DrawItem& item, bool depthOnly
         gl_->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, item.indexBuffer);
         boundVertexBuffer_ = item.vertexBuffer;
     }
-    if (item.doubleSided) {
-        gl_->glDisable(GL_CULL_FACE);
-    } else {
-        gl_->glEnable(GL_CULL_FACE);
-        gl_->glCullFace(GL_BACK);
-    }
-    gl_->glFrontFace(item.mirrored ? GL_CW : GL_CCW);
+    setFaces(item.doubleSided, item.mirrored);
 
+    // Compared bit for bit, so that a NaN set once is not set again every draw either.
+    const auto differs = [](const auto& a, const auto& b) {
+        return std::memcmp(a.m.data(), b.m.data(), sizeof(a.m)) != 0;
+    };
     if (depthOnly) {
-        gl_->glUniformMatrix4fv(depthModel_, 1, GL_FALSE, item.model.m.data());
+        if (!depthModelSet_ || differs(depthModel_, item.model)) {
+            gl_->glUniformMatrix4fv(depthModelLocation_, 1, GL_FALSE, item.model.m.data());
+            depthModel_ = item.model;
+            depthModelSet_ = true;
+        }
     } else {
-        gl_->glUniformMatrix4fv(p->model, 1, GL_FALSE, item.model.m.data());
-        gl_->glUniformMatrix3fv(p->normalMatrix, 1, GL_FALSE, item.normalMatrix.m.data());
-        gl_->glUniform1f(p->alpha, item.alpha);
+        if (differs(p->heldModel, item.model)) {
+            gl_->glUniformMatrix4fv(p->model, 1, GL_FALSE, item.model.m.data());
+            gl_->glUniformMatrix3fv(p->normalMatrix, 1, GL_FALSE, item.normalMatrix.m.data());
+            p->heldModel = item.model;
+            p->heldNormalMatrix = item.normalMatrix;
+        } else if (differs(p->heldNormalMatrix, item.normalMatrix)) {
+            gl_->glUniformMatrix3fv(p->normalMatrix, 1, GL_FALSE, item.normalMatrix.m.data());
+            p->heldNormalMatrix = item.normalMatrix;
+        }
+        if (std::memcmp(&p->heldAlpha, &item.alpha, sizeof(float)) != 0) {
+            gl_->glUniform1f(p->alpha, item.alpha);
+            p->heldAlpha = item.alpha;
+        }
         const MaterialUniforms* m = item.material.get();
-        if (m != boundMaterial_) {
+        if (m != p->heldMaterial) {
             gl_->glUniform1f(p->exponent, m->exponent);
             gl_->glUniform1f(p->fresnelExponent, m->fresnelExponent);
             gl_->glUniform4fv(p->color, shaders::unitCount, &m->color[0].x);
             gl_->glUniform1fv(p->intensity, shaders::unitCount, m->intensity.data());
-            for (int u = 0; u < shaders::unitCount; ++u) {
-                if (!m->texture[u]) continue;
+            p->heldMaterial = m;
+        }
+        // Texture units belong to the context, not the program.
+        for (int u = 0; u < shaders::unitCount; ++u) {
+            if (!m->texture[u]) continue;
+            if (boundTexture_[u] != m->texture[u]) {
                 gl_->glActiveTexture(GL_TEXTURE0 + u);
                 gl_->glBindTexture(GL_TEXTURE_2D, m->texture[u]);
-                gl_->glBindSampler(GLuint(u), m->sampler[u]);
+                boundTexture_[u] = m->texture[u];
             }
-            boundMaterial_ = m;
+            if (boundSampler_[u] != m->sampler[u]) {
+                gl_->glBindSampler(GLuint(u), m->sampler[u]);
+                boundSampler_[u] = m->sampler[u];
+            }
         }
     }
     if (item.counts.size() == 1)
@@ -281,14 +328,17 @@ bool Pipeline::draw(const Frame& frame, int top, int bottom, unsigned char* rows
     gl_->glBindVertexArray(vertexArray_);
     for (GLuint a = 0; a < 3; ++a) gl_->glEnableVertexAttribArray(a);
     boundVertexBuffer_ = 0;
-    boundMaterial_ = nullptr;
     bound_ = nullptr;
+    culling_ = frontFace_ = -1;
+    boundTexture_.fill(0);
+    boundSampler_.fill(0);
+    depthModelSet_ = false;
     ++frameNumber_;
     gl_->glEnable(GL_DEPTH_TEST);
     gl_->glDepthFunc(GL_LESS);
     gl_->glDisable(GL_BLEND);
 
-    for (const DrawItem& item : frame.opaque) drawItem(frame, item, false);
+    for (const DrawItem& item : frame.opaque) drawItem(frame, item, false, false);
 
     if (!frame.transparent.empty()) {
         gl_->glEnable(GL_BLEND);
@@ -301,11 +351,11 @@ bool Pipeline::draw(const Frame& frame, int top, int bottom, unsigned char* rows
                 depth_->bind();
                 bound_ = nullptr;
                 gl_->glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-                for (const DrawItem& item : group.items) drawItem(frame, item, true);
+                for (const DrawItem& item : group.items) drawItem(frame, item, true, true);
                 gl_->glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
                 gl_->glDepthFunc(GL_LEQUAL);
             }
-            for (const DrawItem& item : group.items) drawItem(frame, item, false);
+            for (const DrawItem& item : group.items) drawItem(frame, item, false, true);
             gl_->glDepthFunc(GL_LESS);
         }
     }

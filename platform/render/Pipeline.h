@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QOpenGLShaderProgram>
+#include <array>
 #include <map>
 #include <memory>
 
@@ -27,27 +28,41 @@ private:
         int model, normalMatrix, viewProjection;
         int alpha, exponent, fresnelExponent;
         int eye, toViewer, ambientLight;
-        int directional, directionalColor, omni, omniColor;
+        int directional, directionalColor, omni, omniColor, halfway;
         int color, intensity;
         std::uint64_t frame = 0;  // the frame whose uniforms it holds
+        // The per-draw values it holds in that frame, not set again while they stay.
+        geo::Mat4f heldModel;
+        geo::Mat3f heldNormalMatrix;
+        float heldAlpha = -1;
+        const MaterialUniforms* heldMaterial = nullptr;
     };
 
     explicit Pipeline(Gl* gl) : gl_(gl) {}
     bool ensureTargets(int width, int height, int samples);
     // The program for a material's features in this frame, compiled on first use.
-    SceneProgram* sceneProgram(const Frame& frame, std::uint32_t features, bool vertexLit);
+    // `translucent`: the pass that blends, whose fragments below 1/512 alpha are discarded.
+    SceneProgram* sceneProgram(const Frame& frame, std::uint32_t features, bool vertexLit,
+                               bool translucent);
     void use(SceneProgram* p, const Frame& frame);
-    void drawItem(const Frame& frame, const DrawItem& item, bool depthOnly);
+    void drawItem(const Frame& frame, const DrawItem& item, bool depthOnly, bool translucent);
+    // Fixed-function state of a draw, set only when it differs from the last draw's.
+    void setFaces(bool doubleSided, bool mirrored);
 
     Gl* gl_;
     std::map<std::uint64_t, SceneProgram> scene_;
     std::unique_ptr<QOpenGLShaderProgram> depth_, output_, outputMultisample_;
-    int depthModel_ = -1, depthViewProjection_ = -1;
+    int depthModelLocation_ = -1, depthViewProjection_ = -1;
     int outputTop_ = -1, outputMultisampleTop_ = -1, outputSamples_ = -1;
     GLuint vertexArray_ = 0;
     GLuint boundVertexBuffer_ = 0;
     SceneProgram* bound_ = nullptr;
-    const MaterialUniforms* boundMaterial_ = nullptr;
+    // What the context holds in this frame: culling and front face (-1 unknown), the textures
+    // and samplers on the scene units (0 unknown), the depth program's model matrix.
+    int culling_ = -1, frontFace_ = -1;
+    std::array<GLuint, shaders::unitCount> boundTexture_{}, boundSampler_{};
+    geo::Mat4f depthModel_;
+    bool depthModelSet_ = false;
     std::uint64_t frameNumber_ = 0;
 
     void releaseTargets();

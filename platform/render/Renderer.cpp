@@ -323,7 +323,9 @@ std::shared_ptr<const MaterialUniforms> Renderer::Impl::uniforms(const scene::Ma
         if (const double* n = p.number()) value = {*n, *n, *n, 1};
         if (const gfx::Image* image = p.image()) {
             bool color = kind != Kind::scalar;
-            if (const GpuTexture* t = cache->texture(*image, color)) {
+            const GpuTexture* t = unit == shaders::reflective ? cache->environment(*image)
+                                                              : cache->texture(*image, color);
+            if (t) {
                 u->texture[unit] = t->name;
                 u->color[unit] = {0, 0, 0, 1};  // its alpha is the image's
                 u->sampler[unit] =
@@ -533,6 +535,17 @@ Frame Renderer::Impl::buildFrame(const scene::Node& root, const scene::Node& cam
     Vec3d back = geo::normalize(cameraWorld.transformDirection({0, 0, 1}));
     if (geo::lengthSquared(back) > 0) frame.toViewer = back.to<float>();
     collect(root, *view, frame, animator);
+    if (frame.orthographic) {
+        for (const Light& l : frame.directional) {
+            const geo::Vec3f sum = l.vector + frame.toViewer;
+            const float length = std::sqrt(geo::dot(sum, sum));
+            if (!(length > 1e-20f)) {
+                frame.halfway.clear();
+                break;
+            }
+            frame.halfway.push_back(sum / length);
+        }
+    }
     return frame;
 }
 

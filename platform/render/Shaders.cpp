@@ -21,6 +21,9 @@ const char* const sceneCommon = R"(
 #ifndef VERTEX_LIT
 #define VERTEX_LIT 0
 #endif
+#ifndef CONSTANT_HALFWAY
+#define CONSTANT_HALFWAY 0
+#endif
 
 const float PI = 3.14159265358979;
 
@@ -32,6 +35,8 @@ uniform vec3 uToViewer;  // unit direction towards an orthographic camera
 
 uniform vec3 uAmbientLight;
 uniform vec3 uDirectional[DIRECTIONAL_SLOTS];  // towards each light
+// Seen by an orthographic camera, a directional light's half vector is the same everywhere.
+uniform vec3 uHalfway[DIRECTIONAL_SLOTS];
 uniform vec3 uDirectionalColor[DIRECTIONAL_SLOTS];
 uniform vec3 uOmni[OMNI_SLOTS];  // positions
 uniform vec3 uOmniColor[OMNI_SLOTS];
@@ -67,12 +72,15 @@ vec3 viewDirection(vec3 p) {
 }
 
 #if HAS_REFLECTION && REFLECTIVE_IMAGE
-// The studio image is a latitude-longitude panorama: its top row straight up, its centre
-// column along +z.
+// The studio image comes baked into an octahedral map of straight linear colour (GpuCache), so
+// a direction finds its texel with a few additions instead of an arc tangent and an arc cosine,
+// and no colour is decoded per pixel.
 vec3 environment(vec3 r) {
-    float u = 0.5 + atan(r.x, r.z) / (2.0 * PI);
-    float v = acos(clamp(r.y, -1.0, 1.0)) / PI;
-    return unpremultiplied(textureLod(uReflectiveImage, vec2(u, v), 0.0)).rgb;
+    vec3 a = abs(r);
+    float sum = a.x + a.y + a.z;
+    vec2 p = sum > 0.0 ? r.xz / sum : vec2(0.0);
+    if (r.y < 0.0) p = (1.0 - abs(p.yx)) * vec2(p.x >= 0.0 ? 1.0 : -1.0, p.y >= 0.0 ? 1.0 : -1.0);
+    return textureLod(uReflectiveImage, p * 0.5 + 0.5, 0.0).rgb;
 }
 #endif
 
@@ -97,6 +105,9 @@ void lightSums(vec3 p, vec3 n, vec3 view, float exponent, out vec3 diffuse, out 
 #if LIGHTING >= 2 && HAS_SPECULAR
 #if LIGHTING == 3
             float s = pow(max(dot(reflect(-l, n), view), 0.0), exponent);
+#elif CONSTANT_HALFWAY
+            vec3 h = i < DIRECTIONAL_LIGHTS ? uHalfway[i] : safeNormalize(l + view, n);
+            float s = pow(max(dot(n, h), 0.0), exponent);
 #else
             float s = pow(max(dot(n, safeNormalize(l + view, n)), 0.0), exponent);
 #endif
@@ -223,7 +234,9 @@ void main() {
     vec4 diffuse = uColor[0];
 #endif
     float alpha = clamp(diffuse.a * uAlpha, 0.0, 1.0);
+#if TRANSLUCENT
     if (alpha < 1.0 / 512.0) discard;
+#endif
 
 #if HAS_EMISSION
 #if EMISSION_IS_DIFFUSE

@@ -350,6 +350,40 @@ TEST_F(RendererTest, ReflectionFollowsIntensityAndFresnel) {
     EXPECT_GT(image.pixel(kSize / 2, 1)[0], 60);
 }
 
+TEST_F(RendererTest, ReflectionShowsThePanoramaInTheMirroredDirection) {
+    // A panorama of 8 × 4 blocks of 4 × 4 pixels, each its own colour; a mirror turned halfway
+    // between the viewer (+z) and a block's centre direction shows that block's colour.
+    constexpr int columns = 8, rows = 4, block = 4;
+    const auto colour = [](int column, int row) {
+        return std::array<uint8_t, 4>{uint8_t(20 + 30 * column), uint8_t(30 + 60 * row), 128, 255};
+    };
+    std::vector<uint8_t> bytes;
+    for (int y = 0; y < rows * block; ++y)
+        for (int x = 0; x < columns * block; ++x)
+            for (uint8_t b : colour(x / block, y / block)) bytes.push_back(b);
+    auto m = material(LightingModel::blinn, Color::sRGB(0, 0, 0));
+    m->reflective.set(*gfx::Image::fromRGBA(bytes, columns * block, rows * block));
+    m->reflective.intensity = 1;
+    auto mirror = withMaterial(Geometry::plane(2, 2), m);
+    root_->addChild(mirror);
+    int checked = 0;
+    for (int row = 0; row < rows; ++row)
+        for (int column = 0; column < columns; ++column) {
+            const double u = (column + 0.5) / columns, v = (row + 0.5) / rows;
+            const double phi = (u - 0.5) * 2 * pi, theta = v * pi;
+            const geo::Vec3d r{std::sin(theta) * std::sin(phi), std::cos(theta),
+                               std::sin(theta) * std::cos(phi)};
+            if (r.z < -0.3) continue;  // the mirror would show its edge
+            const geo::Vec3d n = geo::normalize(r + geo::Vec3d{0, 0, 1});
+            mirror->look(-n);
+            const auto want = colour(column, row);
+            EXPECT_TRUE(near(centre(render()), {want[0], want[1], want[2], 255}, 2))
+                << "column " << column << ", row " << row;
+            ++checked;
+        }
+    EXPECT_GE(checked, 20);
+}
+
 TEST_F(RendererTest, DenseMeshesLitAtTheirVerticesLookAsIfLitPerPixel) {
     addLight(scene::LightType::ambient)->light()->intensity = 200;
     addLight(scene::LightType::directional, {-0.4, 0.3, 0});
