@@ -1,9 +1,9 @@
 // `snapshot check PICTURE.png`: the cheap look every snapshot test gives the picture it wrote,
-// so that a blank, black, one-coloured or badly framed render fails. A picture with a
-// transparent background is a model's contact sheet: each of its four views must show the model
-// over a sane share of the view, in more than one shade, and clear of the view's border; another
-// transparent picture (a gift's framed miniature) is one such view that may fill its frame. Any
-// opaque picture (a window, a page, a composed stage) must not be nearly one colour. Prints its
+// so that a blank, black, one-coloured or badly framed render fails. A model's contact sheet (a
+// transparent picture of two by two views): each view must show the model over a sane share of
+// it, in more than one shade, and clear of its border; another picture with a transparent
+// background (a gift's framed miniature) is one such view that may fill its frame. Any other
+// picture (a window, a page, a composed stage) must not be nearly one colour. Prints its
 // figures; exit status 1 when the picture fails.
 #include <QImage>
 #include <algorithm>
@@ -88,19 +88,19 @@ int check(const tools::Arguments& arguments) {
     const std::string& path = arguments.positional[0];
     QImage image(QString::fromStdString(path));
     if (image.isNull()) return tools::fail(path + ": not a readable picture");
+    const bool hasAlpha = image.hasAlphaChannel();
     image = image.convertToFormat(QImage::Format_ARGB32);
     std::string figures = std::to_string(image.width()) + "x" + std::to_string(image.height());
     std::string failure;
-    if (transparentBackground(image)) {
-        if (image.size() == QSize(2 * sheetTile, 2 * sheetTile)) {
-            for (int i = 0; i < 4; ++i) {
-                const QRect view((i % 2) * sheetTile, (i / 2) * sheetTile, sheetTile, sheetTile);
-                const std::string reason = checkView(image, view, true, figures);
-                if (failure.empty() && !reason.empty()) failure = reason;
-            }
-        } else {
-            failure = checkView(image, image.rect(), false, figures);
+    if (hasAlpha && image.size() == QSize(2 * sheetTile, 2 * sheetTile)) {
+        // Known by its size, so that a model that fills its views still counts as one.
+        for (int i = 0; i < 4; ++i) {
+            const QRect view((i % 2) * sheetTile, (i / 2) * sheetTile, sheetTile, sheetTile);
+            const std::string reason = checkView(image, view, true, figures);
+            if (failure.empty() && !reason.empty()) failure = reason;
         }
+    } else if (transparentBackground(image)) {
+        failure = checkView(image, image.rect(), false, figures);
     } else {
         std::map<QRgb, std::int64_t> counts;
         for (int y = 0; y < image.height(); ++y) {
