@@ -18,6 +18,9 @@ class Stage;
 
 namespace qv::snapshot {
 
+// The side of each of a contact sheet's four views, in pixels.
+constexpr int sheetTile = 512;
+
 // What a model subcommand makes: the model to photograph, or why there is none.
 using ModelOrError = std::variant<std::shared_ptr<scene::Node>, std::string>;
 

@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <string>
 
 #include "tools/keepsake/Keepsake.h"
@@ -7,7 +8,8 @@ namespace qv::snapshot {
 namespace {
 
 // `snapshot keepsake PHOTO OUT.png`: the model the analysis decides for a photo (automatic
-// choice, the real vision models); a photo that stays framed fails with the reason.
+// choice, the real vision models), printing what it is made from ("cutout FORM", "charm THEME" or
+// "fitted FAMILY"); a photo that stays framed fails with the reason.
 const ModelRegistration keepsake{{
     .name = "keepsake",
     .inputs = "PHOTO",
@@ -21,7 +23,16 @@ const ModelRegistration keepsake{{
             return path + ": " + std::string(message(reason)) + " (" + std::string(name(reason)) +
                    ")";
         }
-        return decision->result->model;
+        const Sculpture& made = *decision->result;
+        if (const auto* cut = made.origin.get<Sculpture::Origin::Cutout>())
+            std::printf("cutout %s\n", cut->pixels.form
+                                            ? std::string(SubjectPixels::rawValue(*cut->pixels.form)).c_str()
+                                            : "relief");
+        else if (const auto* charm = made.origin.get<SceneCharm>())
+            std::printf("charm %s\n", std::string(SceneCharm::rawValue(charm->kind)).c_str());
+        else if (const auto* object = made.origin.get<MeasuredObject>())
+            std::printf("fitted %s\n", std::string(object->caseName()).c_str());
+        return made.model;
     },
 }};
 

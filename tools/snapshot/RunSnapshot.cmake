@@ -1,7 +1,8 @@
 # Runs the snapshot tool once and checks its outcome: with EXPECT_ERROR it must fail with
-# that text on standard error and write nothing; otherwise it must succeed and write a PNG, and
-# with EXPECT_OUTPUT its standard output (without surrounding white space) must match that
-# regular expression as a whole.
+# that text on standard error and write nothing; otherwise it must succeed and write a PNG that
+# passes `snapshot check` (not blank, not one colour, the model inside its views), and with
+# EXPECT_OUTPUT its standard output, with EXPECT_STDERR its standard error (each without
+# surrounding white space) must match that regular expression as a whole.
 string(REPLACE "|" ";" ARGS "${ARGS}")
 file(REMOVE "${OUT}")
 execute_process(COMMAND "${SNAPSHOT}" ${ARGS} "${OUT}"
@@ -25,10 +26,21 @@ else()
   if(NOT signature STREQUAL "89504e470d0a1a0a")
     message(FATAL_ERROR "${OUT} is not a PNG")
   endif()
+  execute_process(COMMAND "${SNAPSHOT}" check "${OUT}"
+                  RESULT_VARIABLE check_rc ERROR_VARIABLE check_err OUTPUT_VARIABLE check_out)
+  if(NOT check_rc EQUAL 0)
+    message(FATAL_ERROR "the picture fails its check: ${check_err}${check_out}")
+  endif()
   if(DEFINED EXPECT_OUTPUT)
     string(STRIP "${out}" out)
     if(NOT out MATCHES "^(${EXPECT_OUTPUT})$")
       message(FATAL_ERROR "standard output \"${out}\" does not match \"${EXPECT_OUTPUT}\"")
+    endif()
+  endif()
+  if(DEFINED EXPECT_STDERR)
+    string(STRIP "${err}" err)
+    if(NOT err MATCHES "^(${EXPECT_STDERR})$")
+      message(FATAL_ERROR "standard error \"${err}\" does not match \"${EXPECT_STDERR}\"")
     endif()
   endif()
 endif()

@@ -88,7 +88,7 @@ ModelRegistration::ModelRegistration(ModelCommand command) {
                     return tools::fail(
                         "no OpenGL 3.3 context (is a display reachable? try xvfb-run -a)");
                 }
-                auto sheet = contactSheet(node, *renderer, 512);
+                auto sheet = contactSheet(node, *renderer, sheetTile);
                 if (!sheet) return tools::fail("the model could not be rendered");
                 return writePNG(*sheet, out) ? 0 : 1;
             },

@@ -113,6 +113,97 @@ TEST(DishFitTest, LidAboveThePlainFloorIsTrimmed) {
     EXPECT_NEAR(fit->rect.maxY(), 100, 3);
 }
 
+// A plain dish on a clear cut-out, its outline the superellipse of exponent n filling the grid.
+SubjectPixels superellipse(double n) {
+    return drawnGrid(120, 80, [n](double x, double y) -> Rgba {
+        const double u = std::abs(2 * (x - 60) / 120), v = std::abs(2 * (y - 40) / 80);
+        return std::pow(u, n) + std::pow(v, n) <= 1 ? Rgba{230, 225, 215, 255} : clear;
+    });
+}
+
+TEST(DishFitTest, TheRoundedRectangleWinsAnOutlineHalfwayToIt) {
+    // Between an ellipse (2) and a rounded rectangle (8): at 2.78 the ellipse still scores
+    // higher; at 2.84 it scores a little higher too, by less than the rounded rectangle's 5 %
+    // head start, which decides (without it the ellipse would win up to 2.86).
+    struct Case {
+        double exponent;
+        bool rectangular;
+    } cases[] = {{2, false}, {2.78, false}, {2.84, true}, {8, true}};
+    for (const Case& c : cases) {
+        const auto fit = DishFit::find(superellipse(c.exponent), std::nullopt, false);
+        ASSERT_TRUE(fit) << c.exponent;
+        EXPECT_EQ(fit->rectangular, c.rectangular) << c.exponent;
+        EXPECT_EQ(fit->angle, 0) << c.exponent;
+    }
+}
+
+TEST(DishFitTest, ADarkSurroundMustRingTwoThirdsOfTheTurnedTray) {
+    // A bright tray turned by 20° in a dark table that runs from the right, clockwise, as far as
+    // the given bearing and is cut away beyond it. From 215° on, 32 of the 48 points 3 pixels
+    // outside the outline land on the table and the turned tray is found at the brightness
+    // threshold; at 214° one point short, it is not, and the template search frames the table.
+    struct Case {
+        double bearing;
+        bool turnedTray;
+    } cases[] = {{200, false}, {214, false}, {215, true}, {300, true}};
+    for (const Case& c : cases) {
+        const auto grid = drawnGrid(150, 120, [&](double x, double y) -> Rgba {
+            if (inOutline(x, y, 75, 60, 100, 60, 1000, 20)) return {230, 225, 215, 255};
+            double bearing = std::atan2(y - 60, x - 75) / degree;
+            if (bearing < 0) bearing += 360;
+            return bearing < c.bearing ? Rgba{20, 20, 20, 255} : clear;
+        });
+        const auto fit = DishFit::find(grid, std::nullopt, false);
+        ASSERT_TRUE(fit) << c.bearing;
+        EXPECT_TRUE(fit->rectangular) << c.bearing;
+        if (c.turnedTray) {
+            EXPECT_NEAR(fit->angle / degree, 20, 1.01) << c.bearing;
+            EXPECT_NEAR(fit->rect.width(), 100, 2) << c.bearing;
+            EXPECT_NEAR(fit->rect.height(), 60, 2) << c.bearing;
+        } else {
+            EXPECT_EQ(fit->angle, 0) << c.bearing;
+        }
+    }
+}
+
+TEST(DishFitTest, ATallTrayRunningOffTheGridIsCutAtItsRimLine) {
+    // A tray 70 × 120 turned by 15° whose box stands out of the grid (the crumbs in two corners
+    // reach it): its near half is a light floor, its far half dark food, the rim line between
+    // them across its middle. The half the point is in is kept (the near one without a point),
+    // shrunk by 12 % of its height at either end: 68 wide, 60 − 1.2 · 7.2 tall, turned by 15°.
+    const double w = 70, h = 120, a = 15 * degree;
+    const auto gw = std::int64_t(std::ceil(w * std::cos(a) + h * std::sin(a)));
+    const auto gh = std::int64_t(std::ceil(w * std::sin(a) + h * std::cos(a)));
+    const double cx = double(gw) / 2, cy = double(gh) / 2;
+    const auto grid = drawnGrid(gw, gh, [&](double x, double y) -> Rgba {
+        if ((x < 3 && y < 3) || (x > double(gw) - 3 && y > double(gh) - 3))
+            return {90, 80, 70, 255};
+        if (!inOutline(x, y, cx, cy, w, h, 1000, 15)) return clear;
+        // The distance along the tray's long side from its centre, positive towards the far end.
+        const double along = -(x - cx) * std::sin(a) + (y - cy) * std::cos(a);
+        return along < 0 ? Rgba{220, 200, 160, 255} : Rgba{60, 50, 40, 255};
+    });
+    struct Case {
+        const char* name;
+        std::optional<geo::Point> point;
+        double centreAlong;  // where the kept half's centre lies along the long side
+    } cases[] = {
+        {"no point", std::nullopt, -30 + 0.6 * 7.2 / 2},
+        {"a point in the far half", geo::Point{cx, cy + 40}, 30 + 0.6 * 7.2 / 2},
+    };
+    for (const Case& c : cases) {
+        const auto fit = DishFit::find(grid, c.point, true);
+        ASSERT_TRUE(fit) << c.name;
+        EXPECT_TRUE(fit->rectangular) << c.name;
+        EXPECT_NEAR(fit->angle / degree, 15, 0.01) << c.name;
+        EXPECT_NEAR(fit->rect.width(), 68, 1.5) << c.name;
+        EXPECT_NEAR(fit->rect.height(), 60 - 1.2 * 7.2, 1) << c.name;
+        const double along =
+            -(fit->rect.midX() - cx) * std::sin(a) + (fit->rect.midY() - cy) * std::cos(a);
+        EXPECT_NEAR(along, c.centreAlong, 1.5) << c.name;
+    }
+}
+
 TEST(DishFitTest, LacquerSidesWidenOnlyToWallsJustOutside) {
     // A tray fitted at x 30…130 (rows 20…80) whose red walls stand at the given columns.
     struct Case {

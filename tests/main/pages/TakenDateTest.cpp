@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QFileInfo>
+#include <QImage>
 #include <filesystem>
 
 #include "main/pages/PhotoInspector.h"
@@ -39,17 +42,51 @@ TEST(TakenDate, TheDemoPhotoWasTakenOnTheThirtiethOfMarch) {
     EXPECT_EQ(date->timeSpec(), Qt::LocalTime);
 }
 
-TEST(TakenDate, APhotoWithoutAnOriginalDateFallsBackToTheFile) {
-    const std::filesystem::path photo =
-        QUORVEL_TEST_PHOTOS_DIR "/golang-github-rwcarlsen-goexif-dev/samples/f1-exif.jpg";
-    if (!std::filesystem::exists(photo))
-        GTEST_SKIP() << "no test photos (scripts/fetch-test-photos)";
-    const auto date = PhotoInspector::takenDate(photo);
-    // The birth time where the file system keeps one, else nothing; never an EXIF date.
-    if (date) {
-        EXPECT_GT(date->date().year(), 2000);
+TEST(TakenDate, TheOriginalDateBeatsTheFileAndTheFileBeatsNothing) {
+    // Fresh copies, so that the file's birth time is now and an EXIF date (years ago) can't pass
+    // for it, nor it for an EXIF date.
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() /
+        ("taken-date-" + std::to_string(QCoreApplication::applicationPid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const auto copied = [&](const std::filesystem::path& from, const char* name) {
+        const std::filesystem::path to = folder / name;
+        std::filesystem::copy_file(from, to);
+        return to;
+    };
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-2);
+    // The demo photo's original date; a camera photo whose EXIF has dates but no original one;
+    // a JPEG without any EXIF.
+    const std::filesystem::path demo =
+        copied(QUORVEL_SOURCE_DIR "/resources/20230330_090428.jpg", "demo.jpg");
+    const std::filesystem::path noOriginal = copied(
+        QUORVEL_TEST_PHOTOS_DIR "/golang-github-rwcarlsen-goexif-dev/samples/f1-exif.jpg",
+        "f1-exif.jpg");
+    const std::filesystem::path plain = folder / "plain.jpg";
+    QImage pixels(16, 16, QImage::Format_RGB32);
+    pixels.fill(Qt::gray);
+    ASSERT_TRUE(pixels.save(QString::fromStdString(plain.string()), "JPEG"));
+    const QDateTime after = QDateTime::currentDateTime().addSecs(2);
+
+    EXPECT_EQ(PhotoInspector::takenDate(demo),
+              QDateTime(QDate(2023, 3, 30), QTime(9, 4, 28), Qt::LocalTime));
+    for (const std::filesystem::path& photo : {noOriginal, plain}) {
+        SCOPED_TRACE(photo.filename().string());
+        const auto date = PhotoInspector::takenDate(photo);
+        // The file's birth time where the file system keeps one, else nothing.
+        const QDateTime born = QFileInfo(QString::fromStdString(photo.string())).birthTime();
+        if (!born.isValid()) {
+            EXPECT_FALSE(date);
+            continue;
+        }
+        ASSERT_TRUE(date);
+        EXPECT_EQ(date->toMSecsSinceEpoch(), born.toMSecsSinceEpoch());
+        EXPECT_GE(*date, before);
+        EXPECT_LE(*date, after);
     }
-    EXPECT_FALSE(PhotoInspector::takenDate("/no/such/photo.jpg"));
+    EXPECT_FALSE(PhotoInspector::takenDate(folder / "no-such-photo.jpg"));
+    std::filesystem::remove_all(folder);
 }
 
 TEST(TakenDate, TheCaptionShowsMonthDayAndYear) {

@@ -117,42 +117,53 @@ TEST(ImageSourceTest, DamagedAndForeignFilesGiveNothing) {
          {std::string(QUORVEL_TEST_PHOTOS_DIR "/python3-skimage/truncated.jpg"),
           std::string(QUORVEL_SOURCE_DIR "/CMakeLists.txt"), std::string("/dev/null"),
           std::string("/nonexistent/photo.jpg")}) {
-        const auto source = ImageSource::open(path);
-        if (!source) continue;
-        EXPECT_FALSE(source->image()) << path;
-        EXPECT_FALSE(source->thumbnail(64)) << path;
+        EXPECT_FALSE(ImageSource::open(path)) << path;
     }
     ASSERT_FALSE(readFile(QUORVEL_TEST_PHOTOS_DIR "/python3-skimage/truncated.jpg").isEmpty());
     EXPECT_FALSE(ImageSource::open(std::string(QUORVEL_SOURCE_DIR "/CMakeLists.txt")));
 
-    // A valid header followed by garbage, and a HEIF box with nothing in it.
+    // A valid header followed by garbage decodes to the size the header promises (the decoder
+    // fills what it can't read); a HEIF box with nothing in it is no image.
     QByteArray garbage = encode(photo(64, 64), "jpeg").left(700);
     garbage.append(QByteArray(5000, '\x5A'));
-    if (const auto source = ImageSource::open(garbage)) {
-        (void)source->image();
-        (void)source->thumbnail(16);
-    }
+    const auto source = ImageSource::open(garbage);
+    ASSERT_TRUE(source);
+    const auto image = source->image();
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->width(), 64);
+    EXPECT_EQ(image->height(), 64);
+    const auto thumbnail = source->thumbnail(16);
+    ASSERT_TRUE(thumbnail);
+    EXPECT_EQ(std::max(thumbnail->width(), thumbnail->height()), 16);
     EXPECT_FALSE(
         ImageSource::open(QByteArray("\0\0\0\x18"
                                      "ftypheic\0\0\0\0mif1heic",
                                      24)));
 }
 
-// Damaged EXIF blocks (looping IFDs, oversized tags) must not hurt the photo.
+// Damaged EXIF blocks (looping IFDs, oversized tags) must not hurt the photo: the looping one is
+// an 8 × 8 photo, upright and undated; the two oversized ones are cut off at 64 KiB inside their
+// EXIF block, with no picture after it, so they are no image at all.
 TEST(ImageSourceTest, CorruptExifNeverCrashes) {
-    for (const char* name :
-         {"huge_tag_exif.jpg", "infinite_loop_exif.jpg", "max_uint32_exif.jpg"}) {
-        const QByteArray bytes = readFile(kSamples + "/corrupt/" + name);
-        ASSERT_FALSE(bytes.isEmpty()) << name;
+    struct Case {
+        const char* name;
+        bool opens;
+    };
+    for (const Case& c : {Case{"huge_tag_exif.jpg", false}, Case{"infinite_loop_exif.jpg", true},
+                          Case{"max_uint32_exif.jpg", false}}) {
+        SCOPED_TRACE(c.name);
+        const QByteArray bytes = readFile(kSamples + "/corrupt/" + c.name);
+        ASSERT_FALSE(bytes.isEmpty());
         const auto source = ImageSource::open(bytes);
-        if (!source) continue;
-        EXPECT_GE(source->orientation(), 1);
-        EXPECT_LE(source->orientation(), 8);
-        (void)source->dateTimeOriginal();
+        ASSERT_EQ(bool(source), c.opens);
+        if (!c.opens) continue;
+        EXPECT_EQ(source->orientation(), 1);
+        EXPECT_FALSE(source->dateTimeOriginal());
+        EXPECT_EQ(source->pixelSize(), (PixelSize{8, 8}));
         const auto thumb = source->thumbnail(32);
-        if (thumb) {
-            EXPECT_LE(std::max(thumb->width(), thumb->height()), 32);
-        }
+        ASSERT_TRUE(thumb);
+        EXPECT_EQ(thumb->width(), 8);
+        EXPECT_EQ(thumb->height(), 8);
     }
 }
 

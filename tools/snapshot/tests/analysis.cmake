@@ -12,11 +12,12 @@ snapshot_test(snapshot_analysis_postcard_needs_an_opaque_photo
   ARGS analysis-postcard ${CMAKE_CURRENT_SOURCE_DIR}/testdata/can.png 0.5
   EXPECT_ERROR "makes no postcard")
 
-# The automatic cut-out routed to its keepsake with the vision models; a photo that stays a
-# photo fails with its reason.
+# The automatic cut-out routed to its keepsake with the vision models, its form the last line on
+# standard error (the toolkit may warn before it); a photo that stays a photo fails with its
+# reason.
 snapshot_test(snapshot_shape_soup
   ARGS shape ${_photos}/qtwebengine5-examples/soup.jpg
-  LABELS models)
+  EXPECT_STDERR "(.*[^A-Za-z])?roundDish" LABELS models)
 snapshot_test(snapshot_shape_cat_is_living
   ARGS shape ${_photos}/opencv-doc/opencv4/html/cat_det.jpg
   EXPECT_ERROR "cat_det.jpg: living" LABELS models)

@@ -198,7 +198,7 @@ TEST_F(DispatchTest, WithoutATextureTheGridPaintsItself) {
 TEST_F(DispatchTest, AnyBytesOfEveryFormStayInsideTheGrid) {
     // Gift grids carry whatever their file holds: random pixels, some fully opaque (postcards
     // need that), reach every builder without a read outside the grid (the sanitizer build
-    // watches) and without a crash.
+    // watches), and what they make is a model of the grid's size.
     std::mt19937 random(16);
     for (const auto& [form, raw] : SubjectPixels::forms) {
         SCOPED_TRACE(raw);
@@ -212,7 +212,21 @@ TEST_F(DispatchTest, AnyBytesOfEveryFormStayInsideTheGrid) {
             }
             const SubjectPixels pixels = grid.pixels(form);
             if (!pixels.validShape()) continue;
-            model(pixels, i == 0 ? std::nullopt : std::optional(grid.image()));
+            const auto built = model(pixels, i == 0 ? std::nullopt : std::optional(grid.image()));
+            if (!built) continue;  // a declining builder with nothing to fall back on
+            // The model stands for the grid: finite, not flat in its picture plane, and no wider
+            // or taller (at its unit scale) than half again the grid's longer side over its
+            // shorter one.
+            SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+            const auto bounds = built->boundsIfAny();
+            ASSERT_TRUE(bounds);
+            ASSERT_TRUE(std::isfinite(bounds->min.x) && std::isfinite(bounds->min.y) &&
+                        std::isfinite(bounds->min.z) && std::isfinite(bounds->max.x) &&
+                        std::isfinite(bounds->max.y) && std::isfinite(bounds->max.z));
+            const geo::Vec3d size = bounds->size();
+            const double elongation = double(std::max(w, h)) / double(std::min(w, h));
+            EXPECT_GT(std::min(size.x, size.y), 0.1);
+            EXPECT_LE(std::max(size.x, size.y), 1.5 * elongation);
         }
     }
 }

@@ -23,6 +23,7 @@
 #include "testing/shell/HeadlessShell.h"
 #include "tests/main/shell/live/LiveApplication.h"
 #include "tests/platform/files/TempFolder.h"
+#include "tests/platform/desktop/live/NeededPiece.h"
 
 namespace qv {
 namespace {
@@ -61,7 +62,7 @@ protected:
     }
 
     void SetUp() override {
-        if (!test::LiveApplication::ready()) GTEST_SKIP() << "no X server and window manager";
+        QV_NEEDS_PIECE(test::LiveApplication::ready(), "an X server and window manager");
         host = std::make_unique<StageHost>(*stage);
         Quorvel::Services services =
             shell.services(CollectionStore{temp.url("Collection")},
@@ -140,23 +141,21 @@ TEST_F(BookWindow, AFolderOfTestPhotosShowsTheCupAndTheSkippedPhotos) {
     settle();
     app->showBook();
     ASSERT_TRUE(shell.pages.book);
-    // What the vision models decide: the cup may be collected or skipped, the person and the
-    // cat stay photos.
+    // The cup is collected; the person and the cat stay photos.
     const BookView& book = *shell.pages.book;
     std::set<std::string> skippedNames;
     for (const auto& photo : book.inputs().skipped)
         skippedNames.insert(std::string(photo.url.lastComponent()));
-    EXPECT_TRUE(skippedNames.contains("astronaut.png"));
-    EXPECT_TRUE(skippedNames.contains("chelsea.png"));
-    ASSERT_EQ(book.inputs().entries.size() + skippedNames.size(), 3u);
-    if (!book.inputs().entries.empty()) EXPECT_EQ(book.inputs().entries[0]->title, "coffee");
+    EXPECT_EQ(skippedNames, (std::set<std::string>{"astronaut.png", "chelsea.png"}));
+    ASSERT_EQ(book.inputs().entries.size(), 1u);
+    EXPECT_EQ(book.inputs().entries[0]->title, "coffee");
     shoot("folder");
     auto* skipped = shown->findChild<QAbstractButton*>(QStringLiteral("skipped"));
     ASSERT_TRUE(skipped);
     EXPECT_EQ(skipped->text(), QStringLiteral("Skipped (%1)").arg(skippedNames.size()));
-    // Nothing collected: the book opens on the skipped photos already.
-    EXPECT_EQ(book.state().reviewingSkipped, book.inputs().entries.empty());
-    if (!book.state().reviewingSkipped) skipped->click();
+    // Something collected: the book opens on it, the skipped photos a click away.
+    EXPECT_FALSE(book.state().reviewingSkipped);
+    skipped->click();
     waitFor([&] { return shell.pages.book->detail() == BookView::Detail::skipped; });
     // The thumbnails come from other threads: the page once they are in.
     const auto squares = [&] {

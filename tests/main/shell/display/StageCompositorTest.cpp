@@ -10,6 +10,7 @@
 #include "platform/render/Renderer.h"
 #include "platform/scene/Clock.h"
 #include "platform/scene/Geometry.h"
+#include "tests/platform/desktop/live/NeededPiece.h"
 
 namespace qv {
 namespace {
@@ -24,7 +25,7 @@ protected:
                       [](Keepsake) { return nullptr; });
         for (const auto& figure : stage.figures) figure->setHidden(true);
         auto renderer = render::Renderer::create(1);
-        if (!renderer) GTEST_SKIP() << "no OpenGL 3.3 context";
+        QV_NEEDS_PIECE(renderer, "an OpenGL 3.3 context");
         compositor.emplace(stage, std::move(renderer));
     }
     // A unit box standing for a figure, posed as the stage poses figures.

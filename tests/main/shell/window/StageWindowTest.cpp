@@ -14,6 +14,7 @@
 #include "platform/files/Resources.h"
 #include "platform/render/Renderer.h"
 #include "tests/main/shell/live/LiveApplication.h"
+#include "tests/platform/desktop/live/NeededPiece.h"
 
 namespace qv {
 namespace {
@@ -41,13 +42,13 @@ Reveal revealAt(const Stage& stage, double t) {
 }
 
 TEST(StageWindow, ShowsCardLiftAndShelfInATopLevelWindow) {
-    if (!test::LiveApplication::ready()) GTEST_SKIP() << "no X server and window manager";
+    QV_NEEDS_PIECE(test::LiveApplication::ready(), "an X server and window manager");
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");
     Stage stage;
     stage.prepare(files::resourcePath("Vaveduze.glb").parent_path(),
                   [](Keepsake) { return nullptr; });
     auto renderer = render::Renderer::create(0);
-    if (!renderer) GTEST_SKIP() << "no OpenGL 3.3 context";
+    QV_NEEDS_PIECE(renderer, "an OpenGL 3.3 context");
     StageCompositor compositor(stage, std::move(renderer));
     StageView view(compositor);
     view.setWindowTitle("Quorvel stage");

@@ -49,13 +49,12 @@ TEST(SceneRecognitionRealPhotos, PortraitHasNoTheme) {
     EXPECT_TRUE(r.scores.contains("people"));
 }
 
-TEST(SceneRecognitionRealPhotos, CoffeeCupIsTablewareAndAtMostATeaSet) {
+// A cup on its saucer fills the photo: tableware, and no scene around it to make a charm of.
+TEST(SceneRecognitionRealPhotos, CoffeeCupIsTablewareWithoutATheme) {
     const auto r = recognize("coffee.png");
     EXPECT_TRUE(r.scores.contains("cup"));
     EXPECT_TRUE(r.scores.contains("tableware"));
-    if (r.charm) {
-        EXPECT_EQ(r.charm->kind, SceneCharm::Kind::tea);
-    }
+    EXPECT_FALSE(r.charm);
 }
 
 }  // namespace

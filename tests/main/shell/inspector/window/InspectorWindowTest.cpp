@@ -12,6 +12,7 @@
 #include "main/pages/MiniatureView.h"
 #include "tests/main/shell/inspector/RealInspector.h"
 #include "tests/main/shell/live/LiveApplication.h"
+#include "tests/platform/desktop/live/NeededPiece.h"
 
 namespace qv::test {
 namespace {
@@ -53,7 +54,7 @@ protected:
 };
 
 TEST_F(InspectorWindow, ShowsTheCupsCropAndPreview) {
-    if (!LiveApplication::ready()) GTEST_SKIP() << "no X server and window manager";
+    QV_NEEDS_PIECE(LiveApplication::ready(), "an X server and window manager");
     PhotoInspector& view = open(kPhotos + "coffee.png", "coffee");
     view.select(SubjectChoice::crop({{0.26, 0.02}, {0.46, 0.78}}), false);
     settle();
@@ -63,7 +64,7 @@ TEST_F(InspectorWindow, ShowsTheCupsCropAndPreview) {
 }
 
 TEST_F(InspectorWindow, ShowsWhyTheCatStaysAPhoto) {
-    if (!LiveApplication::ready()) GTEST_SKIP() << "no X server and window manager";
+    QV_NEEDS_PIECE(LiveApplication::ready(), "an X server and window manager");
     PhotoInspector& view = open(kPhotos + "chelsea.png", "chelsea");
     shoot("chelsea");
     EXPECT_EQ(status(), "Pets, animals, and plants stay as photos");
@@ -71,7 +72,7 @@ TEST_F(InspectorWindow, ShowsWhyTheCatStaysAPhoto) {
 }
 
 TEST_F(InspectorWindow, ShowsTheLanternsMiniature) {
-    if (!LiveApplication::ready()) GTEST_SKIP() << "no X server and window manager";
+    QV_NEEDS_PIECE(LiveApplication::ready(), "an X server and window manager");
     shell.stage.cardState.photos = Stage::demoPhotos(resources().filesystemPath());
     shell.stage.cardState.albumName = "Japan 2023";
     PhotoInspector& view = open(resources().appending("20230330_090428.jpg").path(), "Garden");
