@@ -5,10 +5,23 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 
 namespace qv::tasks {
 
-Worker::Worker(std::string name) : thread_([this] { run(); }) {
+// The queue outlives the Worker object for as long as its thread runs, so a worker destroyed
+// from inside one of its jobs is never touched again by that thread.
+struct Worker::Queue {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<std::function<void()>> jobs;
+    bool closing = false;
+};
+
+Worker::Worker(std::string name)
+    : queue_(std::make_shared<Queue>()), thread_([queue = queue_] { run(queue); }) {
     name.resize(std::min<std::size_t>(name.size(), 15));
     pthread_setname_np(thread_.native_handle(), name.c_str());
 }
@@ -16,32 +29,35 @@ Worker::Worker(std::string name) : thread_([this] { run(); }) {
 Worker::~Worker() {
     std::deque<std::function<void()>> dropped;
     {
-        std::lock_guard lock(mutex_);
-        closing_ = true;
-        dropped.swap(jobs_);
+        std::lock_guard lock(queue_->mutex);
+        queue_->closing = true;
+        dropped.swap(queue_->jobs);
     }
-    wake_.notify_one();
-    thread_.join();
+    queue_->wake.notify_one();
+    if (thread_.get_id() == std::this_thread::get_id())
+        thread_.detach();
+    else
+        thread_.join();
 }
 
 void Worker::post(std::function<void()> job) {
     {
-        std::lock_guard lock(mutex_);
-        if (closing_) return;
-        jobs_.push_back(std::move(job));
+        std::lock_guard lock(queue_->mutex);
+        if (queue_->closing) return;
+        queue_->jobs.push_back(std::move(job));
     }
-    wake_.notify_one();
+    queue_->wake.notify_one();
 }
 
-void Worker::run() {
+void Worker::run(std::shared_ptr<Queue> queue) {
     for (;;) {
         std::function<void()> job;
         {
-            std::unique_lock lock(mutex_);
-            wake_.wait(lock, [this] { return closing_ || !jobs_.empty(); });
-            if (closing_) return;
-            job = std::move(jobs_.front());
-            jobs_.pop_front();
+            std::unique_lock lock(queue->mutex);
+            queue->wake.wait(lock, [&] { return queue->closing || !queue->jobs.empty(); });
+            if (queue->closing) return;
+            job = std::move(queue->jobs.front());
+            queue->jobs.pop_front();
         }
         job();
     }

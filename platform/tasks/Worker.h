@@ -1,9 +1,7 @@
 #pragma once
 
-#include <condition_variable>
-#include <deque>
 #include <functional>
-#include <mutex>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -17,7 +15,8 @@ public:
     // `name` names the thread for debuggers (at most 15 bytes are kept).
     explicit Worker(std::string name = "worker");
     // Jobs not yet begun are dropped here, on the destroying thread; the running one is waited
-    // for.
+    // for. A worker destroyed by its own job (the job held the last owner of its actor) lets
+    // that job finish and its thread end by itself.
     ~Worker();
     Worker(const Worker&) = delete;
     Worker& operator=(const Worker&) = delete;
@@ -25,12 +24,10 @@ public:
     void post(std::function<void()> job);
 
 private:
-    void run();
+    struct Queue;
+    static void run(std::shared_ptr<Queue> queue);
 
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<std::function<void()>> jobs_;
-    bool closing_ = false;
+    std::shared_ptr<Queue> queue_;
     std::thread thread_;
 };
 

@@ -174,6 +174,20 @@ TEST_F(TasksTest, AWorkerGoingAwayDropsJobsNotBegun) {
     EXPECT_EQ(dropped.use_count(), 1);
 }
 
+// An actor whose last owner was a reply still held by its own job is destroyed on the worker's
+// thread: that must neither wait for itself nor leave the thread touching the freed worker.
+TEST_F(TasksTest, AWorkerDestroyedByItsOwnJobLetsItFinish) {
+    std::atomic<bool> finished = false;
+    auto* worker = new Worker("self");
+    worker->post([worker, &finished] {
+        delete worker;
+        finished = true;
+    });
+    for (int i = 0; i < 2000 && !finished; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(finished);
+}
+
 TEST(ManualWallTimerTest, FiresDueTimersInDateOrderWithTheClockAtEachDate) {
     ManualWallTimer timers(json::Date{100});
     const auto clock = timers.clock();
