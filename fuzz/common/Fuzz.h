@@ -8,9 +8,6 @@
 // expected outcome, so only crashes, sanitizer reports, leaks, hangs and
 // failed QV_FUZZ_CHECKs are findings.
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -35,27 +32,5 @@ inline std::span<const std::uint8_t> bytes(const std::uint8_t* data, std::size_t
 inline std::string_view text(const std::uint8_t* data, std::size_t size) {
     return {reinterpret_cast<const char*>(data), size};
 }
-
-// The bytes as an anonymous in-memory file, for decoders that take a path.
-class MemoryFile {
-public:
-    explicit MemoryFile(std::span<const std::uint8_t> bytes) : fd_(memfd_create("fuzz", 0)) {
-        QV_FUZZ_CHECK(fd_ >= 0);
-        std::size_t written = 0;
-        while (written < bytes.size()) {
-            const ssize_t n = write(fd_, bytes.data() + written, bytes.size() - written);
-            QV_FUZZ_CHECK(n > 0);
-            written += std::size_t(n);
-        }
-    }
-    ~MemoryFile() { close(fd_); }
-    MemoryFile(const MemoryFile&) = delete;
-    MemoryFile& operator=(const MemoryFile&) = delete;
-
-    std::string path() const { return "/proc/self/fd/" + std::to_string(fd_); }
-
-private:
-    int fd_;
-};
 
 }  // namespace qv::fuzz

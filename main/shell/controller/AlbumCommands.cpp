@@ -39,7 +39,10 @@ void AlbumCommands::saveAlbum() {
             : "Quorvel will reopen the selected photos and restore your pins at launch. New files "
               "need your approval. Choose Forget This Shelf to stop reopening it.";
     alert.buttons = {"Save Shelf", "Cancel"};
-    alert.field = Alert::TextField{.text = active.name, .accessibilityLabel = "Shelf name"};
+    Alert::TextField field;
+    field.text = active.name;
+    field.accessibilityLabel = "Shelf name";
+    alert.field = std::move(field);
     services_.dialogs.sheet(alert, [self = QPointer<Quorvel>(&app_)](const AlertResponse& r) {
         if (!self) return;
         const std::string name = shelfName(r.text);

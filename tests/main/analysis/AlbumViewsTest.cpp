@@ -266,7 +266,7 @@ Sculpture photographedCan(double turn) {
             p[0] = c[0], p[1] = c[1], p[2] = c[2], p[3] = 255;
         }
     }
-    const SubjectPixels pixels{w, h, rgba, SubjectPixels::Form::can};
+    const SubjectPixels pixels{w, h, rgba, SubjectPixels::Form::can, std::nullopt};
     auto model = CanModel::make(pixels, *gfx::Image::fromRGBA(rgba, w, h));
     EXPECT_TRUE(model);
     return Sculpture{std::move(model),

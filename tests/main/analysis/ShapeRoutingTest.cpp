@@ -73,7 +73,9 @@ TEST_P(ShapeRoutes, FirstBuilderThatTakesTheCutoutWins) {
     Sculptor::PhotoScan scan(vision.service, test::photo(64, 48));
     const auto made = Sculptor::shape(cutoutOf(r.grid()), scan, r.choice, nullptr, r.table);
     EXPECT_EQ(outcome(made), r.expected);
-    if (made) EXPECT_TRUE(made->model);
+    if (made) {
+        EXPECT_TRUE(made->model);
+    }
 }
 
 const auto plateGrid = [] { return plate(120, 90); };
