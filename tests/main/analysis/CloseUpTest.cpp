@@ -1,5 +1,6 @@
 // The close-up dish reading's pieces: food rims, inner rims, dish regions, search bands, red
-// regions, the band acceptance and the food inside a rim; the reading's early ends.
+// regions, the band acceptance and the food inside a rim; the reading's early ends, and what each
+// of its searches accepts on drawn table photos.
 #include <gtest/gtest.h>
 
 #include <QBuffer>
@@ -11,6 +12,7 @@
 #include "main/analysis/DishFit.h"
 #include "main/analysis/Sculptor.h"
 #include "tests/main/analysis/ScriptedVision.h"
+#include "tests/main/analysis/ShapeVision.h"
 
 namespace qv {
 namespace {
@@ -276,6 +278,173 @@ TEST_F(CloseUpReading, NoEvidenceOrACancelEndsAtOnce) {
     Sculptor::PhotoScan cancelled(service, photo, stop.get_token());
     EXPECT_FALSE(sculptor.closeUp(cancelled, nullptr, Kind::tea));
     EXPECT_TRUE(service.calls().empty());
+}
+
+// --- What each search accepts, on drawn photos of a grey table ---
+
+using test::Rgba;
+using Paint = std::function<std::optional<Rgba>(double u, double v)>;
+
+constexpr Rgba tableGrey{128, 128, 128, 255};
+
+// A w × h photo of the grey table with `paint` (unit coordinates of the pixel centre) over it.
+gfx::Image tablePhoto(int w, int h, const Paint& paint) {
+    std::vector<std::uint8_t> rgba;
+    rgba.reserve(std::size_t(4 * w * h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const Rgba c = paint((x + 0.5) / w, (y + 0.5) / h).value_or(tableGrey);
+            rgba.insert(rgba.end(), c.begin(), c.end());
+        }
+    return *gfx::Image::fromRGBA(rgba, w, h);
+}
+
+// The foreground of an image: one instance of every pixel that is not the table.
+vision::InstanceMaskObservation offTheTable(const gfx::Image& image) {
+    const auto w = int(image.width()), h = int(image.height());
+    std::vector<std::uint8_t> labels(std::size_t(w * h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const auto p = image.pixel(x, y);
+            bool table = p[3] == 255;
+            for (int c = 0; c < 3; ++c) table = table && std::abs(p[c] - tableGrey[c]) < 20;
+            labels[std::size_t(y * w + x)] = table ? 0 : 1;
+        }
+    return {std::move(labels), w, h, {}, image};
+}
+
+bool inEllipse(double u, double v, const Rect& r) {
+    const double x = (u - r.midX()) / (r.width() / 2), y = (v - r.midY()) / (r.height() / 2);
+    return x * x + y * y <= 1;
+}
+bool inRoundedRect(double u, double v, const Rect& r) {
+    const double x = (u - r.midX()) / (r.width() / 2), y = (v - r.midY()) / (r.height() / 2);
+    return std::pow(x, 8) + std::pow(y, 8) <= 1;
+}
+
+// A white plate with a cream well.
+Paint plateAt(Rect r) {
+    return [=](double u, double v) -> std::optional<Rgba> {
+        if (!inEllipse(u, v, r)) return std::nullopt;
+        if (inEllipse(u, v, r.insetBy(0.2 * r.width(), 0.2 * r.height())))
+            return Rgba{225, 215, 190, 255};
+        return Rgba{240, 240, 235, 255};
+    };
+}
+// A tray: a beige floor inside a brown rim.
+Paint trayAt(Rect r) {
+    return [=](double u, double v) -> std::optional<Rgba> {
+        if (!inRoundedRect(u, v, r)) return std::nullopt;
+        if (inRoundedRect(u, v, r.insetBy(0.05 * r.width(), 0.05 * r.height())))
+            return Rgba{220, 200, 160, 255};
+        return Rgba{120, 70, 40, 255};
+    };
+}
+// A red box, or a red frame around the table seen through its open middle.
+Paint boxAt(Rect r, bool open) {
+    return [=](double u, double v) -> std::optional<Rgba> {
+        if (!r.contains(geo::Point{u, v})) return std::nullopt;
+        if (open && r.insetBy(0.3 * r.width(), 0.3 * r.height()).contains(geo::Point{u, v}))
+            return std::nullopt;
+        return Rgba{200, 40, 40, 255};
+    };
+}
+// A white bowl of orange food up to a rim a tenth of its size wide.
+Paint bowlOfFoodAt(Rect r, double rim = 0.1) {
+    return [=](double u, double v) -> std::optional<Rgba> {
+        if (!inEllipse(u, v, r)) return std::nullopt;
+        if (inEllipse(u, v, r.insetBy(rim * r.width(), rim * r.height())))
+            return Rgba{220, 140, 40, 255};
+        return Rgba{240, 240, 235, 255};
+    };
+}
+
+struct TableCase {
+    const char* name;
+    Kind kind;
+    int width, height;
+    Paint paint;
+    std::vector<vision::ClassificationObservation> labels;  // of every cut-out
+    // A person standing in the photo's middle: every band meets the face, and the person is
+    // what the tea searches avoid.
+    bool person;
+    std::vector<Rect> salient;  // top-left origin
+    std::string expected;       // the form, "relief", or "nothing"
+    Rect bounds;
+};
+
+// What the reading made: the form's raw value, "relief" without one, or "nothing".
+std::string made(const std::optional<Sculpture>& s) {
+    if (!s) return "nothing";
+    const auto* cut = s->origin.get<Sculpture::Origin::Cutout>();
+    if (!cut) return "not a cut-out";
+    return cut->pixels.form ? std::string(SubjectPixels::rawValue(*cut->pixels.form)) : "relief";
+}
+
+TEST_F(CloseUpReading, EachSearchAcceptsOnlyItsKindOfKeepsake) {
+    const std::vector<vision::ClassificationObservation> dishware{{"tableware", 0.8f},
+                                                                 {"plate", 0.8f}};
+    const std::vector<vision::ClassificationObservation> food{{"food", 0.8f}, {"bowl", 0.6f}};
+    const std::vector<vision::ClassificationObservation> gift{{"gift", 0.8f}};
+    const Rect none;
+    const TableCase cases[] = {
+        // Bands: a cut-out inside one is taken with any form, or without one unless it has a
+        // large hole.
+        {"plate inside the middle band", Kind::cone, 320, 240,
+         plateAt({{0.3, 0.33}, {0.4, 0.34}}), dishware, false, {}, "roundDish",
+         {{0.3, 0.33}, {0.4, 0.34}}},
+        {"relief inside the middle band", Kind::cone, 320, 240,
+         boxAt({{0.35, 0.35}, {0.3, 0.3}}, false), gift, false, {}, "relief",
+         {{0.35, 0.35}, {0.3, 0.3}}},
+        {"relief with a large hole", Kind::cone, 320, 240, boxAt({{0.35, 0.35}, {0.3, 0.3}}, true),
+         gift, false, {}, "nothing", none},
+        // Tea: a cut-out across the whole photo, inside the band vertically, only as a round
+        // dish.
+        {"round dish across the photo", Kind::tea, 240, 320,
+         plateAt({{-0.01, 0.35}, {1.02, 0.3}}), dishware, false, {}, "roundDish",
+         {{0, 0.35}, {1, 0.3}}},
+        {"tray across the photo", Kind::tea, 240, 320, trayAt({{-0.01, 0.35}, {1.02, 0.3}}),
+         dishware, false, {}, "nothing", none},
+        // Tea with every band on the person: the food of a bowl a salient object points at,
+        // then a dish of either kind well inside a free region and larger than 5 % of the photo.
+        {"food in a salient bowl", Kind::tea, 320, 240,
+         bowlOfFoodAt({{0.03, 0.25}, {0.38, 0.5}}), food, true, {{{0.03, 0.25}, {0.38, 0.5}}},
+         "roundDish", {{0.068, 0.3}, {0.304, 0.4}}},
+        {"tray in a free region", Kind::tea, 320, 240, trayAt({{0.07, 0.275}, {0.3, 0.45}}),
+         dishware, true, {}, "rectangularDish", {{0.07, 0.275}, {0.3, 0.45}}},
+        {"plate of 4 % of the photo", Kind::tea, 320, 240, plateAt({{0.12, 0.4}, {0.2, 0.2}}),
+         dishware, true, {}, "nothing", none},
+    };
+    for (const TableCase& c : cases) {
+        const gfx::Image photo = tablePhoto(c.width, c.height, c.paint);
+        test::ShapeVision vision;
+        auto evidence = test::nothingSeen({{"tableware", 0.6f}});
+        if (c.person) evidence.faceRectangles = {{test::seen(0.45, 0, 0.1, 1)}};
+        vision.answerPhoto(evidence);
+        vision::SaliencyObservation salient;
+        salient.salientObjects.emplace();
+        for (const Rect& r : c.salient)
+            salient.salientObjects->push_back({{{r.minX(), 1 - r.maxY()}, r.size}, 0.9f});
+        vision.answerRest([&](const vision::Requests& r, const gfx::Image& image) {
+            vision::Results results;
+            if (r.foregroundInstanceMask) results.foregroundInstanceMask = {{offTheTable(image)}};
+            if (r.classification) results.classification = c.labels;
+            if (r.objectnessSaliency) results.objectnessSaliency = {{salient}};
+            if (r.attentionSaliency) results.attentionSaliency = {{salient}};
+            return results;
+        });
+        Sculptor sculptor(vision.service);
+        Sculptor::PhotoScan scan(vision.service, photo);
+        const auto source = imageio::ImageSource::open(png(photo));
+        ASSERT_TRUE(source) << c.name;
+        const auto found = sculptor.closeUp(scan, &*source, c.kind);
+        EXPECT_EQ(made(found), c.expected) << c.name;
+        if (!found || c.expected == "nothing") continue;
+        EXPECT_NEAR(found->bounds.minX(), c.bounds.minX(), 0.02) << c.name;
+        EXPECT_NEAR(found->bounds.minY(), c.bounds.minY(), 0.02) << c.name;
+        EXPECT_NEAR(found->bounds.width(), c.bounds.width(), 0.02) << c.name;
+        EXPECT_NEAR(found->bounds.height(), c.bounds.height(), 0.02) << c.name;
+    }
 }
 
 }  // namespace
