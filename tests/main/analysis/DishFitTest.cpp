@@ -236,5 +236,37 @@ TEST(DishFitTest, LacquerSidesWidenOnlyToWallsJustOutside) {
     }
 }
 
+TEST(DishFitTest, AnIsolatedTrayFillingItsGridIsFramedWithItsRounderCorners) {
+    // A plain tray whose corners are rounder than the template's (a superellipse of exponent 4):
+    // 3 pixels in from the template's corners the test points fall off the tray, and only a
+    // shorter outline passes. A cut-out clear of the photo's edges and more than 4/5 opaque is
+    // tested 4 % of the candidate's width in, and the whole tray is framed; with a clear margin
+    // around the tray, or touching the photo's edge, it is not.
+    struct Case {
+        const char* name;
+        std::int64_t gridHeight;
+        double trayWidth, trayHeight;
+        bool isolated;
+        double x, y, w, h;
+    } cases[] = {
+        {"isolated, filling its grid", 126, 190, 126, true, 0, 0, 190, 126},
+        {"touching the photo's edge", 126, 190, 126, false, 0, 7, 190, 112},
+        {"isolated with a clear margin", 140, 170, 113, true, 11, 16, 166, 108},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto grid = drawnGrid(190, c.gridHeight, [&](double x, double y) -> Rgba {
+            const double cy = double(c.gridHeight) / 2;
+            return inOutline(x, y, 95, cy, c.trayWidth, c.trayHeight, 4) ? Rgba{220, 200, 160, 255}
+                                                                         : clear;
+        });
+        const auto fit = DishFit::find(grid, std::nullopt, c.isolated);
+        ASSERT_TRUE(fit) << c.name;
+        EXPECT_TRUE(fit->rectangular) << c.name;
+        EXPECT_EQ(fit->angle, 0) << c.name;
+        expectRect(fit->rect, c.x, c.y, c.w, c.h, 1);
+    }
+}
+
 }  // namespace
 }  // namespace qv
