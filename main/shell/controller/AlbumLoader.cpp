@@ -48,6 +48,10 @@ AlbumLoader::AlbumLoader(Quorvel& app, const ControllerServices& services, bool 
 
 AlbumLoader::~AlbumLoader() {
     preparation_.cancel();
+    // A call still running would otherwise go on past the end of the process's objects.
+    replaced_.emplace_back(sculptor_);
+    for (const std::weak_ptr<AnalysisActor>& held : replaced_)
+        if (const std::shared_ptr<AnalysisActor> actor = held.lock()) actor->finish();
 }
 
 ShelfAlbum AlbumLoader::demoAlbum() {
@@ -73,6 +77,8 @@ void AlbumLoader::setPreparation(AlbumCard::Preparation state) {
 }
 
 void AlbumLoader::renewAnalysis() {
+    std::erase_if(replaced_, [](const auto& held) { return held.expired(); });
+    if (sculptor_) replaced_.emplace_back(sculptor_);
     sculptor_ = services_.sculptors ? services_.sculptors() : nullptr;
 }
 

@@ -152,6 +152,8 @@ private:
     bool replacingShelf_ = false;
     bool includeFrames_ = false;
     std::shared_ptr<AnalysisActor> sculptor_;
+    // Replaced actors may still be finishing a call; they are waited for when the loader goes.
+    std::vector<std::weak_ptr<AnalysisActor>> replaced_;
     tasks::MainTask preparation_;
     std::optional<crypto::Uuid> unreadable_;
     std::function<std::optional<files::FileURL>()> chooseFolder_;

@@ -9,8 +9,13 @@ AnalysisActor::AnalysisActor(std::shared_ptr<AlbumAnalysis> analysis, std::strin
 
 AnalysisActor::~AnalysisActor() = default;
 
+void AnalysisActor::finish() {
+    worker_.reset();
+}
+
 void AnalysisActor::collectible(Request request, std::stop_token stop,
                                 std::function<void(Skippable<Sculpture>)> reply) {
+    if (!worker_) return;
     worker_->post([analysis = analysis_, request = std::move(request), stop = std::move(stop),
                    reply = std::move(reply)]() mutable {
         auto result = std::make_shared<Skippable<Sculpture>>(
@@ -25,6 +30,7 @@ void AnalysisActor::collectible(Request request, std::stop_token stop,
 void AnalysisActor::pair(Keepsakes keepsakes, std::vector<files::FileURL> album,
                          std::vector<files::FileURL> visited, std::stop_token stop,
                          std::function<void(Matched)> reply) {
+    if (!worker_) return;
     worker_->post([analysis = analysis_, keepsakes = std::move(keepsakes), album = std::move(album),
                    visited = std::move(visited), stop = std::move(stop),
                    reply = std::move(reply)]() mutable {

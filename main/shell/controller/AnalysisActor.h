@@ -35,6 +35,8 @@ public:
     void pair(Keepsakes keepsakes, std::vector<files::FileURL> album,
               std::vector<files::FileURL> visited, std::stop_token stop,
               std::function<void(Matched)> reply);
+    // Waits for the call in progress and drops those not begun; later calls are never answered.
+    void finish();
 
 private:
     // Shared with the calls queued on the worker, which may outlast a replaced actor.

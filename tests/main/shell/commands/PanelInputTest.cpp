@@ -102,7 +102,9 @@ TEST_F(PanelInputTest, ARightClickEndsADropAndOpensTheMenuUnlessPlaying) {
         EXPECT_FALSE(app->shelf().dropping()) << int(c.mode);
         EXPECT_EQ(stage.drops, std::vector<files::FileURL>{photo.url}) << int(c.mode);
         EXPECT_EQ(menus.size(), c.menu ? 1u : 0u) << int(c.mode);
-        if (c.menu && !menus.empty()) EXPECT_EQ(menus[0], (geo::Point{40, 30}));
+        if (c.menu && !menus.empty()) {
+            EXPECT_EQ(menus[0], (geo::Point{40, 30}));
+        }
     }
 }
 
