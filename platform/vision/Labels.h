@@ -27,7 +27,9 @@ std::span<const std::string_view> labelsOfCocoClass(int cocoClass);
 constexpr double kLabelledShare = 0.01;
 
 // A detection's image-level confidence: how often, on the labelled photos, a box of its score
-// and share of the frame is the thing its class names; 0 below kLabelledShare.
+// and share of the frame is the thing its class names; 0 below kLabelledShare. A person keeps
+// the detector's score at any size, and a bird box under 0.45 names nothing: there the photos
+// showed the shared fit wrong.
 float imageConfidence(const Detection& d);
 
 // What a pixel of the sky regions shows.
