@@ -70,7 +70,8 @@ SceneImage makeSceneImage(const cv::Mat3b& rgb, const cv::Mat1b& alpha);
 // sky covers once weighed. Blue counts as it is; white and grey count as
 // cloud beside blue, or as an overcast sky when they span the top edge and
 // are far brighter than the ground; warm colours count as dusk beside blue
-// or across the top edge; dark blue-black counts as a night sky across the
+// or across the top edge, unless they run down to the bottom of the frame
+// (a blurred background behind a subject); dark blue-black counts as a night sky across the
 // top edge with lights below it.
 struct SkyReading {
     double day = 0, cloud = 0, dusk = 0, night = 0;

@@ -249,6 +249,32 @@ TEST(SkyRule, OvercastEveningAndNightSkies) {
     EXPECT_EQ(nightSkyConfidence(sky(night)), 0.0f);
 }
 
+TEST(SkyRule, ABlurredWarmBackgroundIsNoDusk) {
+    // A smooth orange gradient from top to bottom, as a long lens blurs the ground behind a
+    // snake or a cheetah, and the textured subject in front, over most of the bottom edge.
+    auto behind = [](cv::Rect subject) {
+        cv::Mat3b m(H, W);
+        for (int y = 0; y < H; ++y)
+            m.row(y).setTo(cv::Vec3b(uint8_t(240 - y / 2), uint8_t(150 - y / 3), uint8_t(50)));
+        m(subject).setTo(cv::Vec3b(90, 80, 50));
+        noise(m, subject, 80, 11);
+        return m;
+    };
+    struct Case {
+        const char* what;
+        cv::Rect subject;
+    } cases[] = {
+        {"a subject rising from the bottom", {50, 50, 150, H - 50}},
+        {"a wide subject low in the frame", {30, 90, 190, H - 90}},
+        {"a subject off to one side", {0, 40, 140, H - 40}},
+    };
+    for (const Case& c : cases) {
+        const SkyReading r = sky(behind(c.subject));
+        EXPECT_EQ(r.dusk, 0.0) << c.what;
+        EXPECT_LT(sunsetConfidence(r), 0.05f) << c.what;
+    }
+}
+
 TEST(WaterRule, TexturedBlueBelowTheSkyIsWater) {
     cv::Mat3b m = canvas({150, 190, 240});
     m(cv::Rect(0, H / 2 - 10, W, H / 2 + 10)).setTo(cv::Vec3b(20, 60, 120));
