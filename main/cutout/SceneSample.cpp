@@ -12,6 +12,16 @@ namespace {
 
 constexpr int kGrid = 96;
 constexpr int kBins = 512;
+constexpr int kRedRows = 64;  // the upper two thirds, where a gate's red is measured
+
+// Per column, the red cells under `row`. A gate stands on its pillars: under its lowest red
+// band they go on down, where a street's roofs end at their eaves over walls.
+std::array<int, kGrid> redUnder(const std::vector<uint8_t>& red, int row) {
+    std::array<int, kGrid> count{};
+    for (int y = row + 1; y < kRedRows; ++y)
+        for (int x = 0; x < kGrid; ++x) count[size_t(x)] += red[size_t(y) * kGrid + size_t(x)];
+    return count;
+}
 
 struct ColorSum {
     int64_t r = 0, g = 0, b = 0, n = 0;
@@ -55,7 +65,8 @@ std::optional<SceneSample> SceneSample::make(const gfx::Image& image) {
 
     std::array<int64_t, kBins> binCount{};
     std::array<ColorSum, kBins> binSum{};
-    std::array<int, kGrid> redColumns{}, redRows{};
+    std::array<int, kGrid> redRows{};
+    std::vector<uint8_t> red(size_t(kRedRows) * kGrid, 0);
     int64_t lumaSum = 0, balanceSum = 0, chromaSum = 0, skyCount = 0;
     ColorSum middle;
 
@@ -74,9 +85,9 @@ std::optional<SceneSample> SceneSample::make(const gfx::Image& image) {
             const int bin = (r / 32) * 64 + (g / 32) * 8 + b / 32;
             binCount[bin] += chroma / 16 + 1;
             binSum[bin].add(r, g, b);
-            if (y < 64 && r >= 146 && 2 * g < r && 2 * b < r) {
-                ++redColumns[x];
+            if (y < kRedRows && r >= 146 && 2 * g < r && 2 * b < r) {
                 ++redRows[y];
+                red[size_t(y) * kGrid + size_t(x)] = 1;
             }
         }
     }
@@ -110,14 +121,19 @@ std::optional<SceneSample> SceneSample::make(const gfx::Image& image) {
 
     const int widestRow = *std::max_element(redRows.begin(), redRows.end());
     const auto redRowCount = std::count_if(redRows.begin(), redRows.end(), [](int n) { return n >= 9; });
-    const bool redColumn = std::any_of(redColumns.begin(), redColumns.end(), [](int n) { return n >= 8; });
+    int lowestRedRow = -1;
+    for (int y = 0; y < kRedRows; ++y)
+        if (redRows[y] >= 9) lowestRedRow = y;
+    const auto standing = redUnder(red, lowestRedRow);
+    const bool redColumn = std::any_of(standing.begin(), standing.end(), [](int n) { return n >= 8; });
     sample.redStructure = widestRow >= 15 && redRowCount >= 3 && redColumn;
 
     std::vector<int> pillars, beams;
-    for (int i = 0; i < kGrid; ++i) {
-        if (redColumns[i] >= 9) pillars.push_back(i);
+    for (int i = 0; i < kGrid; ++i)
         if (redRows[i] >= 22) beams.push_back(i);
-    }
+    const auto underBeams = redUnder(red, beams.empty() ? kRedRows : beams.back());
+    for (int i = 0; i < kGrid; ++i)
+        if (underBeams[i] >= 9) pillars.push_back(i);
     const int pillarSpan = pillars.empty() ? 0 : pillars.back() - pillars.front();
     if (pillarSpan >= 19) {
         for (size_t i = 0; i < beams.size() && !sample.gateBeams; ++i) {

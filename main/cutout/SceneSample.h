@@ -20,7 +20,10 @@ struct SceneSample {
     uint32_t center = 0;
     uint32_t shade = 0;
     charm::Appearance appearance;
+    // Two wide red rows a few rows apart over red pillars that go on under them (roofs end at
+    // their eaves: a street's red roofs are no gate).
     bool gateBeams = false;
+    // Several red rows in the upper two thirds over a red column standing under them.
     bool redStructure = false;
 
     // Nothing when the grid can't be drawn, isn't fully opaque, or holds

@@ -48,7 +48,9 @@ constexpr std::array<std::string_view, 192> kVocabulary = {
 using Labels = std::vector<std::string_view>;
 
 // Detector class -> labels, in the detector's class order. Classes with no
-// label in the vocabulary (tie, toilet, toothbrush...) map to nothing.
+// label in the vocabulary (tie, toilet, toothbrush...) map to nothing. No class
+// names "toy": on the labelled photos every kite and teddy bear box was a
+// cartoon house, a flower or a fruit, and the one toy had no box.
 const std::array<Labels, 80>& cocoTable() {
     static const std::array<Labels, 80> table = {
         Labels{"people"},                                       // person
@@ -80,11 +82,11 @@ const std::array<Labels, 80>& cocoTable() {
         {"bag"},                                                // handbag
         {},                                                     // tie
         {"luggage", "bag"},                                     // suitcase
-        {"sports_equipment", "toy"},                            // frisbee
+        {"sports_equipment"},                                   // frisbee
         {"sports_equipment"},                                   // skis
         {"sports_equipment"},                                   // snowboard
         {"ball", "sports_equipment"},                           // sports ball
-        {"toy"},                                                // kite
+        {},                                                     // kite
         {"sports_equipment"},                                   // baseball bat
         {"sports_equipment"},                                   // baseball glove
         {"sports_equipment"},                                   // skateboard
@@ -128,7 +130,7 @@ const std::array<Labels, 80>& cocoTable() {
         {"clock", "timepiece"},                                 // clock
         {"vase"},                                               // vase
         {"tool"},                                               // scissors
-        {"stuffed_animals", "toy"},                             // teddy bear
+        {"stuffed_animals"},                                    // teddy bear
         {"appliance"},                                          // hair drier
         {},                                                     // toothbrush
     };
@@ -175,9 +177,18 @@ using Scores = std::map<std::string, float>;
 // box, not whether a whole-image label should name it.
 constexpr double kCalibrationBias = 1.411, kCalibrationSlope = 1.637, kCalibrationSize = 0.170;
 
+// Where the shared fit made a class worse on those photos. A person box is right at the
+// detector's own score whatever its size (a street's pedestrians of 0.2-0.9 % of the frame), and
+// the fit only lifted a frame-filling wave at 0.31 to "people". A bird box under this score was
+// a bee, a ladybird or a flower every time; the real birds scored 0.52 and more.
+constexpr float kBirdMinimumScore = 0.45f;
+constexpr int kBird = 14;
+
 }  // namespace
 
 float imageConfidence(const Detection& d) {
+    if (d.cocoClass == kPerson) return d.score;
+    if (d.cocoClass == kBird && !(d.score >= kBirdMinimumScore)) return 0;
     const double share = double(d.box.width) * d.box.height;
     if (!(share >= kLabelledShare)) return 0;
     const double score = std::clamp(double(d.score), 1e-4, 1 - 1e-4);

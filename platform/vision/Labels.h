@@ -27,7 +27,9 @@ std::span<const std::string_view> labelsOfCocoClass(int cocoClass);
 constexpr double kLabelledShare = 0.01;
 
 // A detection's image-level confidence: how often, on the labelled photos, a box of its score
-// and share of the frame is the thing its class names; 0 below kLabelledShare.
+// and share of the frame is the thing its class names; 0 below kLabelledShare. A person keeps
+// the detector's score at any size, and a bird box under 0.45 names nothing: there the photos
+// showed the shared fit wrong.
 float imageConfidence(const Detection& d);
 
 // What a pixel of the sky regions shows.
@@ -68,7 +70,8 @@ SceneImage makeSceneImage(const cv::Mat3b& rgb, const cv::Mat1b& alpha);
 // sky covers once weighed. Blue counts as it is; white and grey count as
 // cloud beside blue, or as an overcast sky when they span the top edge and
 // are far brighter than the ground; warm colours count as dusk beside blue
-// or across the top edge; dark blue-black counts as a night sky across the
+// or across the top edge, unless they run down to the bottom of the frame
+// (a blurred background behind a subject); dark blue-black counts as a night sky across the
 // top edge with lights below it.
 struct SkyReading {
     double day = 0, cloud = 0, dusk = 0, night = 0;

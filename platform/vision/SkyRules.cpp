@@ -150,6 +150,13 @@ SkyReading readSky(const SceneImage& s) {
     // across the whole top edge.
     const bool evening =
         topShare({SkyKind::dusk, SkyKind::day, SkyKind::cloud}) >= 0.9 && dusk >= 0.15 * counted;
+    // A blurred warm background behind a subject runs down beside it to the bottom of the frame;
+    // an evening sky ends at the land or the sea under it.
+    const int low = std::max(1, H / 5);
+    int lowDusk = 0;
+    for (int y = H - low; y < H; ++y)
+        for (int x = 0; x < W; ++x) lowDusk += s.sky(y, x) == uint8_t(SkyKind::dusk);
+    const bool backdrop = lowDusk > 0.05 * low * W;
     // A night sky spans the top, is blue-black rather than brown, and has
     // lights under it; a dark backdrop indoors has none of the three.
     bool nightSky = false;
@@ -163,7 +170,7 @@ SkyReading readSky(const SceneImage& s) {
     }
     r.day = day / counted;
     r.cloud = blue || overcast ? cloud / counted : 0;
-    r.dusk = blue || evening ? dusk / counted : 0;
+    r.dusk = (blue || evening) && !backdrop ? dusk / counted : 0;
     r.night = nightSky ? night / counted : 0;
     return r;
 }

@@ -4,9 +4,10 @@ set(_coffee ${_photos}/python3-skimage/coffee.png)
 fit_probe_test(fit_probe_survey_forced_theme
   ARGS survey ${_coffee} --theme cableCar --score cup=0.9
   EXPECT_OUTPUT "^{\"theme\":\"cableCar\",\"prop\":{\"shape\":\"Cableway tower\",\"bounds\":[^}]*,\"heightToWidth\":[0-9.]+},\"vista\":null[,}]")
+# The cup's red is no gate (no pillars under it): the theme comes from the scores.
 fit_probe_test(fit_probe_survey_recognised_theme
-  ARGS survey ${_coffee} --score outdoor=0.6 --score hill=0.6 --score wood_processed=0.6 --score fence=0.6
-  EXPECT_OUTPUT "^{\"theme\":\"gate\",\"prop\":null,\"vista\":{\"kind\":\"Hilltop lookout\",[^}]*\"profile\":\\[\\]}[,}]")
+  ARGS survey ${_coffee} --score outdoor=0.6 --score hill=0.6 --score wood_processed=0.6 --score fence=0.6 --score sunset_sunrise=0.6
+  EXPECT_OUTPUT "^{\"theme\":\"sunset\",\"prop\":null,\"vista\":{\"kind\":\"Hilltop lookout\",[^}]*\"profile\":\\[\\]}[,}]")
 fit_probe_test(fit_probe_survey_nothing
   ARGS survey ${_coffee} --score cup=0.9
   EXPECT_OUTPUT "^{\"theme\":null,\"prop\":null,\"vista\":null[,}]")

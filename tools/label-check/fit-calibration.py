@@ -13,6 +13,11 @@ one model for every class (the set is small: three numbers shared by all classes
 learning any one photo), over the boxes of at least the smallest share a whole-image label may
 come from. Prints the numbers platform/vision/Labels.cpp keeps, and how the fitted confidence
 sorts the cases. Plain Python: no packages beyond the interpreter.
+
+The sorted cases show where the shared fit does not serve a class, and Labels.cpp keeps those
+apart: person boxes were right at the detector's own score at any size while the fit lifted a
+wave at 0.31 over the "people" threshold, and every bird box under 0.45 was a bee, a ladybird or
+a flower.
 """
 import json
 import math

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -108,6 +109,46 @@ TEST(SceneSample, GateBeams) {
     ASSERT_TRUE(close);
     EXPECT_FALSE(close->gateBeams);
     EXPECT_FALSE(close->redStructure);
+}
+
+// A street under a sky: red roof triangles in a row (apexes in row 30, eaves in row 50, each
+// `width` wide, `gap` apart), over pale walls.
+gfx::Image town(int width, int gap) {
+    constexpr Rgba sky{110, 170, 230, 255}, roof{200, 50, 40, 255}, wall{225, 215, 190, 255};
+    return grid([=](int x, int y) {
+        if (y >= 50) return wall;
+        const int step = width + gap, left = x % step, half = width / 2;
+        const int depth = y - 30;  // rows under the apex: the roof's half width grows with it
+        if (y < 30 || left >= width) return sky;
+        return std::abs(left - half) * 20 <= depth * half ? roof : sky;
+    });
+}
+
+TEST(SceneSample, RedRoofsAreNoGate) {
+    struct Case {
+        const char* what;
+        gfx::Image image;
+        bool gateBeams, redStructure;
+    } cases[] = {
+        {"roofs side by side", town(24, 0), false, false},
+        {"roofs apart", town(20, 4), false, false},
+        {"wide roofs", town(32, 0), false, false},
+        {"a gate still stands", gate(12, 20), true, false},
+        {"a thick gate over a path under a sky", grid([](int x, int y) {
+             const bool pillar = ((x >= 28 && x < 32) || (x >= 62 && x < 66)) && y >= 14;
+             const bool beam = (y >= 14 && y < 18 && x >= 20 && x < 74) ||
+                               (y >= 26 && y < 29 && x >= 26 && x < 68);
+             if (pillar || beam) return Rgba{210, 40, 30, 255};
+             return y < 60 ? Rgba{120, 175, 230, 255} : Rgba{150, 140, 120, 255};
+         }),
+         true, true},
+    };
+    for (const Case& c : cases) {
+        auto sample = SceneSample::make(c.image);
+        ASSERT_TRUE(sample) << c.what;
+        EXPECT_EQ(sample->gateBeams, c.gateBeams) << c.what;
+        EXPECT_EQ(sample->redStructure, c.redStructure) << c.what;
+    }
 }
 
 }  // namespace

@@ -139,6 +139,20 @@ TEST(Classify, NamesTheImageFromBoxesLargeEnoughAtCalibratedConfidences) {
         {"its mammal follows", det(15, 0.38f, {0.05f, 0.05f, 0.9f, 0.9f}), "mammal", 0.45f, 1},
         {"a weak small box stays weak", det(41, 0.3f, {0.4f, 0.4f, 0.12f, 0.12f}), "cup", 0.05f,
          0.45f},
+        // A frame-filling wave read as a person at 0.31; pedestrians far down a street.
+        {"a weak person filling the frame", det(0, 0.31f, {0.05f, 0.05f, 0.9f, 0.9f}), "people",
+         0, 0.5f},
+        {"a clear person of 0.5 % of the frame", det(0, 0.6f, {0.4f, 0.4f, 0.05f, 0.1f}),
+         "people", 0.5f, 1},
+        // A flower close-up read as a bird at 0.39, a bee at 0.37; a real bird scores 0.56.
+        {"a flower read as a bird", det(14, 0.39f, {0.02f, 0.02f, 0.96f, 0.96f}), "bird", 0,
+         0.3f},
+        {"its animal follows", det(14, 0.39f, {0.02f, 0.02f, 0.96f, 0.96f}), "animal", 0, 0.45f},
+        {"a bird filling the frame", det(14, 0.56f, {0.1f, 0.1f, 0.75f, 0.75f}), "bird", 0.3f, 1},
+        {"a bird's animal", det(14, 0.56f, {0.1f, 0.1f, 0.75f, 0.75f}), "animal", 0.45f, 1},
+        // Kites on cartoon houses, teddy bears on flowers and fruit.
+        {"a kite", det(33, 0.4f, {0.1f, 0.1f, 0.8f, 0.8f}), "toy", 0, 0.01f},
+        {"a teddy bear", det(77, 0.47f, {0.1f, 0.1f, 0.8f, 0.8f}), "toy", 0, 0.01f},
     };
     for (const Case& c : cases) {
         const float got = score(classifyDetections({c.detection}), c.label);
@@ -233,6 +247,32 @@ TEST(SkyRule, OvercastEveningAndNightSkies) {
     EXPECT_GE(nightSkyConfidence(sky(night)), 0.9f);
     night(cv::Rect(0, H / 2, W, H / 2)).setTo(cv::Vec3b(60, 50, 40));  // the lights off
     EXPECT_EQ(nightSkyConfidence(sky(night)), 0.0f);
+}
+
+TEST(SkyRule, ABlurredWarmBackgroundIsNoDusk) {
+    // A smooth orange gradient from top to bottom, as a long lens blurs the ground behind a
+    // snake or a cheetah, and the textured subject in front, over most of the bottom edge.
+    auto behind = [](cv::Rect subject) {
+        cv::Mat3b m(H, W);
+        for (int y = 0; y < H; ++y)
+            m.row(y).setTo(cv::Vec3b(uint8_t(240 - y / 2), uint8_t(150 - y / 3), uint8_t(50)));
+        m(subject).setTo(cv::Vec3b(90, 80, 50));
+        noise(m, subject, 80, 11);
+        return m;
+    };
+    struct Case {
+        const char* what;
+        cv::Rect subject;
+    } cases[] = {
+        {"a subject rising from the bottom", {50, 50, 150, H - 50}},
+        {"a wide subject low in the frame", {30, 90, 190, H - 90}},
+        {"a subject off to one side", {0, 40, 140, H - 40}},
+    };
+    for (const Case& c : cases) {
+        const SkyReading r = sky(behind(c.subject));
+        EXPECT_EQ(r.dusk, 0.0) << c.what;
+        EXPECT_LT(sunsetConfidence(r), 0.05f) << c.what;
+    }
 }
 
 TEST(WaterRule, TexturedBlueBelowTheSkyIsWater) {
