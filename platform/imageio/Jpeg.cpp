@@ -7,6 +7,7 @@
 // clang-format on
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <csetjmp>
 #include <mutex>
@@ -14,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/cores/Cores.h"
 #include "platform/imageio/Log.h"
 #include "platform/imageio/OrientedResampler.h"
 
@@ -27,7 +29,10 @@ constexpr int kMaxScans = 500;
 // Rows handed from the decoder to the resampling threads at a time, and the
 // bands in flight.
 constexpr int kBandRows = 16;
-constexpr int kBands = 8;
+constexpr int kBands = 16;
+// An idle resampling thread looks for new bands this often. The decoder wakes
+// no one: on a busy machine the woken thread would often take its core.
+constexpr std::chrono::microseconds kIdlePoll{500};
 // Below this many decoded pixels threads cost more than they save.
 constexpr int64_t kThreadedPixels = int64_t(1) << 20;
 
@@ -159,74 +164,104 @@ bool decodeInto(Decompressor& d, QImage& image) {
     return true;
 }
 
-// Bands of decoded rows in a ring, filled by the decoding thread and read by
-// every resampling thread before the slot is filled again.
+// Bands of decoded rows in a ring, filled by the decoding thread and
+// resampled strip by strip. Each strip takes its bands in order, one thread at
+// a time, but any thread may take it: a strip whose thread lost its core is
+// taken on by another, and the decoder resamples only the strips that hold up
+// a slot it must fill again, so on a busy machine it is not left waiting for
+// a thread that is not running.
 class BandRing {
 public:
-    BandRing(int64_t width, int readers)
+    BandRing(int64_t width, int strips, int64_t bands)
         : rowBytes_(4 * width),
-          readers_(readers),
-          pixels_(size_t(kBands * kBandRows * rowBytes_)) {}
+          bands_(bands),
+          pixels_(size_t(kBands * kBandRows * rowBytes_)),
+          next_(size_t(strips), 0),
+          busy_(size_t(strips), false) {}
 
     uint8_t* row(int64_t band, int i) {
         return pixels_.data() + ((band % kBands) * kBandRows + i) * rowBytes_;
     }
 
-    // The decoder: waits until every reader is done with the band that used
-    // the slot before.
-    void awaitFree(int64_t band) {
+    // The decoder, before filling `band`: the strips still short of the band
+    // that used the slot before are resampled here or by their threads.
+    template <class Resample>
+    void awaitFree(int64_t band, Resample& resample) {
+        const int64_t needed = band - kBands + 1;
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return band < kBands || released_ >= band - kBands + 1; });
+        while (slowest() < needed) {
+            if (step(lock, needed, resample)) continue;
+            decoderWaits_ = true;
+            freed_.wait(lock);
+            decoderWaits_ = false;
+        }
     }
     void publish(int64_t band) {
-        {
-            const std::lock_guard lock(mutex_);
-            published_ = band + 1;
-        }
-        changed_.notify_all();
+        const std::lock_guard lock(mutex_);
+        published_ = band + 1;
     }
     void close() {
         {
             const std::lock_guard lock(mutex_);
             closed_ = true;
         }
-        changed_.notify_all();
+        work_.notify_all();
+        freed_.notify_all();
     }
 
-    // A reader: false once the ring is closed before `band` came.
-    bool await(int64_t band) {
+    // Resamples published bands until every strip has had all of them or the
+    // ring is closed. A thread that finds nothing to take looks again after
+    // kIdlePoll; one finishing a band takes the next itself.
+    template <class Resample>
+    void work(Resample& resample) {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return published_ > band || closed_; });
-        return published_ > band;
-    }
-    void release(int64_t band) {
-        bool last = false;
-        {
-            const std::lock_guard lock(mutex_);
-            if (++done_[size_t(band % kBands)] == readers_) {
-                done_[size_t(band % kBands)] = 0;
-                released_ = band + 1;
-                last = true;
-            }
+        while (!closed_ && slowest() < bands_) {
+            if (step(lock, published_, resample)) continue;
+            work_.wait_for(lock, kIdlePoll);
         }
-        if (last) changed_.notify_all();
     }
 
 private:
+    int64_t slowest() const { return *std::min_element(next_.begin(), next_.end()); }
+
+    // Resamples the next band of the strip furthest behind that no thread
+    // holds and whose next band is below `limit`; false when there is none.
+    template <class Resample>
+    bool step(std::unique_lock<std::mutex>& lock, int64_t limit, Resample& resample) {
+        int strip = -1;
+        for (size_t s = 0; s < next_.size(); ++s)
+            if (!busy_[s] && next_[s] < limit && (strip < 0 || next_[s] < next_[size_t(strip)]))
+                strip = int(s);
+        if (strip < 0) return false;
+        const int64_t band = next_[size_t(strip)];
+        busy_[size_t(strip)] = true;
+        lock.unlock();
+        resample(strip, band);
+        lock.lock();
+        busy_[size_t(strip)] = false;
+        ++next_[size_t(strip)];
+        if (decoderWaits_) freed_.notify_one();
+        if (slowest() == bands_) work_.notify_all();
+        return true;
+    }
+
     int64_t rowBytes_;
-    int readers_;
+    int64_t bands_;
     std::vector<uint8_t> pixels_;
     std::mutex mutex_;
-    std::condition_variable changed_;
+    // Idle resampling threads wait for bands, the decoder for a free slot.
+    std::condition_variable work_, freed_;
+    bool decoderWaits_ = false;
     int64_t published_ = 0;
-    int64_t released_ = 0;  // bands every reader is done with (they finish in order)
-    int done_[kBands] = {};
+    // Per strip: the next band it resamples, and whether a thread holds it.
+    std::vector<int64_t> next_;
+    std::vector<bool> busy_;
     bool closed_ = false;
 };
 
-// Decodes band by band while `workers` more threads resample strips of
-// output columns into `upright`; this thread resamples the last strip, so
-// work goes on while the others wait for a core on a busy machine.
+// Decodes band by band while `workers` more threads resample strips of output
+// columns into `upright`; this thread helps with the strips when the ring is
+// full and once every band is decoded.
 bool decodeResampled(Decompressor& d, const OrientedResampler::Plan& plan, uint8_t* upright,
                      int workers) {
     const int64_t height = plan.source.height;
@@ -234,17 +269,16 @@ bool decodeResampled(Decompressor& d, const OrientedResampler::Plan& plan, uint8
     auto bandRows = [&](int64_t band) {
         return int(std::min<int64_t>(kBandRows, height - band * kBandRows));
     };
-    // The decoding thread resamples a strip of its own after each band.
-    const int readers = workers + 1;
-    BandRing ring(plan.source.width, readers);
-    std::vector<OrientedResampler> strips;
-    strips.reserve(size_t(readers));
-    for (int s = 0; s < readers; ++s)
-        strips.emplace_back(plan, plan.target.width * s / readers,
-                            plan.target.width * (s + 1) / readers, upright);
-    auto resampleBand = [&](OrientedResampler& strip, int64_t band) {
+    const int strips = workers + 1;
+    BandRing ring(plan.source.width, strips, bands);
+    std::vector<OrientedResampler> resamplers;
+    resamplers.reserve(size_t(strips));
+    for (int s = 0; s < strips; ++s)
+        resamplers.emplace_back(plan, plan.target.width * s / strips,
+                                plan.target.width * (s + 1) / strips, upright);
+    auto resample = [&](int strip, int64_t band) {
         for (int i = 0; i < bandRows(band); ++i)
-            strip.addRow(band * kBandRows + i, ring.row(band, i));
+            resamplers[size_t(strip)].addRow(band * kBandRows + i, ring.row(band, i));
     };
 
     std::vector<std::jthread> threads;
@@ -254,13 +288,7 @@ bool decodeResampled(Decompressor& d, const OrientedResampler::Plan& plan, uint8
         ~Closer() { ring.close(); }
     };
     try {
-        for (int s = 0; s < workers; ++s)
-            threads.emplace_back([&, s] {
-                for (int64_t band = 0; ring.await(band); ++band) {
-                    resampleBand(strips[size_t(s)], band);
-                    ring.release(band);
-                }
-            });
+        for (int s = 0; s < workers; ++s) threads.emplace_back([&] { ring.work(resample); });
     } catch (const std::system_error& error) {
         qCDebug(qvImageio, "the JPEG's resampling threads could not start: %s", error.what());
         ring.close();
@@ -270,16 +298,15 @@ bool decodeResampled(Decompressor& d, const OrientedResampler::Plan& plan, uint8
 
     std::vector<uint8_t*> rows(kBandRows);
     for (int64_t band = 0; band < bands; ++band) {
-        ring.awaitFree(band);
+        ring.awaitFree(band, resample);
         const int count = bandRows(band);
         for (int i = 0; i < count; ++i) rows[size_t(i)] = ring.row(band, i);
         if (!d.read(rows.data(), count)) return false;
         if (d.isCmyk())
             for (int i = 0; i < count; ++i) cmykToRgba(rows[size_t(i)], plan.source.width);
         ring.publish(band);
-        resampleBand(strips[size_t(workers)], band);
-        ring.release(band);
     }
+    ring.work(resample);
     return true;
 }
 
@@ -320,9 +347,11 @@ std::optional<gfx::Image> decode(const QByteArray& bytes, PixelSize stored, Pixe
         decoded = decodeInto(d, upright);
     } else {
         const OrientedResampler::Plan plan(*scaled, target, orientation);
-        const int cores = int(std::thread::hardware_concurrency());
-        const int workers =
-            scaled->width * scaled->height < kThreadedPixels ? 0 : std::clamp(cores - 1, 1, 4);
+        // The cores this process may use, not the machine's: threads beyond them only take the
+        // decoding thread's turns.
+        const int workers = scaled->width * scaled->height < kThreadedPixels
+                                ? 0
+                                : std::clamp(cores::usableCores() - 1, 0, 4);
         decoded = decodeResampled(d, plan, upright.bits(), workers);
     }
     if (!decoded) return std::nullopt;

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/cores/Cores.h"
+
 namespace qv::vision {
 
 // Where the converted models are: $QUORVEL_MODELS_DIR when set, otherwise the
@@ -25,12 +27,9 @@ const char* runtimeName(Runtime runtime);
 // empty, or "opencv"); nothing for any other name.
 std::optional<Runtime> defaultRuntime();
 
-// The cores this process may use: its affinity mask, lowered to a cgroup v2
-// cpu.max quota (rounded up) when one of its groups sets one.
-int usableCores();
-// The cores a cpu.max line ("QUOTA PERIOD" or "max PERIOD") allows, rounded
-// up; nothing for "max" or a line that can't be read.
-std::optional<int> quotaCores(std::string_view cpuMax);
+// The passes size their pools by the process's usable cores (platform/cores).
+using cores::quotaCores;
+using cores::usableCores;
 
 // Sets OpenCV's process-wide thread count for a scope and puts the previous
 // count back. n <= 0 changes nothing. While one is in effect, OpenCV passes

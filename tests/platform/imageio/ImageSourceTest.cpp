@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <libheif/heif.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <time.h>
 
@@ -13,7 +14,9 @@
 #include <chrono>
 #include <cmath>
 #include <exiv2/exiv2.hpp>
+#include <optional>
 #include <random>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -380,6 +383,43 @@ TEST(ImageSourceTest, JpegOrientationsMoveTheSamePixels) {
                 const auto [ux, uy] = uprightPosition(o, x, y, 1000, 750);
                 wrong += thumb->pixel(ux, uy) != stored->pixel(x, y);
             }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+// A large JPEG is resampled on as many threads as the process has usable cores, its strips
+// taken by whichever thread is free; one core or several give exactly the same pixels. 1200 x
+// 900 is threaded and passes its ring of decoded rows several times over.
+TEST(ImageSourceTest, JpegThumbnailIsTheSameOnAnyNumberOfCores) {
+    const QByteArray jpeg = withExif(encode(photo(1200, 900, 5), "jpeg"), 6, nullptr);
+    const auto source = ImageSource::open(jpeg);
+    ASSERT_TRUE(source);
+    const auto all = source->thumbnail(1000);
+    ASSERT_TRUE(all);
+    cpu_set_t mask;
+    CPU_ZERO(&mask);
+    ASSERT_EQ(sched_getaffinity(0, sizeof(mask), &mask), 0);
+    std::vector<int> cpus;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &mask)) cpus.push_back(cpu);
+    for (const size_t cores : {size_t(1), size_t(2), size_t(3)}) {
+        if (cores > cpus.size()) break;
+        SCOPED_TRACE(testing::Message() << cores << " cores");
+        std::optional<gfx::Image> thumb;
+        // The usable cores are the calling thread's affinity.
+        std::thread([&] {
+            cpu_set_t few;
+            CPU_ZERO(&few);
+            for (size_t i = 0; i < cores; ++i) CPU_SET(cpus[i], &few);
+            if (sched_setaffinity(0, sizeof(few), &few) == 0) thumb = source->thumbnail(1000);
+        }).join();
+        ASSERT_TRUE(thumb);
+        ASSERT_EQ(thumb->width(), all->width());
+        ASSERT_EQ(thumb->height(), all->height());
+        int64_t wrong = 0;
+        for (int64_t y = 0; y < all->height(); ++y)
+            for (int64_t x = 0; x < all->width(); ++x)
+                wrong += thumb->pixel(x, y) != all->pixel(x, y);
         EXPECT_EQ(wrong, 0);
     }
 }
