@@ -151,20 +151,13 @@ void Application::finishLaunching() {
     installShortcuts();
     configureSurface();
     std::optional<Alert> stop;
-    if (!renderingUnavailable_.empty()) {
-        stop = Alert{.message = "Quorvel can’t draw its keepsakes on this computer.",
-                     .informative = renderingUnavailable_ + " Quorvel needs OpenGL 3.3.",
-                     .buttons = {},
-                     .field = std::nullopt};
-    } else {
-        try {
-            if (app_->demoFolderError()) std::rethrow_exception(app_->demoFolderError());
-            // The recipes' silhouettes take the vision models seconds: they are measured once the
-            // card has shown (eventFilter), and the built-in models stand in until then.
-            stage_.prepare(options_.resources, {});
-        } catch (const std::exception& error) {
-            stop = Alert::of(error);
-        }
+    try {
+        if (app_->demoFolderError()) std::rethrow_exception(app_->demoFolderError());
+        // The recipes' silhouettes take the vision models seconds: they are measured once the
+        // card has shown (eventFilter), and the built-in models stand in until then.
+        stage_.prepare(options_.resources, {});
+    } catch (const std::exception& error) {
+        stop = Alert::of(error);
     }
     if (stop) {
         dialogs_.runModal(*stop);
@@ -206,9 +199,28 @@ bool Application::eventFilter(QObject* watched, QEvent* event) {
     if (watched == view_ && event->type() == QEvent::Paint && !architectureAsked_ && !terminated_) {
         architectureAsked_ = true;
         // After this paint has been delivered.
-        QTimer::singleShot(0, this, [this] { buildArchitecture(); });
+        QTimer::singleShot(0, this, [this] {
+            if (!startRenderer()) return;
+            buildArchitecture();
+        });
     }
     return QObject::eventFilter(watched, event);
+}
+
+bool Application::startRenderer() {
+    if (terminated_) return false;
+    std::string unavailable;
+    if (auto renderer = render::Renderer::create(0, &unavailable)) {
+        compositor_->setRenderer(std::move(renderer));
+        view_->update();
+        return true;
+    }
+    dialogs_.runModal(Alert{.message = "Quorvel can’t draw its keepsakes on this computer.",
+                            .informative = unavailable + " Quorvel needs OpenGL 3.3.",
+                            .buttons = {},
+                            .field = std::nullopt});
+    if (options_.quit) options_.quit();
+    return false;
 }
 
 void Application::buildArchitecture() {
@@ -243,8 +255,9 @@ void Application::configureSurface() {
     panel_.setMenu([this] { return menu_->state(); },
                    [this](const MenuItem& item) { menu_->perform(item); });
     surface->setInput(input_.get());
-    auto renderer = render::Renderer::create(0, &renderingUnavailable_);
-    compositor_ = std::make_unique<StageCompositor>(stage_, std::move(renderer));
+    // Making the renderer (its contexts and shaders) takes a few hundred milliseconds on a busy
+    // machine: the card's first frame is drawn without it, the figures come with the next.
+    compositor_ = std::make_unique<StageCompositor>(stage_, nullptr);
     view_ = new StageView(*compositor_, surface);
     view_->installEventFilter(this);
     view_->setGeometry(surface->rect());

@@ -57,10 +57,12 @@ public:
     explicit Application(Options options);
     ~Application() override;
 
-    // The launch once the event loop runs: the menu, the surface, the stage (no OpenGL, a stage
-    // that can't be prepared or a demonstration run without its folder alerts and quits, nothing
-    // else running), an unreadable settings file set aside (and said), the share recovery, the
-    // desktop reveal, the session, the schedule and the screens watched.
+    // The launch once the event loop runs: the menu, the surface, the stage (a stage that can't
+    // be prepared or a demonstration run without its folder alerts and quits, nothing else
+    // running), an unreadable settings file set aside (and said), the share recovery, the
+    // desktop reveal, the session, the schedule and the screens watched. The renderer of the
+    // figures is made once the card has shown its first frame; without OpenGL the application
+    // then alerts and quits.
     void finishLaunching();
     // A second start asked this one to come forward.
     void reopen();
@@ -83,11 +85,16 @@ public:
     PageStack& pages() { return pages_; }
     Stage& stage() { return stage_; }
     bool launched() const { return launched_; }
+    // The stage's painter; its renderer comes after the card's first frame.
+    const StageCompositor& compositor() const { return *compositor_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The figures' renderer, handed to the compositor; false (after the alert, asking to quit)
+    // when there is no OpenGL 3.3.
+    bool startRenderer();
     // The recipes' models off the main thread; each replaces its built-in model as it comes.
     void buildArchitecture();
     void configureSurface();
@@ -119,8 +126,6 @@ private:
     std::unique_ptr<render::Renderer> giftRenderer_;
     bool launched_ = false;
     bool terminated_ = false;
-    // Why the stage has no renderer; empty when it has one.
-    std::string renderingUnavailable_;
     bool settingsTold_ = false;
     bool architectureAsked_ = false;
     // Builds the recipes' models; it goes first, waiting for a build under way.

@@ -32,6 +32,13 @@ QPointF origin(const LayerView& layer) {
 StageCompositor::StageCompositor(const Stage& stage, std::unique_ptr<render::Renderer> renderer)
     : stage_(stage), renderer_(std::move(renderer)) {}
 
+void StageCompositor::setRenderer(std::unique_ptr<render::Renderer> renderer) {
+    renderer_ = std::move(renderer);
+    models_.reset();
+    modelState_.clear();
+    failing_ = false;
+}
+
 StageCompositor::~StageCompositor() = default;
 
 void StageCompositor::updateCard(double scale, qreal ratio, QPointF phase) {

@@ -33,6 +33,10 @@ public:
     StageCompositor(const StageCompositor&) = delete;
     StageCompositor& operator=(const StageCompositor&) = delete;
 
+    // The renderer that comes after the first frames: the next paint draws the figures with it.
+    void setRenderer(std::unique_ptr<render::Renderer> renderer);
+    bool hasRenderer() const { return renderer_ != nullptr; }
+
     // Paints the design rectangle `visible` (y down) onto `painter`'s device, whose `deviceSize`
     // pixels it fills; the painter's own transform is replaced. The window's picture.
     void paint(QPainter& painter, QSize deviceSize, const QRectF& visible = wholeStage());

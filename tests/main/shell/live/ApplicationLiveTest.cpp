@@ -20,6 +20,7 @@
 
 #include "main/app/Application.h"
 #include "main/shell/controller/Quorvel.h"
+#include "main/shell/stage/StageCompositor.h"
 #include "main/shell/panel/Surface.h"
 #include "platform/scene/Geometry.h"
 #include "testing/platform/FakeDesktop.h"
@@ -202,6 +203,18 @@ TEST_F(ApplicationLiveTest, TheRecipesAreBuiltOffTheMainThreadAfterTheFirstFrame
                         made = Stage::figure(lantern->clone())->boundingBox();
     EXPECT_EQ(shown.min, made.min);
     EXPECT_EQ(shown.max, made.max);
+}
+
+// Making the figures' renderer (its contexts and shaders) is not on the way to the card: the card
+// shows without it, and the compositor gets it once the view has painted.
+TEST_F(ApplicationLiveTest, TheRendererIsMadeAfterTheFirstFrame) {
+    Application& a = make(false);
+    a.finishLaunching();
+    ASSERT_TRUE(a.panel().isVisible());
+    EXPECT_FALSE(a.compositor().hasRenderer());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return a.compositor().hasRenderer(); }, 10000));
+    EXPECT_EQ(quits, 0);
+    a.terminate();
 }
 
 TEST_F(ApplicationLiveTest, ReopenByState) {
