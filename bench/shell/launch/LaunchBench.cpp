@@ -86,6 +86,30 @@ private:
     xcb_atom_t pidAtom_ = 0;
 };
 
+// One start of `app --demo` to its mapped panel: the seconds and the resident memory then;
+// nothing when it can't be started or maps nothing within 30 s.
+struct Launch {
+    double seconds = 0;
+    double residentMB = 0;
+};
+std::optional<Launch> launchOnce(Display& display, const char* app) {
+    char* argv[] = {const_cast<char*>(app), const_cast<char*>("--demo"), nullptr};
+    pid_t pid = 0;
+    const auto start = Clock::now();
+    if (::posix_spawn(&pid, app, nullptr, nullptr, argv, environ) != 0) return std::nullopt;
+    const bool mapped = display.awaitMap(pid, 30);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const double resident = residentMB(pid);
+    // A demonstration run removes its folder on a termination signal.
+    ::kill(pid, SIGTERM);
+    ::waitpid(pid, nullptr, 0);
+    if (!mapped) return std::nullopt;
+    return Launch{seconds, resident};
+}
+
+// $QUORVEL_LAUNCH_BASELINE may name another build's executable: it is started right after each
+// start of this one, so that on a loaded machine both are timed under the same load
+// (`baseline_ms`, `baseline_resident_MB`).
 void CardMapsAfterLaunch(benchmark::State& state) {
     Display display;
     if (!display.usable()) {
@@ -93,28 +117,32 @@ void CardMapsAfterLaunch(benchmark::State& state) {
         return;
     }
     ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-    double resident = 0;
+    const char* baseline = std::getenv("QUORVEL_LAUNCH_BASELINE");
+    if (baseline && !*baseline) baseline = nullptr;
+    double resident = 0, baselineSeconds = 0, baselineResident = 0;
     for (auto _ : state) {
-        char* argv[] = {const_cast<char*>(QUORVEL_APP), const_cast<char*>("--demo"), nullptr};
-        pid_t pid = 0;
-        const auto start = Clock::now();
-        if (::posix_spawn(&pid, QUORVEL_APP, nullptr, nullptr, argv, environ) != 0) {
-            state.SkipWithError("the application can't be started");
+        const auto launch = launchOnce(display, QUORVEL_APP);
+        if (!launch) {
+            state.SkipWithError("the application did not start or map its panel within 30 s");
             return;
         }
-        const bool mapped = display.awaitMap(pid, 30);
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        resident += residentMB(pid);
-        // A demonstration run removes its folder on a termination signal.
-        ::kill(pid, SIGTERM);
-        ::waitpid(pid, nullptr, 0);
-        if (!mapped) {
-            state.SkipWithError("the panel was not mapped within 30 s");
+        resident += launch->residentMB;
+        state.SetIterationTime(launch->seconds);
+        if (!baseline) continue;
+        const auto other = launchOnce(display, baseline);
+        if (!other) {
+            state.SkipWithError("the baseline did not start or map its panel within 30 s");
             return;
         }
-        state.SetIterationTime(seconds);
+        baselineSeconds += other->seconds;
+        baselineResident += other->residentMB;
     }
-    state.counters["resident_MB"] = resident / double(state.iterations());
+    const double n = double(state.iterations());
+    state.counters["resident_MB"] = resident / n;
+    if (baseline) {
+        state.counters["baseline_ms"] = 1e3 * baselineSeconds / n;
+        state.counters["baseline_resident_MB"] = baselineResident / n;
+    }
 }
 BENCHMARK(CardMapsAfterLaunch)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
