@@ -9,33 +9,15 @@ import queue
 import subprocess
 import sys
 import threading
-import time
 
 import pyatspi
+from atspi_support import find_in, wait_for
 
 TITLE = "Kyoto pagoda"
 
 
-def wait_for(what, find, seconds=20):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        found = find()
-        if found:
-            return found
-        time.sleep(0.05)
-    sys.exit(f"timed out waiting for {what}")
-
-
 def miniature_of(app_name):
-    desktop = pyatspi.Registry.getDesktop(0)
-    for app in desktop:
-        if app is None or app.name != app_name:
-            continue
-        found = pyatspi.findDescendant(
-            app, lambda a: a is not None and a.description == "Adjust to turn the miniature")
-        if found is not None:
-            return found
-    return None
+    return find_in(app_name, lambda a: a.description == "Adjust to turn the miniature")
 
 
 def main():

@@ -6,32 +6,15 @@ Usage: shelf_atspi.py FIXTURE. Run on a private session bus (dbus-run-session) w
 import os
 import subprocess
 import sys
-import time
 
 import pyatspi
+from atspi_support import find_in, wait_for
 
 HELP = "Drag sideways to turn it. Drag up, then across, to move it."
 
 
-def wait_for(what, find, seconds=20):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        found = find()
-        if found:
-            return found
-        time.sleep(0.05)
-    sys.exit(f"timed out waiting for {what}")
-
-
 def shelf_of(app_name):
-    desktop = pyatspi.Registry.getDesktop(0)
-    for app in desktop:
-        if app is None or app.name != app_name:
-            continue
-        found = pyatspi.findDescendant(app, lambda a: a is not None and a.name == "Shelf")
-        if found is not None and found.childCount == 3:
-            return found
-    return None
+    return find_in(app_name, lambda a: a.name == "Shelf", lambda found: found.childCount == 3)
 
 
 def buttons(shelf):
