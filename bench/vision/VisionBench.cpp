@@ -1,14 +1,21 @@
 // Each vision request, and all of them together, on a 12-megapixel photo with
 // 8 threads for the segmenter; plus the bare network passes. Every benchmark
-// runs on onnxruntime and on OpenCV's dnn module in the same run, and a table
-// at the end sets the two medians side by side.
+// but the busy-core one runs on onnxruntime and on OpenCV's dnn module in the
+// same run, and a table at the end sets the two medians side by side.
 #include <benchmark/benchmark.h>
+#include <pthread.h>
+#include <sched.h>
 
 #include <QImage>
 #include <QImageReader>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <stdexcept>
+#include <thread>
+#include <vector>
 
 #include "platform/vision/Detector.h"
 #include "platform/vision/Frame.h"
@@ -119,6 +126,62 @@ void segmenterPass(benchmark::State& state, Runtime runtime) {
     foregroundConfidence(net, frame.rgb, size);
     for (auto _ : state) benchmark::DoNotOptimize(foregroundConfidence(net, frame.rgb, size));
 }
+// The segmenter at 768 pixels on onnxruntime's pool, each round a pass on
+// quiet cores and a pass with another thread spinning on the last core the
+// process may use; the counters are the medians and their ratio. Meant for
+// a few pinned cores (taskset -c 0-7): the pool holds at most 8 threads.
+void segmenterBusyCore(benchmark::State& state) {
+    cpu_set_t mask;
+    CPU_ZERO(&mask);
+    if (sched_getaffinity(0, sizeof(mask), &mask) != 0) {
+        state.SkipWithError("no affinity mask");
+        return;
+    }
+    int last = -1;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &mask)) last = cpu;
+    Network net(defaultModelsDirectory() / "isnet.onnx", Runtime::onnxruntime, 8);
+    const Frame frame = makeFrame(photo12MP());
+    foregroundConfidence(net, frame.rgb, 768);
+
+    std::atomic<bool> spinning = false, done = false;
+    std::thread busy([&] {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(last, &one);
+        pthread_setaffinity_np(pthread_self(), sizeof(one), &one);
+        while (!done)
+            if (spinning.load(std::memory_order_relaxed))
+                benchmark::DoNotOptimize(std::chrono::steady_clock::now());
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    auto timedPass = [&](bool loaded) {
+        spinning = loaded;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(foregroundConfidence(net, frame.rgb, 768));
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+            .count();
+    };
+    std::vector<double> quiet, loaded, ratios;
+    for (auto _ : state) {
+        quiet.push_back(timedPass(false));
+        loaded.push_back(timedPass(true));
+        ratios.push_back(loaded.back() / quiet.back());
+    }
+    done = true;
+    busy.join();
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    state.counters["quiet_ms"] = median(quiet);
+    state.counters["busy_ms"] = median(loaded);
+    state.counters["busy/quiet"] = median(ratios);
+    state.SetLabel("one of " + std::to_string(CPU_COUNT(&mask)) + " cores busy");
+}
+
 void detectorPass(benchmark::State& state, Runtime runtime) {
     Network net(defaultModelsDirectory() / "centernet.onnx", runtime, int(state.range(0)));
     const Frame frame = makeFrame(photo12MP());
@@ -187,6 +250,9 @@ void registerAll() {
                                            runtime))
             ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7}, {1, 4, 8}});
     }
+    benchmark::RegisterBenchmark("SegmenterPassBusyCore", segmenterBusyCore)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(7);
 }
 
 // The console report, then each benchmark run on both runtimes once more: the

@@ -12,8 +12,8 @@
 #include <map>
 #include <mutex>
 #include <numbers>
-#include <thread>
 
+#include "platform/cores/Cores.h"
 #include "platform/render/Frame.h"
 #include "platform/render/GpuCache.h"
 #include "platform/render/Log.h"
@@ -580,7 +580,7 @@ std::unique_ptr<Renderer> Renderer::create(int threads, std::string* unavailable
     if (const GLubyte* s = gl->glGetString(GL_RENDERER))
         impl->name = reinterpret_cast<const char*>(s);
 
-    if (threads <= 0) threads = int(std::clamp(std::thread::hardware_concurrency() / 4, 1u, 4u));
+    if (threads <= 0) threads = std::clamp(cores::usableCores() / 4, 1, 4);
     threads = std::min(threads, 16);
     if (threads > 1 && impl->main.context->supportsThreadedOpenGL()) {
         for (int i = 1; i < threads; ++i) {

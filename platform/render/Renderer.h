@@ -55,7 +55,7 @@ public:
     // Nothing when no OpenGL 3.3 context can be made (no application, no display, old driver).
     // `threads` > 1 splits every frame into that many horizontal bands drawn at once by as many
     // contexts: the software rasteriser sets up triangles on one thread per context, so this is
-    // what makes large meshes fast there. 0 picks a count from the machine (at most 4). When none
+    // what makes large meshes fast there. 0 picks a count from the cores the process may use (at most 4). When none
     // is made, `unavailable` (if given) gets the reason as a sentence.
     static std::unique_ptr<Renderer> create(int threads = 1, std::string* unavailable = nullptr);
     ~Renderer();

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <cmath>
 #include <numbers>
 
+#include "platform/cores/Cores.h"
 #include "platform/graphics/GuiApplication.h"
 #include "platform/render/Renderer.h"
 
@@ -481,6 +483,30 @@ TEST_F(RendererTest, BandsDrawnAtOnceMatchOneContext) {
         auto image = banded->render(*root_, *camera_, kSize, kSize);
         ASSERT_TRUE(image.has_value());
         EXPECT_EQ(image->rgbaBytes(), single);
+    }
+}
+
+// The automatic band count follows the cores the process may use, not the machine's.
+TEST_F(RendererTest, AutomaticBandsFollowTheAllowedCores) {
+    cpu_set_t all;
+    ASSERT_EQ(sched_getaffinity(0, sizeof(all), &all), 0);
+    struct Case {
+        int cores, bands;
+    } const cases[] = {{1, 1}, {3, 1}, {8, 2}};
+    for (const Case& c : cases) {
+        if (CPU_COUNT(&all) < c.cores) continue;
+        cpu_set_t some;
+        CPU_ZERO(&some);
+        for (int cpu = 0, taken = 0; taken < c.cores; ++cpu)
+            if (CPU_ISSET(cpu, &all)) CPU_SET(cpu, &some), ++taken;
+        ASSERT_EQ(sched_setaffinity(0, sizeof(some), &some), 0);
+        // A cgroup quota below the mask would lower the count on its own.
+        const bool quota = cores::usableCores() != c.cores;
+        auto renderer = quota ? nullptr : Renderer::create(0);
+        sched_setaffinity(0, sizeof(all), &all);
+        if (quota) continue;
+        ASSERT_NE(renderer, nullptr);
+        EXPECT_EQ(renderer->threadCount(), c.bands) << c.cores << " cores";
     }
 }
 
