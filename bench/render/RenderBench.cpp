@@ -358,6 +358,8 @@ void BM_DemoShelf(benchmark::State& state) {
 BENCHMARK(BM_DemoShelf)
     ->ArgNames({"threads", "samples"})
     ->Args({0, kSamples})
+    ->Args({0, 2})
+    ->Args({0, 0})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(2.0);

@@ -1,6 +1,7 @@
 #include "main/shell/stage/StageCompositor.h"
 
 #include <bit>
+#include <chrono>
 #include <cmath>
 
 #include "main/look/Painting.h"
@@ -115,6 +116,11 @@ QImage StageCompositor::frame(QSize deviceSize, const QRectF& visible) {
 }
 
 std::optional<gfx::Image> StageCompositor::renderModels(QSize deviceSize, const QRectF& visible) {
+    return renderModels(deviceSize, visible, stage_.models.samples);
+}
+
+std::optional<gfx::Image> StageCompositor::renderModels(QSize deviceSize, const QRectF& visible,
+                                                        int samples) {
     const auto& pointOfView = stage_.models.pointOfView;
     if (!renderer_ || !pointOfView || !pointOfView->camera()) return std::nullopt;
     // The stage camera shows the whole design space; a copy moved over `visible` with the
@@ -127,7 +133,7 @@ std::optional<gfx::Image> StageCompositor::renderModels(QSize deviceSize, const 
     camera->setPosition({visible.center().x(), Stage::height - visible.center().y(), eye.z});
     camera->setEulerAngles(pointOfView->eulerAngles());
     return renderer_->render(*stage_.models.root, *camera, deviceSize.width(), deviceSize.height(),
-                             stage_.models.samples, &stage_.models.animator);
+                             samples, &stage_.models.animator);
 }
 
 std::vector<double> StageCompositor::sceneState(QSize deviceSize, const QRectF& visible) const {
@@ -171,7 +177,13 @@ const gfx::Image* StageCompositor::models(QSize deviceSize, const QRectF& visibl
     const bool running = stage_.models.animator.running();
     if (models_ && !running && !renderedRunning_ && same(state, modelState_)) return &*models_;
     ++modelRenders_;
-    std::optional<gfx::Image> rendered = renderModels(deviceSize, visible);
+    const int samples = running ? budget_.samples(stage_.models.samples) : stage_.models.samples;
+    const auto start = std::chrono::steady_clock::now();
+    std::optional<gfx::Image> rendered = renderModels(deviceSize, visible, samples);
+    if (running && rendered)
+        budget_.record(samples, std::chrono::duration<double, std::milli>(
+                                    std::chrono::steady_clock::now() - start)
+                                    .count());
     if (!rendered) {
         // A failed frame shows the last good picture, and the next paint tries again.
         if (!failing_)
@@ -182,6 +194,7 @@ const gfx::Image* StageCompositor::models(QSize deviceSize, const QRectF& visibl
     }
     failing_ = false;
     models_ = std::move(rendered);
+    lastSamples_ = samples;
     modelState_ = std::move(state);
     renderedRunning_ = running;
     return &*models_;

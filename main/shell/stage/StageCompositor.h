@@ -11,6 +11,7 @@
 
 #include "main/shell/stage/Stage.h"
 #include "platform/graphics/Image.h"
+#include "platform/render/SampleBudget.h"
 
 namespace qv::render {
 class Renderer;
@@ -23,7 +24,9 @@ namespace qv {
 // offscreen at the scene view's alpha. Only the part of the design space the window shows is
 // drawn, at device pixels. The card is redrawn into its backing store only when it was asked to
 // redraw (or the scale changed), the 3D picture only when something moved; a render that fails
-// leaves the last good picture in place. Main thread only:
+// leaves the last good picture in place. While animations run, the figures get the
+// multisampling their frames can afford (SampleBudget); the picture they end on, and every
+// picture made while nothing runs, gets the stage's count. Main thread only:
 // the renderer belongs to the thread that made it.
 class StageCompositor {
 public:
@@ -52,11 +55,15 @@ public:
     // How often the card's backing store and the 3D picture were made, for tests.
     std::int64_t cardDraws() const { return cardDraws_; }
     std::int64_t modelRenders() const { return modelRenders_; }
+    // The multisampling of the last 3D picture, and the budget that chose it, for tests.
+    int lastSamples() const { return lastSamples_; }
+    render::SampleBudget& sampleBudget() { return budget_; }
 
 private:
     void updateCard(double scale, qreal ratio, QPointF phase);
     const gfx::Image* models(QSize deviceSize, const QRectF& visible);
     std::vector<double> sceneState(QSize deviceSize, const QRectF& visible) const;
+    std::optional<gfx::Image> renderModels(QSize deviceSize, const QRectF& visible, int samples);
 
     const Stage& stage_;
     std::unique_ptr<render::Renderer> renderer_;
@@ -75,6 +82,8 @@ private:
     // The last render failed (logged once until one succeeds).
     bool failing_ = false;
     std::int64_t modelRenders_ = 0;
+    render::SampleBudget budget_;
+    int lastSamples_ = -1;
 };
 
 }  // namespace qv

@@ -159,5 +159,34 @@ TEST_F(Compositing, DrawsPresentedValuesWhileAnAnimationRuns) {
     EXPECT_EQ(compositor->modelRenders(), renders);
 }
 
+// Frames over the budget while an animation runs drop the multisampling; the picture the
+// animation ends on, and any still one, has the stage's count again.
+TEST_F(Compositing, OnlyMovingFramesGiveUpMultisampling) {
+    stage.album.hidden = true;
+    auto figure = box({.x = 400, .y = 320, .height = 100, .opacity = 1});
+    compositor->sampleBudget().setBudget(0);
+    compositor->frame({1240, 640});
+    EXPECT_EQ(compositor->lastSamples(), stage.models.samples);
+    stage.models.animator.begin(1);
+    stage.models.animator.setPosition(*figure, {600, 320, 0});
+    stage.models.animator.commit();
+    for (int step = 0; step < 2; ++step) {
+        clock->advance(0.25);
+        stage.models.animator.advance();
+        ASSERT_TRUE(stage.models.animator.running());
+        compositor->frame({1240, 640});
+        // The first running frame is timed at the full count, the next gets none.
+        EXPECT_EQ(compositor->lastSamples(), step == 0 ? stage.models.samples : 0) << step;
+    }
+    clock->advance(1);
+    stage.models.animator.advance();
+    ASSERT_FALSE(stage.models.animator.running());
+    compositor->frame({1240, 640});
+    EXPECT_EQ(compositor->lastSamples(), stage.models.samples);
+    figure->setPosition({700, 320, 0});
+    compositor->frame({1240, 640});
+    EXPECT_EQ(compositor->lastSamples(), stage.models.samples);
+}
+
 }  // namespace
 }  // namespace qv
