@@ -50,7 +50,9 @@ using Labels = std::vector<std::string_view>;
 // Detector class -> labels, in the detector's class order. Classes with no
 // label in the vocabulary (tie, toilet, toothbrush...) map to nothing. No class
 // names "toy": on the labelled photos every kite and teddy bear box was a
-// cartoon house, a flower or a fruit, and the one toy had no box.
+// cartoon house, a flower or a fruit, and the one toy had no box. Nor "vase"
+// (a sea, a potted aloe, a strawberry, a bin, a mug and a jug, none a vase),
+// nor "table" and "furniture" from a dining table (plated food seen close).
 const std::array<Labels, 80>& cocoTable() {
     static const std::array<Labels, 80> table = {
         Labels{"people"},                                       // person
@@ -113,7 +115,7 @@ const std::array<Labels, 80>& cocoTable() {
         {"furniture"},                                          // couch
         {"plant", "decorative_plant"},                          // potted plant
         {"furniture"},                                          // bed
-        {"table", "furniture"},                                 // dining table
+        {},                                                     // dining table
         {},                                                     // toilet
         {"consumer_electronics"},                               // tv
         {"computer", "consumer_electronics"},                   // laptop
@@ -128,11 +130,49 @@ const std::array<Labels, 80>& cocoTable() {
         {"appliance"},                                          // refrigerator
         {"book"},                                               // book
         {"clock", "timepiece"},                                 // clock
-        {"vase"},                                               // vase
+        {},                                                     // vase
         {"tool"},                                               // scissors
         {"stuffed_animals"},                                    // teddy bear
         {"appliance"},                                          // hair drier
         {},                                                     // toothbrush
+    };
+    return table;
+}
+
+// Everyday detector class -> labels, in its class order. A class names a label only where it is
+// the very thing the label names (a mug is a "mug", a "cup" and "tableware"), and only where the
+// labelled photos show the class right. Left out for what they showed: "Dog" (a horse's
+// silhouette at 0.62, so no "canine"), "Footwear" (balls, a flower, binoculars, a tower: every box
+// wrong), "Vehicle" (seas, a sky, cartoon houses), "Table" (a cartoon hut at 0.59, a bin),
+// "Bottle" (a gas cylinder, an astronaut's background); "Person" is the COCO detector's. The
+// photos hold no laptops, mice, monitors, books, chairs, desks, boxes, boots or heels, so those
+// classes name nothing yet.
+const std::array<Labels, 24>& everydayTable() {
+    static const std::array<Labels, 24> table = {
+        Labels{},                                        // background
+        {},                                              // Bicycle
+        {},                                              // Boot
+        {},                                              // Laptop
+        {},                                              // Person
+        {},                                              // Chair
+        {"mammal", "animal"},                            // Cattle
+        {},                                              // Desk
+        {"feline", "mammal", "animal"},                  // Cat
+        {},                                              // Computer mouse
+        {},                                              // Computer monitor
+        {},                                              // Box
+        {"mug", "cup", "tableware"},                     // Mug
+        {"cup", "tableware"},                            // Coffee cup
+        {},                                              // Stationary bicycle
+        {},                                              // Table
+        {},                                              // Bottle
+        {},                                              // High heels
+        {},                                              // Vehicle
+        {},                                              // Footwear
+        {"mammal", "animal"},                            // Dog
+        {},                                              // Book
+        {"camera", "consumer_electronics"},              // Camera
+        {"car", "automobile", "vehicle", "conveyance"},  // Car
     };
     return table;
 }
@@ -183,18 +223,31 @@ constexpr double kCalibrationBias = 1.411, kCalibrationSlope = 1.637, kCalibrati
 // a bee, a ladybird or a flower every time; the real birds scored 0.52 and more.
 constexpr float kBirdMinimumScore = 0.45f;
 constexpr int kBird = 14;
+// An everyday box under this score names nothing: every one on the labelled photos between 0.30
+// and 0.42 was wrong (a compost bin as a camera, a storm sky as a car, a tower as a mug) but for
+// cups and cars that other boxes named already.
+constexpr float kEverydayMinimumScore = 0.5f;
+
+float calibrated(float detectorScore, const cv::Rect2f& box) {
+    const double share = double(box.width) * box.height;
+    if (!(share >= kLabelledShare)) return 0;
+    const double score = std::clamp(double(detectorScore), 1e-4, 1 - 1e-4);
+    const double z = kCalibrationBias + kCalibrationSlope * std::log(score / (1 - score)) +
+                     kCalibrationSize * std::log(share);
+    return float(1 / (1 + std::exp(-z)));
+}
 
 }  // namespace
 
 float imageConfidence(const Detection& d) {
     if (d.cocoClass == kPerson) return d.score;
     if (d.cocoClass == kBird && !(d.score >= kBirdMinimumScore)) return 0;
-    const double share = double(d.box.width) * d.box.height;
-    if (!(share >= kLabelledShare)) return 0;
-    const double score = std::clamp(double(d.score), 1e-4, 1 - 1e-4);
-    const double z = kCalibrationBias + kCalibrationSlope * std::log(score / (1 - score)) +
-                     kCalibrationSize * std::log(share);
-    return float(1 / (1 + std::exp(-z)));
+    return calibrated(d.score, d.box);
+}
+
+float imageConfidence(const EverydayObject& o) {
+    if (!(o.score >= kEverydayMinimumScore)) return 0;
+    return calibrated(o.score, o.box);
 }
 
 namespace {
@@ -205,7 +258,8 @@ void raise(Scores& best, std::string_view label, float confidence) {
     if (!inserted) it->second = std::max(it->second, confidence);
 }
 
-Scores detectorScores(const std::vector<Detection>& detections) {
+Scores detectorScores(const std::vector<Detection>& detections,
+                      const std::vector<EverydayObject>& everyday) {
     Scores best;
     for (const Detection& d : detections) {
         const float confidence = imageConfidence(d);
@@ -213,6 +267,11 @@ Scores detectorScores(const std::vector<Detection>& detections) {
             raise(best, label, confidence);
         if (auto species = speciesLabel(d, detections); !species.empty())
             raise(best, species, confidence);
+    }
+    for (const EverydayObject& o : everyday) {
+        const float confidence = imageConfidence(o);
+        for (std::string_view label : labelsOfEverydayClass(o.everydayClass))
+            raise(best, label, confidence);
     }
     return best;
 }
@@ -238,6 +297,11 @@ bool isVocabularyLabel(std::string_view label) {
 std::span<const std::string_view> labelsOfCocoClass(int cocoClass) {
     if (cocoClass < 0 || cocoClass >= 80) return {};
     return cocoTable()[size_t(cocoClass)];
+}
+
+std::span<const std::string_view> labelsOfEverydayClass(int everydayClass) {
+    if (everydayClass < 0 || everydayClass >= 24) return {};
+    return everydayTable()[size_t(everydayClass)];
 }
 
 SceneImage makeSceneImage(const cv::Mat3b& rgb, const cv::Mat1b& alpha) {
@@ -329,13 +393,14 @@ float plateConfidence(const SceneImage& s, const std::vector<Detection>& detecti
 }
 
 std::vector<ClassificationObservation> classifyDetections(
-    const std::vector<Detection>& detections) {
-    return sorted(detectorScores(detections));
+    const std::vector<Detection>& detections, const std::vector<EverydayObject>& everyday) {
+    return sorted(detectorScores(detections, everyday));
 }
 
 std::vector<ClassificationObservation> classify(const SceneImage& scene,
-                                                const std::vector<Detection>& detections) {
-    Scores best = detectorScores(detections);
+                                                const std::vector<Detection>& detections,
+                                                const std::vector<EverydayObject>& everyday) {
+    Scores best = detectorScores(detections, everyday);
     // A measured label is reported from 0.05 up: below that the rules see noise.
     auto measured = [&](std::string_view label, float confidence) {
         if (confidence >= 0.05f) raise(best, label, confidence);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/vision/Detector.h"
+#include "platform/vision/EverydayDetector.h"
 #include "platform/vision/Vision.h"
 
 namespace qv::vision {
@@ -21,6 +22,10 @@ bool isVocabularyLabel(std::string_view label);
 // the two, so classify() adds them only for a clear detection.
 std::span<const std::string_view> labelsOfCocoClass(int cocoClass);
 
+// The labels an everyday detector class stands for: only where the class is the very thing the
+// label names, and only classes the labelled photos show it tells right (see Labels.cpp).
+std::span<const std::string_view> labelsOfEverydayClass(int everydayClass);
+
 // The smallest share of the frame a detector box may fill and still name the image: a whole-image
 // classifier does not name what covers less (six pebbles of 0.04-0.3 % read as sheep, distant
 // boats as birds).
@@ -31,6 +36,9 @@ constexpr double kLabelledShare = 0.01;
 // the detector's score at any size, and a bird box under 0.45 names nothing: there the photos
 // showed the shared fit wrong.
 float imageConfidence(const Detection& d);
+// The same for an everyday detector box, through the same fit; a box under 0.5 names nothing
+// (the photos showed every one of them wrong).
+float imageConfidence(const EverydayObject& o);
 
 // What a pixel of the sky regions shows.
 enum class SkyKind : uint8_t { none, cloud, day, dusk, night };
@@ -141,14 +149,16 @@ float outdoorConfidence(const SceneEvidence& evidence, const std::vector<Detecti
 // when that is a clean ellipse (a saucer under its cup).
 float plateConfidence(const SceneImage& s, const std::vector<Detection>& detections);
 
-// The classification of one image: the detector's objects mapped through the
-// label table (a label's confidence is its best detection's imageConfidence) plus the
+// The classification of one image: both detectors' objects mapped through their
+// label tables (a label's confidence is its best detection's imageConfidence) plus the
 // measured labels, which never lower a detector label; each label once,
 // sorted by confidence (highest first), then by name.
 std::vector<ClassificationObservation> classify(const SceneImage& scene,
-                                                const std::vector<Detection>& detections);
+                                                const std::vector<Detection>& detections,
+                                                const std::vector<EverydayObject>& everyday = {});
 
-// The same without the measured labels: the detector's objects alone.
-std::vector<ClassificationObservation> classifyDetections(const std::vector<Detection>& detections);
+// The same without the measured labels: the detectors' objects alone.
+std::vector<ClassificationObservation> classifyDetections(
+    const std::vector<Detection>& detections, const std::vector<EverydayObject>& everyday = {});
 
 }  // namespace qv::vision

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/vision/Detector.h"
+#include "platform/vision/EverydayDetector.h"
 #include "platform/vision/Frame.h"
 #include "platform/vision/Instances.h"
 #include "platform/vision/Labels.h"
@@ -56,6 +57,8 @@ ModelService::ModelService(ModelSettings settings)
     : settings_(withDefaults(std::move(settings))),
       segmenter_(settings_.directory / "isnet.onnx", runtime(), settings_.segmentationThreads),
       detector_(settings_.directory / "centernet.onnx", runtime(), settings_.detectorThreads),
+      everyday_(settings_.directory / "object_detection_ssd_mobilenetv2_oidv4_fp16.onnx", runtime(),
+                settings_.detectorThreads),
       screening_(settings_.directory, runtime(), settings_.screeningThreads) {}
 
 Runtime ModelService::runtime() const {
@@ -160,10 +163,15 @@ Results ModelService::perform(const Requests& requests, const gfx::Image& image)
     }
     if (requests.classification) {
         const std::vector<Detection>& objects = detected();
+        std::vector<EverydayObject> everyday;
+        {
+            Stopwatch t(timings_, "everyday");
+            everyday = detectEverydayObjects(everyday_, *frame);
+        }
         Stopwatch t(timings_, "classification");
         const SceneImage scene =
             makeSceneImage(frame->rgb, frame->hasTransparency ? frame->alpha : cv::Mat1b());
-        results.classification = classify(scene, objects);
+        results.classification = classify(scene, objects, everyday);
     }
     if (requests.objectnessSaliency) {
         const std::vector<Detection>& objects = detected();

@@ -31,8 +31,9 @@ struct ModelSettings {
 };
 
 // The service backed by the real models: the salient-object segmenter
-// (foreground instances, attention) and the COCO detector (classification,
-// objectness, splitting the foreground into objects). Each model is loaded
+// (foreground instances, attention), the COCO detector (classification,
+// objectness, splitting the foreground into objects) and the everyday-object
+// detector (classification). Each model is loaded
 // once, on first need; calls are serialised.
 class ModelService : public Service {
 public:
@@ -45,7 +46,7 @@ public:
     // What runs the networks.
     Runtime runtime() const;
     // Milliseconds spent in each stage of the last call ("frame",
-    // "segmentation", "detection", "instances", "classification", "saliency",
+    // "segmentation", "detection", "everyday", "instances", "classification", "saliency",
     // and the screening requests by their names: "personSegmentation"...).
     std::map<std::string, double> lastTimings() const;
 
@@ -53,6 +54,7 @@ private:
     ModelSettings settings_;
     Network segmenter_;
     Network detector_;
+    Network everyday_;
     ScreeningModels screening_;
     mutable std::mutex mutex_;
     std::map<std::string, double> timings_;

@@ -2,11 +2,12 @@
 // compare at their thresholds, how often the label is right (precision) and how many of the
 // photos that show it get it (recall).
 //
-//     label-check [--table photos.tsv] [--photos DIR] [--dump OUT.jsonl]
+//     label-check [--table photos.tsv] [--photos DIR] [--dump OUT.jsonl] [--coco-only]
 //
 // Each photo is seen as the analysis sees it: its 768-pixel oriented thumbnail, through the
-// model-backed service. --dump writes one JSON line per photo with its truth, the labels and the
-// detector's boxes (class, score, share of the frame), for the calibration fit beside this tool.
+// model-backed service. --dump writes one JSON line per photo with its truth, the labels and both
+// detectors' boxes (class, score, share of the frame), for the calibration fit beside this tool.
+// --coco-only classifies without the everyday detector, to compare its labels with and without.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -21,6 +22,7 @@
 
 #include "platform/imageio/ImageSource.h"
 #include "platform/vision/Detector.h"
+#include "platform/vision/EverydayDetector.h"
 #include "platform/vision/Frame.h"
 #include "platform/vision/Labels.h"
 #include "platform/vision/ModelService.h"
@@ -93,7 +95,15 @@ Labels truth(const Photo& p) {
         if (k == "bus") t.erase("automobile");
         if (k == "motorcycle" || k == "airplane") t.insert({"vehicle", "conveyance"});
         if (k == "building") t.insert("structure");
+        if (k == "table" || k == "chair") t.insert("furniture");
+        if (k == "laptop") t.insert("computer");
     }
+    if (t.contains("camera") || t.contains("computer") || t.contains("phone"))
+        t.insert("consumer_electronics");
+    if (t.contains("bottle")) t.insert("container");
+    for (const char* v : {"car", "truck", "bus", "bicycle", "boat", "motorcycle", "airplane"})
+        if (t.contains(v)) t.insert({"vehicle", "conveyance"});
+    if (t.contains("boat")) t.insert("watercraft");
     if (p.cls == "street") t.insert({"outdoor", "building", "structure", "street"});
     if (p.cls == "vista") t.insert("outdoor");
     return t;
@@ -144,7 +154,14 @@ constexpr Read kReads[] = {
     {"truck", 0.1f},
     {"boat", 0.1f},
     {"camera", 0.1f},
+    {"consumer_electronics", 0.1f},
+    {"computer", 0.1f},
+    {"book", 0.1f},
+    {"bicycle", 0.1f},
     {"footwear", 0.1f},
+    {"furniture", 0.1f},
+    {"table", 0.25f},
+    {"vase", 0.1f},
     {"toy", 0.1f},
     {"ball", 0.1f},
     {"phone", 0.1f},
@@ -169,6 +186,7 @@ int main(int argc, char** argv) {
     if (const char* cache = std::getenv("QUORVEL_CACHE"); cache && *cache)
         photosDir = fs::path(cache) / "test-photos";
     std::string dump;
+    bool cocoOnly = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--table" && i + 1 < argc) {
@@ -177,9 +195,12 @@ int main(int argc, char** argv) {
             photosDir = argv[++i];
         } else if (arg == "--dump" && i + 1 < argc) {
             dump = argv[++i];
+        } else if (arg == "--coco-only") {
+            cocoOnly = true;
         } else {
             std::cerr
-                << "usage: label-check [--table photos.tsv] [--photos DIR] [--dump OUT.jsonl]\n";
+                << "usage: label-check [--table photos.tsv] [--photos DIR] [--dump OUT.jsonl] "
+                   "[--coco-only]\n";
             return 2;
         }
     }
@@ -187,6 +208,9 @@ int main(int argc, char** argv) {
     qv::vision::ModelService service;
     qv::vision::Network detector(service.settings().directory / "centernet.onnx", service.runtime(),
                                  service.settings().detectorThreads);
+    qv::vision::Network everyday(
+        service.settings().directory / "object_detection_ssd_mobilenetv2_oidv4_fp16.onnx",
+        service.runtime(), service.settings().detectorThreads);
     std::ofstream out;
     if (!dump.empty()) out.open(dump);
 
@@ -205,8 +229,18 @@ int main(int argc, char** argv) {
         requests.classification.emplace();
         std::map<std::string, float> labels;
         try {
-            const qv::vision::Results results = service.perform(requests, *bitmap);
-            for (const auto& c : *results.classification) labels[c.identifier] = c.confidence;
+            if (cocoOnly) {
+                // The service's classification with no everyday objects.
+                const qv::vision::Frame frame = qv::vision::makeFrame(*bitmap, 1024);
+                const auto scene = qv::vision::makeSceneImage(
+                    frame.rgb, frame.hasTransparency ? frame.alpha : cv::Mat1b());
+                for (const auto& c :
+                     qv::vision::classify(scene, qv::vision::detectObjects(detector, frame)))
+                    labels[c.identifier] = c.confidence;
+            } else {
+                const qv::vision::Results results = service.perform(requests, *bitmap);
+                for (const auto& c : *results.classification) labels[c.identifier] = c.confidence;
+            }
         } catch (const qv::vision::Error& e) {
             std::cerr << "label-check: " << e.what() << "\n";
             return 1;
@@ -239,8 +273,24 @@ int main(int argc, char** argv) {
                                  {"score", d.score},
                                  {"share", d.box.width * d.box.height}});
             }
-            out << nlohmann::json{{"photo", name}, {"class", p.cls},   {"kind", p.kind},
-                                  {"truth", t},    {"labels", labels}, {"boxes", boxes}}
+            nlohmann::json everydayBoxes = nlohmann::json::array();
+            for (const auto& o : qv::vision::detectEverydayObjects(everyday, frame)) {
+                std::vector<std::string> named;
+                for (auto l : qv::vision::labelsOfEverydayClass(o.everydayClass))
+                    named.emplace_back(l);
+                everydayBoxes.push_back(
+                    {{"class", qv::vision::everydayNames()[size_t(o.everydayClass)]},
+                     {"labels", named},
+                     {"score", o.score},
+                     {"share", o.box.width * o.box.height}});
+            }
+            out << nlohmann::json{{"photo", name},
+                                  {"class", p.cls},
+                                  {"kind", p.kind},
+                                  {"truth", t},
+                                  {"labels", labels},
+                                  {"boxes", boxes},
+                                  {"everyday", everydayBoxes}}
                        .dump()
                 << "\n";
         }

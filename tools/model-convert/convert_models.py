@@ -34,6 +34,7 @@ MODELS = {
     "selfie_segmentation_landscape.onnx": ("tflite", ["selfie_segmentation_landscape.tflite"], None),
     "pose_landmark_full.onnx": ("tflite", ["pose_landmark_full.tflite"], None),
     "pose_landmark_lite.onnx": ("tflite", ["pose_landmark_lite.tflite"], None),
+    "object_detection_ssd_mobilenetv2_oidv4_fp16.onnx": ("tflite", ["object_detection_ssd_mobilenetv2_oidv4_fp16.tflite"], None),
 }
 
 

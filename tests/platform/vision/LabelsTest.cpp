@@ -60,7 +60,10 @@ TEST(LabelTable, MapsTheClassesTheScreeningReadsByTheirNames) {
                  {"banana", {"fruit", "food"}},
                  {"bowl", {"bowl", "tableware"}},
                  {"potted plant", {"plant", "decorative_plant"}},
-                 {"toilet", {}}};
+                 {"toilet", {}},
+                 // On the labelled photos these were never the thing.
+                 {"vase", {}},
+                 {"dining table", {}}};
     for (const Case& k : cases) {
         int c = 0;
         while (c < 80 && std::string_view(cocoNames()[size_t(c)]) != k.coco) ++c;
@@ -72,18 +75,18 @@ TEST(LabelTable, MapsTheClassesTheScreeningReadsByTheirNames) {
 
 TEST(Classify, MapsDetectionsKeepsTheBestOfRepeatsAndSorts) {
     const cv::Mat3b grey = canvas({128, 128, 128});
-    // cup 0.3 and 0.46, dining table 0.41, wine glass 0.5 (tableware again).
+    // cup 0.3 and 0.46, laptop 0.41, wine glass 0.5 (tableware again).
     const auto out =
-        classify(scene(grey), {det(41, 0.3f), det(41, 0.46f), det(60, 0.41f), det(40, 0.5f)});
+        classify(scene(grey), {det(41, 0.3f), det(41, 0.46f), det(63, 0.41f), det(40, 0.5f)});
     std::vector<std::pair<std::string, float>> got;
     for (const auto& o : out) got.emplace_back(o.identifier, o.confidence);
     const float glass = imageConfidence(det(40, 0.5f)), cup = imageConfidence(det(41, 0.46f)),
-                table = imageConfidence(det(60, 0.41f));
+                laptop = imageConfidence(det(63, 0.41f));
     const std::vector<std::pair<std::string, float>> want = {{"drinking_glass", glass},
                                                              {"tableware", glass},
                                                              {"cup", cup},
-                                                             {"furniture", table},
-                                                             {"table", table}};
+                                                             {"computer", laptop},
+                                                             {"consumer_electronics", laptop}};
     EXPECT_EQ(got, want);
     EXPECT_TRUE(classify(scene(grey), {}).empty());
 }

@@ -35,13 +35,16 @@ inline Requests screening() {
 }
 
 // Settings whose models folder (named `folder`, under the test's temporary
-// directory) holds only the detector.
+// directory) holds only the detectors: the COCO one and the everyday one that
+// classification also runs.
 inline ModelSettings onlyDetector(const std::string& folder) {
     const auto dir = std::filesystem::path(::testing::TempDir()) / folder;
     std::filesystem::create_directories(dir);
-    std::filesystem::remove(dir / "centernet.onnx");
-    std::filesystem::create_symlink(defaultModelsDirectory() / "centernet.onnx",
-                                    dir / "centernet.onnx");
+    for (const char* file :
+         {"centernet.onnx", "object_detection_ssd_mobilenetv2_oidv4_fp16.onnx"}) {
+        std::filesystem::remove(dir / file);
+        std::filesystem::create_symlink(defaultModelsDirectory() / file, dir / file);
+    }
     ModelSettings s;
     s.directory = dir;
     return s;

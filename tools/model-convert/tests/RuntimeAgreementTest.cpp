@@ -47,6 +47,8 @@ const ModelCase kModels[] = {
      {"Identity", "Identity_1", "Identity_2", "Identity_3", "Identity_4"}, 2e-4},
     {"pose_landmark_lite.onnx", 256, 256, 0, 1,
      {"Identity", "Identity_1", "Identity_2", "Identity_3", "Identity_4"}},
+    {"object_detection_ssd_mobilenetv2_oidv4_fp16.onnx", 300, 300, -1, 1,
+     {"raw_outputs/box_encodings", "raw_outputs/class_predictions"}},
 };
 // clang-format on
 

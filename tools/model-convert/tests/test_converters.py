@@ -70,6 +70,7 @@ class TfliteConversion(unittest.TestCase):
         ("selfie_segmentation_landscape", (0, 1), "astronaut.png"),
         ("pose_landmark_lite", (0, 1), "astronaut.png"),
         ("pose_landmark_full", (0, 1), "astronaut.png"),
+        ("object_detection_ssd_mobilenetv2_oidv4_fp16", (-1, 1), "coffee.png"),
     ]
 
     def test_outputs_match_reference(self):

@@ -46,9 +46,9 @@ TEST(ShapePhotos, CutoutsBecomeTheirKeepsakesOrStayPhotos) {
         {"tuxpaint-stamps-default/seasonal/christmas/Mince_Pie.png", "snack"},
         // A cup on its saucer: the saucer's ellipse is the plate the dish is cut to.
         {"python3-skimage/coffee.png", "roundDish"},
-        // The detector sees nothing it knows in this drawn mug: no observation, so it stays a
-        // photo.
-        {"tuxpaint-stamps-default/household/dishes/mug.png", "unsupported"},
+        // The COCO detector sees nothing it knows in this drawn mug; the everyday detector
+        // names it a mug, and its body beside the handle makes it one.
+        {"tuxpaint-stamps-default/household/dishes/mug.png", "mug"},
     };
     for (const Case& c : cases) EXPECT_EQ(routed(c.photo), c.expected) << c.photo;
 }

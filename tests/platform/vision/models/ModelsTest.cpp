@@ -129,6 +129,15 @@ TEST(VisionModels, PhotosAreClassifiedByWhatTheyShow) {
         {"python3-skimage/rocket.jpg", "sky", 0.5f, {"people", "animal", "water"}},
         // A cut-out on transparency: the alpha is flattened, the animal stays.
         {"tuxpaint-stamps-default/animals/mammals/dogs/dog.png", "animal", 0.3f, {"sky"}},
+        // The everyday objects the COCO classes lack: the tabby is a cat there, the mug a mug
+        // rather than a vase, the camera a camera.
+        {"python3-skimage/chelsea.png", "feline", 0.45f, {"canine"}},
+        {"tuxpaint-stamps-default/household/dishes/mug.png", "mug", 0.45f, {"vase"}},
+        {"tuxpaint-stamps-default/hobbies/camera_35mm.png", "camera", 0.45f, {"people", "animal"}},
+        {"plasma-workspace-wallpapers/ColorfulCups/contents/screenshot.jpg",
+         "cup",
+         0.3f,
+         {"mug", "people"}},
     };
     for (const Case& c : cases) {
         const auto scores = labels(modelService(), photo(c.photo));
