@@ -115,8 +115,8 @@ BENCHMARK(collectible)->Arg(0)->Arg(1)->Iterations(2)->Unit(benchmark::kMillisec
 // The decision of five photos (an object, a scene, food, a street, an animal) as the application
 // makes it, range(1) 1, and with every request running its own passes, 0 (the old road, for the
 // side-by-side ratio; the threads and sessions are today's either way). Counters: each network's
-// passes per decision, the decision's time against the sum of its distinct passes' times, and the
-// peak resident memory during the decision.
+// passes per decision, each traced reading's time, the decision's time against the sum of its
+// distinct passes' times, and the peak resident memory during the decision.
 const char* const kAlbum[] = {
     "python3-skimage/coffee.png",
     "python3-skimage/rocket.jpg",
@@ -148,6 +148,7 @@ void decision(benchmark::State& state) {
     vision::resetPassCounts();
     resetPeakResident();
     Clock::duration total{};
+    std::map<std::string, double> stages;
     std::string outcome;
     for (auto _ : state) {
         DecisionTrace trace;
@@ -155,11 +156,13 @@ void decision(benchmark::State& state) {
         const auto result =
             sculptor.collectible(bitmap, SubjectChoice::automatic(), &*source, {}, &trace);
         total += Clock::now() - start;
+        for (const auto& s : trace.stages) stages[std::string(s.stage)] += s.ms;
         outcome = trace.stages.empty() ? "" : trace.stages.back().outcome;
         benchmark::DoNotOptimize(result);
     }
     vision::setPassSharing(true);
     const double n = double(state.iterations());
+    for (const auto& [stage, ms] : stages) state.counters[stage + "_ms"] = ms / n;
     double passMs = 0;
     for (const auto& [network, count] : vision::passCounts()) {
         state.counters[network] = count.passes / n;

@@ -197,7 +197,7 @@ std::optional<Sculpture> Sculptor::closeUp(PhotoScan& scan, const imageio::Image
     regions.insert(regions.end(), bands.begin(), bands.end());
     if (!tea && regions.empty()) return std::nullopt;
     if (!source) return std::nullopt;
-    const auto upright = SubjectLifter::upright(*source, 2048);
+    const auto& upright = scan.upright(*source);
     if (!upright) return std::nullopt;
 
     const SubjectChoice automatic = SubjectChoice::automatic();

@@ -188,7 +188,7 @@ Reading postcard(Decision& d) {
         !d.inputs.allowsGeneralScene(d.sculptor, d.scan.evidence(), d.reason, d.source,
                                      d.scan.stop()))
         return went("nothing");
-    const auto upright = d.inputs.upright(*d.source, 2048);
+    const auto& upright = d.scan.upright(*d.source, d.inputs.upright);
     if (!upright) return went("nothing");
     auto card = d.inputs.postcard(*upright, *horizon, d.scan.stop());
     if (!card) return went("nothing");

@@ -180,4 +180,13 @@ const std::optional<Evidence>& Sculptor::PhotoScan::evidence() {
     return evidence_;
 }
 
+const std::optional<gfx::Image>& Sculptor::PhotoScan::upright(const imageio::ImageSource& source,
+                                                              const UprightReader& read) {
+    if (!uprightRead_) {
+        uprightRead_ = true;
+        upright_ = read(source, 2048);
+    }
+    return upright_;
+}
+
 }  // namespace qv

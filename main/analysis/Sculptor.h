@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -79,12 +80,22 @@ public:
         // `analyze` of the photo on the first read; absent when it failed or was cancelled.
         const std::optional<Evidence>& evidence();
 
+        // The upright copy of the photo's file at most 2048 pixels on its longer side, read by
+        // `read` on the first call only and kept, also when it could not be read: the close-up
+        // crops and the postcard come from one decode.
+        using UprightReader =
+            std::function<std::optional<gfx::Image>(const imageio::ImageSource&, std::int64_t)>;
+        const std::optional<gfx::Image>& upright(const imageio::ImageSource& source,
+                                                 const UprightReader& read = &SubjectLifter::upright);
+
     private:
         vision::Service* vision_;
         gfx::Image photo_;
         std::stop_token stop_;
         bool analyzed_ = false;
         std::optional<Evidence> evidence_;
+        bool uprightRead_ = false;
+        std::optional<gfx::Image> upright_;
     };
 
     // The photo's evidence from one call of six requests (person segmentation, bodies, hands,

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <algorithm>
 #include <QByteArray>
 #include <stop_token>
 #include <string>
@@ -406,6 +407,30 @@ TEST_F(DecisionTest, PostcardNeedsAHorizonTheGeneralSceneAndTheSource) {
     EXPECT_EQ(scripted.log,
               (std::vector<std::string>{"select", "recover", "recognize", "survey", "streetStart",
                                         "match", "allows", "upright", "postcard"}));
+}
+
+TEST_F(DecisionTest, TheCloseUpAndThePostcardShareOneUprightCopy) {
+    scripted.recognise({{"outdoor", 0.9f}}, Kind::skyline);
+    scripted.surveyed(std::nullopt);
+    scripted.inputs.horizon = [](const SceneSurvey&) { return std::optional(0.6); };
+    scripted.inputs.closeUp = [&](const Sculptor&, Sculptor::PhotoScan& scan,
+                                  const imageio::ImageSource* source, Kind) {
+        scripted.log.push_back("closeUp");
+        EXPECT_TRUE(scan.upright(*source, scripted.inputs.upright));
+        return std::optional<Sculpture>();
+    };
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    photo.qimage().save(&buffer, "PNG");
+    const auto source = imageio::ImageSource::open(png);
+    ASSERT_TRUE(source);
+    const auto result = sculptor.decide(detail::steps(), scripted.inputs, photo,
+                                        SubjectChoice::automatic(), &*source);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->bounds, (geo::Rect{{0, 0}, {1, 1}}));
+    EXPECT_EQ(std::ranges::count(scripted.log, std::string("upright")), 1);
+    EXPECT_TRUE(scripted.ran("postcard"));
 }
 
 TEST_F(DecisionTest, CancelAfterTheSubjectHalfIsUnavailable) {
