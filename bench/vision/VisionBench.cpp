@@ -1,10 +1,15 @@
 // Each vision request, and all of them together, on a 12-megapixel photo with
-// 8 threads for the segmenter; plus the bare network passes. Every benchmark
-// but the busy-core one runs on onnxruntime and on OpenCV's dnn module in the
-// same run, and a table at the end sets the two medians side by side.
+// 8 threads for the segmenter; plus the bare network passes and the palm
+// search a pass a region against one stacked pass. Every benchmark but the
+// busy-core one and the model load runs on onnxruntime and on OpenCV's dnn
+// module in the same run, and a table at the end sets the two medians side by
+// side. ISNet's session is made from the model and from its optimised copy,
+// with the memory each holds.
 #include <benchmark/benchmark.h>
 #include <pthread.h>
 #include <sched.h>
+
+#include <malloc.h>
 
 #include <QImage>
 #include <QImageReader>
@@ -12,6 +17,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <stdexcept>
 #include <thread>
@@ -19,6 +27,7 @@
 
 #include "platform/vision/Detector.h"
 #include "platform/vision/Frame.h"
+#include "platform/vision/HandPose.h"
 #include "platform/vision/ModelService.h"
 
 namespace qv::vision {
@@ -216,6 +225,67 @@ void screeningPass(benchmark::State& state, Runtime runtime) {
     for (auto _ : state) benchmark::DoNotOptimize(net.forward(blob, {m.output}));
 }
 
+// The palm detector over the palm regions of the people photo: range(0) 0, a
+// pass a region; 1, the regions stacked into one pass.
+void palmSearch(benchmark::State& state, Runtime runtime) {
+    Network net(defaultModelsDirectory() / "palm_detection_full.onnx", runtime, 8);
+    const Frame frame = makeFrame(people12MP());
+    const std::vector<cv::Rect> regions = palmRegions(frame.rgb.size());
+    auto search = [&] {
+        if (state.range(0)) return palmsIn(net, frame.rgb, regions);
+        std::vector<Palm> palms;
+        for (const cv::Rect& r : regions)
+            for (const Palm& p : palmsIn(net, frame.rgb, r)) palms.push_back(p);
+        return palms;
+    };
+    search();
+    for (auto _ : state) benchmark::DoNotOptimize(search());
+}
+
+// The process's resident size now and at its peak since the last reset, in MB.
+double statusMB(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.starts_with(field)) return std::stod(line.substr(std::strlen(field))) / 1024;
+    return 0;
+}
+
+// ISNet's onnxruntime session made and dropped: range(0) 0 from the model
+// (through a link in a folder without an optimised copy), 1 from its
+// optimised copy. Counters: what the session holds once made, and the peak
+// above the start while it is made.
+void isnetLoad(benchmark::State& state) {
+    const std::filesystem::path model = defaultModelsDirectory() / "isnet.onnx";
+    std::filesystem::path file = model;
+    if (state.range(0) == 0) {
+        const auto dir = std::filesystem::temp_directory_path() / "quorvel-bench-plain-model";
+        std::filesystem::create_directories(dir);
+        file = dir / "isnet.onnx";
+        std::filesystem::remove(file);
+        std::filesystem::create_symlink(model, file);
+    } else if (!optimisedModelCurrent(model)) {
+        state.SkipWithError("no current optimised copy of isnet.onnx (build vision-models)");
+        return;
+    }
+    double held = 0, peak = 0;
+    malloc_trim(0);
+    for (auto _ : state) {
+        const double before = statusMB("VmRSS:");
+        std::ofstream("/proc/self/clear_refs") << "5";
+        auto engine = loadOnnxRuntimeNetwork(file, 8);
+        held += statusMB("VmRSS:") - before;
+        peak += statusMB("VmHWM:") - before;
+        state.PauseTiming();
+        engine.reset();
+        malloc_trim(0);
+        state.ResumeTiming();
+    }
+    state.counters["held_MB"] = held / double(state.iterations());
+    state.counters["peak_MB"] = peak / double(state.iterations());
+    state.SetLabel(state.range(0) ? "optimised copy" : "model");
+}
+
 benchmark::internal::Benchmark* timed(benchmark::internal::Benchmark* b) {
     return b->Unit(benchmark::kMillisecond)
         ->Iterations(1)
@@ -249,10 +319,14 @@ void registerAll() {
         timed(benchmark::RegisterBenchmark(("ScreeningPass" + suffix).c_str(), screeningPass,
                                            runtime))
             ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7}, {1, 4, 8}});
+        timed(benchmark::RegisterBenchmark(("PalmSearch" + suffix).c_str(), palmSearch, runtime))
+            ->Arg(0)
+            ->Arg(1);
     }
     benchmark::RegisterBenchmark("SegmenterPassBusyCore", segmenterBusyCore)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(7);
+    timed(benchmark::RegisterBenchmark("IsnetLoad", isnetLoad))->Arg(0)->Arg(1);
 }
 
 // The console report, then each benchmark run on both runtimes once more: the

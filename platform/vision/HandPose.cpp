@@ -121,11 +121,33 @@ Hand handLandmarks(Network& net, const cv::Mat3b& rgb, const HandRegion& region)
 }
 
 std::vector<Palm> palmsIn(Network& net, const cv::Mat3b& rgb, const cv::Rect& region) {
-    const Letterbox input = letterbox(rgb, region, kPalmInput);
+    return palmsIn(net, rgb, std::span<const cv::Rect>(&region, 1));
+}
+
+std::vector<Palm> palmsIn(Network& net, const cv::Mat3b& rgb, std::span<const cv::Rect> regions) {
+    if (regions.empty()) return {};
+    std::vector<Letterbox> inputs;
+    std::vector<cv::Mat> images;
+    for (const cv::Rect& region : regions) {
+        inputs.push_back(letterbox(rgb, region, kPalmInput));
+        images.push_back(inputs.back().input);
+    }
     const cv::Mat blob =
-        cv::dnn::blobFromImage(input.input, 1.0 / 255, cv::Size(), cv::Scalar(), false, false);
+        cv::dnn::blobFromImages(images, 1.0 / 255, cv::Size(), cv::Scalar(), false, false);
     auto out = net.forward(blob, {"Identity", "Identity_1"});
-    return decodePalms(out[0], out[1], input);
+    const size_t n = inputs.size(), anchors = palmAnchors().size();
+    if (out[0].type() != CV_32F || out[1].type() != CV_32F || !out[0].isContinuous() ||
+        !out[1].isContinuous() || out[0].total() != n * anchors * 18 ||
+        out[1].total() != n * anchors)
+        throw Error("palm detector: unexpected output shapes");
+    std::vector<Palm> palms;
+    for (size_t i = 0; i < n; ++i) {
+        // Row i of the batch, as the single pass would have given it.
+        const cv::Mat regressors(int(anchors), 18, CV_32F, out[0].ptr<float>() + i * anchors * 18);
+        const cv::Mat logits(int(anchors), 1, CV_32F, out[1].ptr<float>() + i * anchors);
+        for (const Palm& p : decodePalms(regressors, logits, inputs[i])) palms.push_back(p);
+    }
+    return palms;
 }
 
 std::vector<Hand> handsOfPalms(Network& landmarkNet, const cv::Mat3b& rgb,
@@ -149,10 +171,8 @@ std::vector<Hand> handsOfPalms(Network& landmarkNet, const cv::Mat3b& rgb,
 
 std::vector<Hand> detectHands(Network& palmNet, Network& landmarkNet, const cv::Mat3b& rgb,
                               int maxHands) {
-    std::vector<Palm> palms;
-    for (const cv::Rect& region : palmRegions(rgb.size()))
-        for (const Palm& p : palmsIn(palmNet, rgb, region)) palms.push_back(p);
-    return handsOfPalms(landmarkNet, rgb, mergePalms(std::move(palms)), maxHands);
+    const std::vector<cv::Rect> regions = palmRegions(rgb.size());
+    return handsOfPalms(landmarkNet, rgb, mergePalms(palmsIn(palmNet, rgb, regions)), maxHands);
 }
 
 HandObservation handObservation(const Hand& hand, cv::Size image) {

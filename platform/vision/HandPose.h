@@ -2,6 +2,7 @@
 
 #include <array>
 #include <opencv2/core.hpp>
+#include <span>
 #include <vector>
 
 #include "platform/vision/Network.h"
@@ -65,13 +66,18 @@ Hand handLandmarks(Network& net, const cv::Mat3b& rgb, const HandRegion& region)
 // The palms the detector finds in one region of the image.
 std::vector<Palm> palmsIn(Network& net, const cv::Mat3b& rgb, const cv::Rect& region);
 
+// The palms the detector finds in each of the regions, region by region, from
+// one pass over all of them stacked (the converted detector takes a batch).
+std::vector<Palm> palmsIn(Network& net, const cv::Mat3b& rgb, std::span<const cv::Rect> regions);
+
 // The hands of merged palms: the landmarks of each palm in turn (best first,
 // at most 2 kMaximumHands tries) until maxHands hands are present; a hand
 // that mostly repeats one already found is dropped.
 std::vector<Hand> handsOfPalms(Network& landmarks, const cv::Mat3b& rgb,
                                const std::vector<Palm>& palms, int maxHands);
 
-// The hands of an image: palms in every palm region, merged, then their hands.
+// The hands of an image: palms in every palm region (one pass), merged, then
+// their hands.
 std::vector<Hand> detectHands(Network& palms, Network& landmarks, const cv::Mat3b& rgb,
                               int maxHands);
 

@@ -95,6 +95,18 @@ std::unique_ptr<NetworkEngine> loadOnnxRuntimeNetwork(const std::filesystem::pat
                                                       int threads);
 std::unique_ptr<NetworkEngine> loadOpenCvNetwork(const std::filesystem::path& file, int threads);
 
+// The graph-optimised copy of a model file that set-up saves beside it (in
+// "optimised/" of its folder) with only the optimisations that hold on any CPU
+// of the architecture; onnxruntime sessions load it instead of the model while
+// it is current: made from the model file as it is now (size and time of
+// change) by the loaded onnxruntime.
+std::filesystem::path optimisedModelFile(const std::filesystem::path& model);
+bool optimisedModelCurrent(const std::filesystem::path& model);
+// Saves the optimised copy unless it is current; whether it saved one. Throws
+// Error when the model or the runtime can't be loaded or the copy can't be
+// written.
+bool saveOptimisedModel(const std::filesystem::path& model);
+
 // Checks that the onnxruntime library at `library` loads and serves the API
 // the vision layer was compiled against; throws Error naming the fetch script
 // when it doesn't. Empty: the build's library, which then serves the process.

@@ -4,9 +4,14 @@
 #include <dlfcn.h>
 #include <onnxruntime_cxx_api.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <mutex>
+#include <sstream>
+#include <system_error>
 
 #include "platform/vision/Error.h"
 #include "platform/vision/Network.h"
@@ -17,8 +22,9 @@ namespace {
 
 constexpr const char* kFetch = " (run scripts/fetch-models)";
 
-// Loads the library and asks it for the API version of the headers.
-const OrtApi* loadApi(const std::filesystem::path& library) {
+// Loads the library and asks it for the API version of the headers; `version`,
+// when given, gets the library's own version.
+const OrtApi* loadApi(const std::filesystem::path& library, std::string* version = nullptr) {
     void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle)
         throw Error("onnxruntime missing or unloadable: " + std::string(dlerror()) + kFetch);
@@ -32,11 +38,13 @@ const OrtApi* loadApi(const std::filesystem::path& library) {
         throw Error("onnxruntime " + std::string(base->GetVersionString()) + " at " +
                     library.string() + " does not serve API version " +
                     std::to_string(ORT_API_VERSION) + kFetch);
+    if (version) *version = base->GetVersionString();
     return api;
 }
 
 std::mutex runtimeMutex;
 const OrtApi* runtimeApi = nullptr;
+std::string runtimeVersion;
 
 // The process's environment, made once the API is known, with the one pool
 // of threads every session runs in, sized to the cores the process may use
@@ -46,7 +54,7 @@ Ort::Env& environment() {
     std::lock_guard lock(runtimeMutex);
     static Ort::Env* env = nullptr;
     if (!runtimeApi) {
-        runtimeApi = loadApi(QUORVEL_ONNXRUNTIME_LIBRARY);
+        runtimeApi = loadApi(QUORVEL_ONNXRUNTIME_LIBRARY, &runtimeVersion);
         Ort::InitApi(runtimeApi);
     }
     if (!env) {
@@ -115,7 +123,103 @@ private:
     Ort::MemoryInfo memory_ = Ort::MemoryInfo::CreateCpu(OrtArenaAllocator, OrtMemTypeDefault);
 };
 
+// What an optimised copy was made from: the model file as it is now (its size
+// and time of change) and the runtime that made it. Empty when the model
+// can't be read.
+std::string optimisedKey(const std::filesystem::path& model) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(model, ec);
+    if (ec) return {};
+    const auto changed = std::filesystem::last_write_time(model, ec);
+    if (ec) return {};
+    std::ostringstream key;
+    key << model.filename().string() << ' ' << size << ' '
+        << changed.time_since_epoch().count() << " onnxruntime " << runtimeVersion
+        << " extended";
+    return key.str();
+}
+
+std::filesystem::path keyFile(const std::filesystem::path& model) {
+    std::filesystem::path key = optimisedModelFile(model);
+    key += ".key";
+    return key;
+}
+
+std::string readKey(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    std::string line;
+    std::getline(in, line);
+    return line;
+}
+
+// Written under a temporary name and renamed, so a reader never sees half a file.
+void writeKey(const std::filesystem::path& file, const std::string& key) {
+    std::filesystem::path tmp = file;
+    tmp += "." + std::to_string(getpid());
+    {
+        std::ofstream out(tmp, std::ios::trunc);
+        out << key << '\n';
+        if (!out.flush()) throw Error("can't write " + tmp.string());
+    }
+    std::filesystem::rename(tmp, file);
+}
+
+Ort::Session openSession(Ort::Env& env, const std::filesystem::path& file) {
+    Ort::SessionOptions options;
+    options.DisablePerSessionThreads();
+    options.SetExecutionMode(ORT_SEQUENTIAL);
+    options.SetGraphOptimizationLevel(GraphOptimizationLevel::ORT_ENABLE_ALL);
+    return Ort::Session(env, file.c_str(), options);
+}
+
 }  // namespace
+
+std::filesystem::path optimisedModelFile(const std::filesystem::path& model) {
+    return model.parent_path() / "optimised" / model.filename();
+}
+
+bool optimisedModelCurrent(const std::filesystem::path& model) {
+    environment();
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(optimisedModelFile(model), ec)) return false;
+    const std::string key = optimisedKey(model);
+    return !key.empty() && readKey(keyFile(model)) == key;
+}
+
+bool saveOptimisedModel(const std::filesystem::path& model) {
+    if (optimisedModelCurrent(model)) return false;
+    Ort::Env& env = environment();
+    const std::string key = optimisedKey(model);
+    if (key.empty()) throw Error("vision model missing: " + model.string());
+    const std::filesystem::path target = optimisedModelFile(model);
+    std::error_code ec;
+    std::filesystem::create_directories(target.parent_path(), ec);
+    if (ec) throw Error("can't make " + target.parent_path().string() + ": " + ec.message());
+    // The runtime picks the saved format by the extension: keep ".onnx".
+    const std::filesystem::path tmp =
+        target.parent_path() /
+        ("." + target.stem().string() + "." + std::to_string(getpid()) + ".onnx");
+    try {
+        Ort::SessionOptions options;
+        options.DisablePerSessionThreads();
+        // Only the optimisations that hold on any CPU of the architecture;
+        // the layout ones, tied to this CPU's vector width, are left to
+        // each load.
+        options.SetGraphOptimizationLevel(GraphOptimizationLevel::ORT_ENABLE_EXTENDED);
+        options.SetOptimizedModelFilePath(tmp.c_str());
+        Ort::Session session(env, model.c_str(), options);
+    } catch (const Ort::Exception& e) {
+        std::filesystem::remove(tmp, ec);
+        throw Error("vision model unreadable: " + model.string() + ": " + e.what());
+    }
+    std::filesystem::rename(tmp, target, ec);
+    if (ec) {
+        std::filesystem::remove(tmp, ec);
+        throw Error("can't write " + target.string());
+    }
+    writeKey(keyFile(model), key);
+    return true;
+}
 
 void requireOnnxRuntime(const std::filesystem::path& library) {
     if (library.empty())
@@ -127,13 +231,18 @@ void requireOnnxRuntime(const std::filesystem::path& library) {
 std::unique_ptr<NetworkEngine> loadOnnxRuntimeNetwork(const std::filesystem::path& file,
                                                       int /*threads: the process's pool*/) {
     Ort::Env& env = environment();
+    // The optimised copy loads faster and holds less while it loads; a stale
+    // or unreadable one is passed over for the model itself.
+    if (optimisedModelCurrent(file)) {
+        try {
+            return std::make_unique<OnnxRuntimeNetwork>(openSession(env, optimisedModelFile(file)),
+                                                        file.filename().string());
+        } catch (const Ort::Exception&) {
+        }
+    }
     try {
-        Ort::SessionOptions options;
-        options.DisablePerSessionThreads();
-        options.SetExecutionMode(ORT_SEQUENTIAL);
-        options.SetGraphOptimizationLevel(GraphOptimizationLevel::ORT_ENABLE_ALL);
-        Ort::Session session(env, file.c_str(), options);
-        return std::make_unique<OnnxRuntimeNetwork>(std::move(session), file.filename().string());
+        return std::make_unique<OnnxRuntimeNetwork>(openSession(env, file),
+                                                    file.filename().string());
     } catch (const Ort::Exception& e) {
         throw Error("vision model unreadable: " + file.string() + ": " + e.what());
     }

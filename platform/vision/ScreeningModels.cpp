@@ -46,9 +46,7 @@ ScreeningModels::ScreeningModels(const std::filesystem::path& dir, Runtime runti
       selfieLandscape_(dir / "selfie_segmentation_landscape.onnx", runtime, threads),
       poses_{Network(dir / "pose_landmark_lite.onnx", runtime, threads),
              Network(dir / "pose_landmark_lite.onnx", runtime, threads)},
-      palms_{Network(dir / "palm_detection_full.onnx", runtime, threads),
-             Network(dir / "palm_detection_full.onnx", runtime, threads),
-             Network(dir / "palm_detection_full.onnx", runtime, threads)},
+      palms_(dir / "palm_detection_full.onnx", runtime, threads),
       handLandmarks_(dir / "hand_landmark_lite.onnx", runtime, threads),
       faces_(dir / "face_detection_full_range.onnx", runtime, threads) {}
 
@@ -78,8 +76,8 @@ void ScreeningModels::perform(const Requests& requests, const Frame& frame,
     const std::vector<Detection>& objects = needsObjects ? detected() : none;
     ScopedThreads pool(ownPool ? threads_ : 0);
 
-    // Hands take the most passes: the palm regions are searched side by side,
-    // one net each, beside everything else.
+    // Hands: the palm regions in one batched pass, then a landmark pass a
+    // palm, beside everything else.
     const int most =
         requests.handPose ? std::clamp(requests.handPose->maximumHandCount, 0, kMaximumHands) : 0;
     double handMs = 0;
@@ -88,19 +86,8 @@ void ScreeningModels::perform(const Requests& requests, const Frame& frame,
         hands = std::async(std::launch::async, [&] {
             const auto start = std::chrono::steady_clock::now();
             const std::vector<cv::Rect> regions = palmRegions(frame.rgb.size());
-            std::vector<std::future<std::vector<Palm>>> parts;
-            for (size_t k = 0; k < palms_.size(); ++k)
-                parts.push_back(std::async(std::launch::async, [&, k] {
-                    std::vector<Palm> found;
-                    for (size_t i = k; i < regions.size(); i += palms_.size())
-                        for (const Palm& p : palmsIn(palms_[k], frame.rgb, regions[i]))
-                            found.push_back(p);
-                    return found;
-                }));
-            std::vector<Palm> all;
-            for (auto& part : parts)
-                for (const Palm& p : part.get()) all.push_back(p);
-            auto found = handsOfPalms(handLandmarks_, frame.rgb, mergePalms(std::move(all)), most);
+            auto found = handsOfPalms(handLandmarks_, frame.rgb,
+                                      mergePalms(palmsIn(palms_, frame.rgb, regions)), most);
             handMs =
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                     .count();

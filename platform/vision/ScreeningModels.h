@@ -45,8 +45,7 @@ private:
     Network selfie_, selfieLandscape_;
     // One net per pass that runs side by side: calls of one are serialised.
     std::array<Network, 2> poses_;
-    std::array<Network, 3> palms_;
-    Network handLandmarks_, faces_;
+    Network palms_, handLandmarks_, faces_;
 };
 
 }  // namespace qv::vision

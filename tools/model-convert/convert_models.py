@@ -26,8 +26,9 @@ MODELS = {
     "centernet.onnx": ("tfjs", ["centernet.json", "centernet.bin"], ["tower_0/keypoints", "tower_0/wh"]),
     "face_detection_short_range.onnx": ("tflite", ["face_detection_short_range.tflite"], None),
     "face_detection_full_range.onnx": ("tflite", ["face_detection_full_range.tflite"], None),
-    "palm_detection_full.onnx": ("tflite", ["palm_detection_full.tflite"], None),
-    "palm_detection_lite.onnx": ("tflite", ["palm_detection_lite.tflite"], None),
+    # The palm detector reads all its regions of an image in one batched pass.
+    "palm_detection_full.onnx": ("tflite", ["palm_detection_full.tflite"], {"dynamic_batch": True}),
+    "palm_detection_lite.onnx": ("tflite", ["palm_detection_lite.tflite"], {"dynamic_batch": True}),
     "hand_landmark_full.onnx": ("tflite", ["hand_landmark_full.tflite"], None),
     "hand_landmark_lite.onnx": ("tflite", ["hand_landmark_lite.tflite"], None),
     "selfie_segmentation.onnx": ("tflite", ["selfie_segmentation.tflite"], None),
@@ -54,7 +55,7 @@ def convert_one(kind, sources, options):
 
     if kind == "tflite":
         import tflite2onnx
-        return tflite2onnx.convert(sources[0], os.path.basename(sources[0]))
+        return tflite2onnx.convert(sources[0], os.path.basename(sources[0]), **(options or {}))
     if kind == "tfjs":
         import tfjs2onnx
         return tfjs2onnx.convert(sources[0], options, os.path.basename(sources[0]))

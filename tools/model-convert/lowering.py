@@ -20,9 +20,12 @@ class Unsupported(Exception):
 
 
 class Lowering:
-    def __init__(self, name):
+    def __init__(self, name, dynamic_batch=False):
         self.b = Builder(name)
         self.values = {}  # key -> (onnx name, is_nchw)
+        # With a dynamic batch the graph's leading axis is symbolic, so no
+        # shape constant may spell it out.
+        self.dynamic_batch = dynamic_batch
 
     # Provided by the subclass.
     def shape(self, key):
@@ -74,6 +77,22 @@ class Lowering:
 
     def set(self, key, name, is_nchw):
         self.values[key] = (name, is_nchw)
+
+    def batch_shape(self, shape):
+        """A static shape as a Reshape target; with a dynamic batch its leading axis is -1."""
+        shape = [int(d) for d in shape]
+        if self.dynamic_batch:
+            if any(d < 0 for d in shape[1:]):
+                raise Unsupported("reshape to %s with a dynamic batch" % (shape,))
+            shape[0] = -1
+        return np.array(shape, dtype=np.int64)
+
+    def declared(self, shape):
+        """A shape for a graph input or output: the batch axis named when dynamic."""
+        shape = list(shape)
+        if self.dynamic_batch:
+            shape[0] = "batch"
+        return shape
 
     # --- emitters -------------------------------------------------------
     def activation(self, x, kind, alpha=None):
@@ -143,6 +162,8 @@ class Lowering:
             scales = np.array([1, 1, oh // h, ow // w], dtype=np.float32)
             return self.b.op("Resize", [self.nchw(x), roi, self.b.const(scales, "scales")], mode="linear",
                              coordinate_transformation_mode=mode)
+        if self.dynamic_batch:
+            raise Unsupported("resize by a fractional scale with a dynamic batch")
         empty = self.b.const(np.zeros(0, dtype=np.float32), "empty")
         sizes = np.array([1, c, oh, ow], dtype=np.int64)
         return self.b.op("Resize", [self.nchw(x), roi, empty, self.b.const(sizes, "sizes")], mode="linear",
@@ -155,7 +176,7 @@ class Lowering:
         return self.b.op("Flatten", [y], axis=1), False
 
     def reshape(self, x, out_shape):
-        y = self.b.op("Reshape", [self.nhwc(x), self.b.const(np.array(out_shape, dtype=np.int64), "shape")])
+        y = self.b.op("Reshape", [self.nhwc(x), self.b.const(self.batch_shape(out_shape), "shape")])
         if len(out_shape) == 4:
             return self.b.op("Transpose", [y], perm=[0, 3, 1, 2]), True
         return y, False
@@ -179,7 +200,8 @@ class Lowering:
         shape = self.shape(x)
         name = self.nhwc(x)
         if len(shape) != 2:
-            name = self.b.op("Reshape", [name, self.b.const(np.array([shape[0], -1], dtype=np.int64), "shape")])
+            flat = [shape[0], int(np.prod(shape[1:]))] if self.dynamic_batch else [shape[0], -1]
+            name = self.b.op("Reshape", [name, self.b.const(self.batch_shape(flat), "shape")])
         inputs = [name, self.b.const(np.asarray(w_oi, dtype=np.float32), "fc")]
         if bias is not None:
             inputs.append(self.b.const(np.asarray(bias, dtype=np.float32), "b"))
@@ -194,4 +216,4 @@ class Lowering:
         else:
             name = self.nhwc(key) if self.value(key)[1] else self.value(key)[0]
         self.b.op("Identity", [name], outputs=[name_out])
-        self.b.add_output(name_out, shape)
+        self.b.add_output(name_out, self.declared(shape))

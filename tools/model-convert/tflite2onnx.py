@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Converts a MediaPipe TFLite graph to ONNX that OpenCV 4.6 dnn runs.
 
-The input becomes 1x3xHxW; outputs of rank 4 are NCHW, lower-rank outputs keep
+The input becomes Nx3xHxW (N fixed as the source has it, or symbolic on
+request); outputs of rank 4 are NCHW, lower-rank outputs keep
 their TFLite shape. fp16 weights behind DEQUANTIZE are folded into fp32.
 """
 
@@ -27,8 +28,8 @@ def activation_kind(code):
 
 
 class Converter(Lowering):
-    def __init__(self, model, name):
-        super().__init__(name)
+    def __init__(self, model, name, dynamic_batch=False):
+        super().__init__(name, dynamic_batch)
         self.m = model
         self.consts = {}
 
@@ -51,7 +52,7 @@ class Converter(Lowering):
             if len(t.shape) != 4:
                 raise Unsupported("input %s is not 4-D" % t.name)
             n, h, w, c = t.shape
-            self.b.add_input(t.name, [n, c, h, w])
+            self.b.add_input(t.name, self.declared([n, c, h, w]))
             self.set(i, t.name, True)
         for op in self.m.operators:
             handler = getattr(self, "op_" + op.code, None)
@@ -187,17 +188,19 @@ class Converter(Lowering):
         self.set(op.outputs[0], self.activation(y, activation_kind(o.scalar(0, I8)) if o else None), False)
 
 
-def convert(path, name=None):
-    return Converter(T.load(path), name or path).convert()
+def convert(path, name=None, dynamic_batch=False):
+    """dynamic_batch: the graph takes any number of inputs stacked on its leading axis."""
+    return Converter(T.load(path), name or path, dynamic_batch).convert()
 
 
 def main(argv):
     ap = argparse.ArgumentParser(description=__doc__)
     ap.add_argument("source")
     ap.add_argument("output")
+    ap.add_argument("--dynamic-batch", action="store_true", help="a symbolic batch axis")
     args = ap.parse_args(argv)
     try:
-        m = convert(args.source)
+        m = convert(args.source, dynamic_batch=args.dynamic_batch)
     except Unsupported as e:
         sys.exit("tflite2onnx: %s: %s" % (args.source, e))
     onnx.save(m, args.output)

@@ -109,6 +109,32 @@ class TfliteConversion(unittest.TestCase):
                 np.testing.assert_allclose(boxes, ref_boxes, rtol=0, atol=1e-4)
 
 
+class DynamicBatch(unittest.TestCase):
+    # Converted with a symbolic batch: a stack of inputs in one pass must give
+    # each input's rows exactly as its own pass does.
+    MODELS = ["palm_detection_lite", "palm_detection_full"]
+    PHOTOS = ["astronaut.png", "coffee.png", "chelsea.png"]
+
+    def test_a_stack_gives_the_rows_of_single_passes(self):
+        for name in self.MODELS:
+            with self.subTest(model=name):
+                path = need(os.path.join(MODELS, name + ".onnx"))
+                batch = onnx.load(path).graph.input[0].type.tensor_type.shape.dim[0]
+                self.assertEqual(batch.dim_param, "batch")
+                x = np.stack([photo_rgb(p, 192, 192) / 255.0 for p in self.PHOTOS]).transpose(0, 3, 1, 2)
+                outputs = ["Identity", "Identity_1"]
+                stacked = run_opencv(path, x.astype(np.float32), outputs)
+                for i, photo in enumerate(self.PHOTOS):
+                    single = run_opencv(path, x[i:i + 1].astype(np.float32), outputs)
+                    for n, s, g in zip(outputs, single, stacked):
+                        self.assertEqual(g.shape[0], len(self.PHOTOS), n)
+                        assert_close(self, g[i:i + 1], s, 1e-5, "%s/%s/%s" % (name, photo, n))
+
+    def test_static_models_keep_their_batch_of_one(self):
+        model = tflite2onnx.convert(need(os.path.join(SOURCES, "hand_landmark_lite.tflite")))
+        self.assertEqual(model.graph.input[0].type.tensor_type.shape.dim[0].dim_value, 1)
+
+
 class TfjsConversion(unittest.TestCase):
     def test_centernet_matches_reference(self):
         graph = tfjs_reader.Graph(need(os.path.join(SOURCES, "centernet.json")))
