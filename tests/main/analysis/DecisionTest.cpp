@@ -151,6 +151,15 @@ struct DecisionTest : ::testing::Test {
         return sculptor.decide(detail::steps(), scripted.inputs, photo, choice, nullptr, stop,
                                trace);
     }
+
+    // The photo as a PNG file, for the steps that read its upright copy.
+    std::optional<imageio::ImageSource> photoFile() const {
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        photo.qimage().save(&buffer, "PNG");
+        return imageio::ImageSource::open(png);
+    }
 };
 
 TEST_F(DecisionTest, FrameChoiceEndsBeforeAnySceneReading) {
@@ -393,11 +402,7 @@ TEST_F(DecisionTest, PostcardNeedsAHorizonTheGeneralSceneAndTheSource) {
     EXPECT_FALSE(decide());  // no source, no upright copy
     EXPECT_FALSE(scripted.ran("postcard"));
 
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    photo.qimage().save(&buffer, "PNG");
-    const auto source = imageio::ImageSource::open(png);
+    const auto source = photoFile();
     ASSERT_TRUE(source);
     scripted.log.clear();
     const auto result = sculptor.decide(detail::steps(), scripted.inputs, photo,
@@ -419,11 +424,7 @@ TEST_F(DecisionTest, TheCloseUpAndThePostcardShareOneUprightCopy) {
         EXPECT_TRUE(scan.upright(*source, scripted.inputs.upright));
         return std::optional<Sculpture>();
     };
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    photo.qimage().save(&buffer, "PNG");
-    const auto source = imageio::ImageSource::open(png);
+    const auto source = photoFile();
     ASSERT_TRUE(source);
     const auto result = sculptor.decide(detail::steps(), scripted.inputs, photo,
                                         SubjectChoice::automatic(), &*source);
