@@ -7,6 +7,7 @@
 #include <optional>
 #include <thread>
 
+#include "platform/cores/Cores.h"
 #include "platform/vision/Detector.h"
 #include "platform/vision/EverydayDetector.h"
 #include "platform/vision/Frame.h"
@@ -23,7 +24,7 @@ namespace {
 constexpr int kWorkingSide = 1024;
 
 int defaultSegmentationThreads() {
-    return std::clamp(usableCores(), 1, 8);
+    return std::clamp(cores::usableCores(), 1, 8);
 }
 
 class Stopwatch {

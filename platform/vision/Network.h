@@ -9,8 +9,6 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/cores/Cores.h"
-
 namespace qv::vision {
 
 // Where the converted models are: $QUORVEL_MODELS_DIR when set, otherwise the
@@ -26,10 +24,6 @@ const char* runtimeName(Runtime runtime);
 // The runtime $QUORVEL_VISION_RUNTIME names ("onnxruntime", also when unset or
 // empty, or "opencv"); nothing for any other name.
 std::optional<Runtime> defaultRuntime();
-
-// The passes size their pools by the process's usable cores (platform/cores).
-using cores::quotaCores;
-using cores::usableCores;
 
 // Sets OpenCV's process-wide thread count for a scope and puts the previous
 // count back. n <= 0 changes nothing. While one is in effect, OpenCV passes

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "platform/cores/Cores.h"
 #include "platform/vision/Error.h"
 #include "platform/vision/Network.h"
 
@@ -60,7 +61,7 @@ Ort::Env& environment() {
     if (!env) {
         try {
             Ort::ThreadingOptions threads;
-            threads.SetGlobalIntraOpNumThreads(std::clamp(usableCores(), 1, 8));
+            threads.SetGlobalIntraOpNumThreads(std::clamp(cores::usableCores(), 1, 8));
             threads.SetGlobalInterOpNumThreads(1);
             // Networks run side by side: idle pool threads sleep rather than
             // take the cores the others work on.

@@ -4,10 +4,9 @@
 #include <optional>
 #include <thread>
 
-#include "platform/vision/ModelService.h"
-#include "platform/vision/Network.h"
+#include "platform/cores/Cores.h"
 
-namespace qv::vision {
+namespace qv::cores {
 namespace {
 
 TEST(UsableCores, AQuotaAllowsItsShareOfAPeriodRoundedUp) {
@@ -32,8 +31,7 @@ TEST(UsableCores, AQuotaAllowsItsShareOfAPeriodRoundedUp) {
     for (const Case& c : cases) EXPECT_EQ(quotaCores(c.line), c.cores) << '"' << c.line << '"';
 }
 
-// The affinity mask is per thread: a service made on a thread let use one core sizes its
-// passes to that core, not to the machine's.
+// The affinity mask is per thread: a thread let use one core may use one, whatever the machine has.
 TEST(UsableCores, FollowTheAffinityNotTheMachine) {
     cpu_set_t all;
     ASSERT_EQ(sched_getaffinity(0, sizeof(all), &all), 0);
@@ -44,12 +42,11 @@ TEST(UsableCores, FollowTheAffinityNotTheMachine) {
         cpu_set_t one;
         CPU_ZERO(&one);
         CPU_SET(first, &one);
-        if (sched_setaffinity(0, sizeof(one), &one) == 0)
-            seen = ModelService().settings().segmentationThreads;
+        if (sched_setaffinity(0, sizeof(one), &one) == 0) seen = usableCores();
     }).join();
     EXPECT_EQ(seen, 1);
     EXPECT_LE(usableCores(), CPU_COUNT(&all));
 }
 
 }  // namespace
-}  // namespace qv::vision
+}  // namespace qv::cores
