@@ -263,6 +263,14 @@ QByteArray cameraPhoto() {
     return readFile(QUORVEL_SOURCE_DIR "/resources/20230330_090428.jpg");
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool sanitized = true;
+#elif defined(__has_feature)
+constexpr bool sanitized = __has_feature(address_sanitizer);
+#else
+constexpr bool sanitized = false;
+#endif
+
 // A small thumbnail of a large JPEG is decoded at a reduced DCT scale, so it
 // costs a fraction of a full decode (measured in this thread's CPU time, so
 // other load on the machine does not matter). A camera photo, because the
@@ -283,6 +291,9 @@ TEST(ImageSourceTest, JpegThumbnailUsesScaledDecoding) {
     }
     RecordProperty("scaled_ms", int(scaled * 1000));
     RecordProperty("full_ms", int(full * 1000));
+    // The sanitizers instrument our resampling but not the system's JPEG decoder: there the
+    // times compare instrumented with plain code and say nothing of the decoding's scale.
+    if (sanitized) GTEST_SKIP() << "timed only without the sanitizers";
     EXPECT_LT(scaled, 0.5 * full) << "thumbnail " << scaled << " s, full decode " << full << " s";
 }
 
