@@ -245,7 +245,7 @@ float calibrated(float detectorScore, const cv::Rect2f& box) {
 struct RuleFit {
     std::string_view label;
     bool reported;  // false: the photos showed the rule cannot tell its label
-    int knots;      // 0: the rule's number is kept as it is
+    int knots;      // 0: the rule's number is kept ("crowd" counts people; two plates fit nothing)
     std::array<float, 8> raw, right;
 };
 // Under this number a rule sees noise, and its label is not reported at all.
@@ -271,7 +271,7 @@ constexpr std::array<RuleFit, 20> kRuleFits = {{
     {"building", true, 8, {0.068f, 0.300f, 0.362f, 0.823f, 0.826f, 0.907f, 0.909f, 1.000f}, {0.200f, 0.200f, 0.500f, 0.500f, 0.750f, 0.750f, 0.909f, 0.909f}},
     {"structure", true, 8, {0.068f, 0.300f, 0.362f, 0.823f, 0.826f, 0.907f, 0.909f, 1.000f}, {0.200f, 0.200f, 0.571f, 0.571f, 0.750f, 0.750f, 0.909f, 0.909f}},
     {"outdoor", true, 8, {0.144f, 0.418f, 0.419f, 0.593f, 0.615f, 0.679f, 0.741f, 1.000f}, {0.118f, 0.118f, 0.444f, 0.444f, 0.600f, 0.600f, 0.941f, 0.941f}},
-    {"plate", true, 2, {0.175f, 0.480f, 0.000f, 0.000f, 0.000f, 0.000f, 0.000f, 0.000f}, {0.500f, 0.500f, 0.000f, 0.000f, 0.000f, 0.000f, 0.000f, 0.000f}},
+    {"plate", true, 0, {0.000f, 0.000f, 0.000f, 0.000f, 0.000f, 0.000f, 0.000f, 0.000f}, {0.000f, 0.000f, 0.000f, 0.000f, 0.000f, 0.000f, 0.000f, 0.000f}},
     {"crowd", true, 0, {}, {}},
 }};
 // clang-format on

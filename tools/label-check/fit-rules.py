@@ -113,26 +113,28 @@ def main():
     for family, labels in FAMILIES.items():
         per = {label: cases(dump, label) for label in labels}
         together = [c for label in labels for c in per[label]]
-        shared = fit(together) if together else []
+        # Too few photos for even one map shared by the family: the rule keeps its number.
+        shared = fit(together) if len(together) >= 2 * MIN_STEP else []
         for label in labels:
             data = per[label]
             pos = sum(c[1] for c in data)
             own = pos >= MIN_POSITIVES and len(data) - pos >= MIN_NEGATIVES
             knots = fit(data) if own else shared
             t = limits.get(label)
-            said = [c for c in data if t is not None and knots and confidence(knots, c[0]) >= t]
+            value = (lambda raw: confidence(knots, raw)) if knots else (lambda raw: raw)
+            said = [c for c in data if t is not None and value(c[0]) >= t]
             tp = sum(c[1] for c in said)
             precision = tp / len(said) if said else None
             reported = pos > 0 and not (said and (tp == 0 or precision < t / 2))
             rows.append((label, reported, knots))
             where = "own" if own else f"shared ({family})"
             p_text = "-" if precision is None else f"{precision:.2f}"
-            k_text = " ".join(f"{x:.2f}:{y:.2f}" for x, y in knots)
+            k_text = " ".join(f"{x:.2f}:{y:.2f}" for x, y in knots) or "kept"
             print(f"{label:15s} {where:18s} cases {len(data):3d} right {pos:3.0f}  [{k_text}]  "
                   f"at {t}: {len(said)} said, {tp:.0f} right, precision {p_text}"
                   f"{'' if reported else '  -> never'}")
             for raw, y, photo in sorted(data, key=lambda c: -c[0]):
-                print(f"    {confidence(knots, raw):.2f} {'right' if y else 'wrong'} "
+                print(f"    {value(raw):.2f} {'right' if y else 'wrong'} "
                       f"raw {raw:.2f} {photo}")
     if write:
         def floats(v):

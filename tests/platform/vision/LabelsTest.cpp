@@ -185,8 +185,10 @@ TEST(RuleConfidence, MonotoneAndSilentWhereTheRuleCannotTell) {
     }
     for (std::string_view label : {"sunset_sunrise", "ocean", "forest", "no_such_label"})
         for (float raw : {0.05f, 0.5f, 1.0f}) EXPECT_EQ(ruleConfidence(label, raw), 0.0f) << label;
-    // The crowd rule counts the detector's people and keeps its own number.
+    // The crowd rule counts the detector's people, and the photos hold two plates at all: both
+    // keep their own numbers.
     EXPECT_FLOAT_EQ(ruleConfidence("crowd", 0.6f), 0.6f);
+    EXPECT_FLOAT_EQ(ruleConfidence("plate", 0.3f), 0.3f);
 }
 
 TEST(CrowdRule, RisesWithThePeopleDetected) {
