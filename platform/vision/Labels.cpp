@@ -237,6 +237,46 @@ float calibrated(float detectorScore, const cv::Rect2f& box) {
     return float(1 / (1 + std::exp(-z)));
 }
 
+// How often a measured rule's label is truly in the photo at the rule's number, fitted by
+// tools/label-check/fit-rules.py on the labelled photos: an isotonic fit, kept as the numbers
+// where its steps begin and end and the share right there, joined by straight lines. A rule's
+// number says how much of its evidence it saw, not how often that evidence is the label; a
+// logistic map lifted every weak reading (a banana stamp's 0.08 of leaves to "plant" 0.47).
+struct RuleFit {
+    std::string_view label;
+    bool reported;  // false: the photos showed the rule cannot tell its label
+    int knots;      // 0: the rule's number is kept ("crowd" counts people; two plates fit nothing)
+    std::array<float, 8> raw, right;
+};
+// Under this number a rule sees noise, and its label is not reported at all.
+constexpr float kRuleFloor = 0.05f;
+// RULE-FITS-BEGIN
+// clang-format off
+constexpr std::array<RuleFit, 20> kRuleFits = {{
+    {"sky", true, 4, {0.073f, 0.221f, 0.391f, 1.000f, 0.000f, 0.000f, 0.000f, 0.000f}, {0.500f, 0.500f, 0.882f, 0.882f, 0.000f, 0.000f, 0.000f, 0.000f}},
+    {"sunset_sunrise", false, 4, {0.073f, 0.221f, 0.391f, 1.000f, 0.000f, 0.000f, 0.000f, 0.000f}, {0.500f, 0.500f, 0.889f, 0.889f, 0.000f, 0.000f, 0.000f, 0.000f}},
+    {"night_sky", true, 4, {0.073f, 0.221f, 0.391f, 1.000f, 0.000f, 0.000f, 0.000f, 0.000f}, {0.500f, 0.500f, 0.889f, 0.889f, 0.000f, 0.000f, 0.000f, 0.000f}},
+    {"water", true, 4, {0.167f, 0.598f, 0.721f, 1.000f, 0.000f, 0.000f, 0.000f, 0.000f}, {0.250f, 0.250f, 1.000f, 1.000f, 0.000f, 0.000f, 0.000f, 0.000f}},
+    {"lake", true, 4, {0.167f, 0.598f, 0.721f, 1.000f, 0.000f, 0.000f, 0.000f, 0.000f}, {0.250f, 0.250f, 1.000f, 1.000f, 0.000f, 0.000f, 0.000f, 0.000f}},
+    {"ocean", false, 4, {0.167f, 0.598f, 0.721f, 1.000f, 0.000f, 0.000f, 0.000f, 0.000f}, {0.250f, 0.250f, 1.000f, 1.000f, 0.000f, 0.000f, 0.000f, 0.000f}},
+    {"water_body", true, 4, {0.167f, 0.598f, 0.721f, 1.000f, 0.000f, 0.000f, 0.000f, 0.000f}, {0.250f, 0.250f, 1.000f, 1.000f, 0.000f, 0.000f, 0.000f, 0.000f}},
+    {"hill", true, 2, {0.072f, 0.663f, 0.000f, 0.000f, 0.000f, 0.000f, 0.000f, 0.000f}, {0.667f, 0.667f, 0.000f, 0.000f, 0.000f, 0.000f, 0.000f, 0.000f}},
+    {"mountain", true, 2, {0.072f, 0.663f, 0.000f, 0.000f, 0.000f, 0.000f, 0.000f, 0.000f}, {0.667f, 0.667f, 0.000f, 0.000f, 0.000f, 0.000f, 0.000f, 0.000f}},
+    {"vegetation", true, 6, {0.051f, 0.181f, 0.237f, 0.885f, 0.990f, 1.000f, 0.000f, 0.000f}, {0.000f, 0.000f, 0.750f, 0.750f, 0.833f, 0.833f, 0.000f, 0.000f}},
+    {"plant", true, 6, {0.051f, 0.181f, 0.237f, 0.885f, 0.990f, 1.000f, 0.000f, 0.000f}, {0.000f, 0.000f, 0.750f, 0.750f, 0.833f, 0.833f, 0.000f, 0.000f}},
+    {"flower", true, 6, {0.051f, 0.196f, 0.209f, 0.885f, 0.990f, 1.000f, 0.000f, 0.000f}, {0.000f, 0.000f, 0.719f, 0.719f, 0.786f, 0.786f, 0.000f, 0.000f}},
+    {"tree", true, 6, {0.051f, 0.196f, 0.209f, 0.885f, 0.990f, 1.000f, 0.000f, 0.000f}, {0.000f, 0.000f, 0.719f, 0.719f, 0.786f, 0.786f, 0.000f, 0.000f}},
+    {"grass", true, 6, {0.051f, 0.196f, 0.209f, 0.885f, 0.990f, 1.000f, 0.000f, 0.000f}, {0.000f, 0.000f, 0.719f, 0.719f, 0.786f, 0.786f, 0.000f, 0.000f}},
+    {"forest", false, 6, {0.051f, 0.196f, 0.209f, 0.885f, 0.990f, 1.000f, 0.000f, 0.000f}, {0.000f, 0.000f, 0.719f, 0.719f, 0.786f, 0.786f, 0.000f, 0.000f}},
+    {"building", true, 8, {0.068f, 0.300f, 0.362f, 0.823f, 0.826f, 0.907f, 0.909f, 1.000f}, {0.200f, 0.200f, 0.500f, 0.500f, 0.750f, 0.750f, 0.909f, 0.909f}},
+    {"structure", true, 8, {0.068f, 0.300f, 0.362f, 0.823f, 0.826f, 0.907f, 0.909f, 1.000f}, {0.200f, 0.200f, 0.571f, 0.571f, 0.750f, 0.750f, 0.909f, 0.909f}},
+    {"outdoor", true, 8, {0.144f, 0.418f, 0.419f, 0.593f, 0.615f, 0.679f, 0.741f, 1.000f}, {0.118f, 0.118f, 0.444f, 0.444f, 0.600f, 0.600f, 0.941f, 0.941f}},
+    {"plate", true, 0, {0.000f, 0.000f, 0.000f, 0.000f, 0.000f, 0.000f, 0.000f, 0.000f}, {0.000f, 0.000f, 0.000f, 0.000f, 0.000f, 0.000f, 0.000f, 0.000f}},
+    {"crowd", true, 0, {}, {}},
+}};
+// clang-format on
+// RULE-FITS-END
+
 }  // namespace
 
 float imageConfidence(const Detection& d) {
@@ -397,13 +437,11 @@ std::vector<ClassificationObservation> classifyDetections(
     return sorted(detectorScores(detections, everyday));
 }
 
-std::vector<ClassificationObservation> classify(const SceneImage& scene,
-                                                const std::vector<Detection>& detections,
-                                                const std::vector<EverydayObject>& everyday) {
-    Scores best = detectorScores(detections, everyday);
-    // A measured label is reported from 0.05 up: below that the rules see noise.
-    auto measured = [&](std::string_view label, float confidence) {
-        if (confidence >= 0.05f) raise(best, label, confidence);
+std::vector<std::pair<std::string_view, float>> measureRules(
+    const SceneImage& scene, const std::vector<Detection>& detections) {
+    std::vector<std::pair<std::string_view, float>> out;
+    auto measured = [&](std::string_view label, float raw) {
+        if (raw > 0) out.emplace_back(label, raw);
     };
     const SkyReading sky = readSky(scene);
     const float water = waterConfidence(scene);
@@ -439,6 +477,33 @@ std::vector<ClassificationObservation> classify(const SceneImage& scene,
     measured("outdoor", outdoorConfidence(evidence, detections));
     measured("crowd", crowdConfidence(detections));
     measured("plate", plateConfidence(scene, detections));
+    return out;
+}
+
+float ruleConfidence(std::string_view label, float raw) {
+    const auto fit = std::find_if(kRuleFits.begin(), kRuleFits.end(),
+                                  [&](const RuleFit& f) { return f.label == label; });
+    if (fit == kRuleFits.end() || !fit->reported || !(raw >= kRuleFloor)) return 0;
+    if (fit->knots == 0) return std::min(raw, 1.0f);
+    const int n = fit->knots;
+    if (raw <= fit->raw[0]) return fit->right[0];
+    for (int i = 1; i < n; ++i)
+        if (raw <= fit->raw[size_t(i)]) {
+            const float x0 = fit->raw[size_t(i - 1)], x1 = fit->raw[size_t(i)];
+            const float y0 = fit->right[size_t(i - 1)], y1 = fit->right[size_t(i)];
+            return x1 > x0 ? y0 + (y1 - y0) * (raw - x0) / (x1 - x0) : y1;
+        }
+    return fit->right[size_t(n - 1)];
+}
+
+std::vector<ClassificationObservation> classify(const SceneImage& scene,
+                                                const std::vector<Detection>& detections,
+                                                const std::vector<EverydayObject>& everyday) {
+    Scores best = detectorScores(detections, everyday);
+    // A measured label is reported from 0.05 up: below that the rules see noise.
+    for (const auto& [label, raw] : measureRules(scene, detections))
+        if (const float confidence = ruleConfidence(label, raw); confidence >= 0.05f)
+            raise(best, label, confidence);
     return sorted(best);
 }
 

@@ -4,6 +4,7 @@
 #include <opencv2/core.hpp>
 #include <span>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/vision/Detector.h"
@@ -71,8 +72,8 @@ constexpr int kSceneSide = 256;
 SceneImage makeSceneImage(const cv::Mat3b& rgb, const cv::Mat1b& alpha);
 
 // --- Measured labels -----------------------------------------------------
-// Each rule answers 0...1 and rises with its evidence; classify() reports a
-// label from 0.05 up.
+// Each rule answers 0...1 and rises with its evidence; classify() reports its
+// label at ruleConfidence() of that number, from 0.05 up.
 
 // The sky in the top 40 % of a photo: the share of that band each kind of
 // sky covers once weighed. Blue counts as it is; white and grey count as
@@ -148,6 +149,17 @@ float outdoorConfidence(const SceneEvidence& evidence, const std::vector<Detecti
 // than the thing it holds; on a cut-out also its own outline, of any colour,
 // when that is a clean ellipse (a saucer under its cup).
 float plateConfidence(const SceneImage& s, const std::vector<Detection>& detections);
+
+// Every measured rule's own number for one image, by the label it makes ("plant" is the stronger
+// of vegetation and flowers, "structure" the building rule's), before its calibration; labels
+// whose rule is silent are left out.
+std::vector<std::pair<std::string_view, float>> measureRules(
+    const SceneImage& scene, const std::vector<Detection>& detections);
+
+// A measured label's image-level confidence: how often, on the labelled photos, a rule's number
+// of `raw` meant the label was truly in the photo (a logistic fit in the number's logit, see
+// Labels.cpp); 0 for a label the photos showed its rule cannot tell, and for an unknown label.
+float ruleConfidence(std::string_view label, float raw);
 
 // The classification of one image: both detectors' objects mapped through their
 // label tables (a label's confidence is its best detection's imageConfidence) plus the

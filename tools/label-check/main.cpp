@@ -104,6 +104,11 @@ Labels truth(const Photo& p) {
     for (const char* v : {"car", "truck", "bus", "bicycle", "boat", "motorcycle", "airplane"})
         if (t.contains(v)) t.insert({"vehicle", "conveyance"});
     if (t.contains("boat")) t.insert("watercraft");
+    // A kind names its family too: a tree or grass is a plant, a building a structure.
+    for (const char* v : {"tree", "grass", "forest", "flower"})
+        if (t.contains(v)) t.insert({"plant", "vegetation"});
+    if (t.contains("building")) t.insert("structure");
+    if (t.contains("lake") || t.contains("ocean")) t.insert({"water", "water_body"});
     if (p.cls == "street") t.insert({"outdoor", "building", "structure", "street"});
     if (p.cls == "vista") t.insert("outdoor");
     return t;
@@ -139,6 +144,8 @@ constexpr Read kReads[] = {
     {"water", 0.35f},
     {"lake", 0.35f},
     {"ocean", 0.15f},
+    {"water_body", 0.15f},
+    {"hill", 0.4f},
     {"mountain", 0.15f},
     {"building", 0.2f},
     {"structure", 0.5f},
@@ -284,13 +291,17 @@ int main(int argc, char** argv) {
                      {"score", o.score},
                      {"share", o.box.width * o.box.height}});
             }
-            out << nlohmann::json{{"photo", name},
-                                  {"class", p.cls},
-                                  {"kind", p.kind},
-                                  {"truth", t},
-                                  {"labels", labels},
-                                  {"boxes", boxes},
-                                  {"everyday", everydayBoxes}}
+            // The measured rules' own numbers, before their calibration.
+            const auto scene = qv::vision::makeSceneImage(
+                frame.rgb, frame.hasTransparency ? frame.alpha : cv::Mat1b());
+            const auto detections = qv::vision::detectObjects(detector, frame);
+            const auto rules = qv::vision::measureRules(scene, detections);
+            nlohmann::json raw = nlohmann::json::object();
+            for (const auto& [label, value] : rules) raw[std::string(label)] = value;
+            out << nlohmann::json{{"photo", name},  {"rules", raw},
+                                  {"class", p.cls}, {"kind", p.kind},
+                                  {"truth", t},     {"labels", labels},
+                                  {"boxes", boxes}, {"everyday", everydayBoxes}}
                        .dump()
                 << "\n";
         }

@@ -164,6 +164,33 @@ TEST(Classify, NamesTheImageFromBoxesLargeEnoughAtCalibratedConfidences) {
     }
 }
 
+// The measured labels' confidences: monotone in the rule's number, within 0...1, nothing under
+// the floor; the labels the photos showed wrong whenever their rule fired name nothing at all.
+TEST(RuleConfidence, MonotoneAndSilentWhereTheRuleCannotTell) {
+    const std::vector<std::string_view> mapped = {
+        "sky",   "night_sky", "water", "lake",  "water_body", "hill",      "mountain", "vegetation",
+        "plant", "flower",    "tree",  "grass", "building",   "structure", "outdoor",  "plate"};
+    for (std::string_view label : mapped) {
+        float last = 0;
+        for (int i = 0; i <= 100; ++i) {
+            const float raw = float(i) / 100;
+            const float p = ruleConfidence(label, raw);
+            EXPECT_GE(p, 0.0f) << label << " " << raw;
+            EXPECT_LE(p, 1.0f) << label << " " << raw;
+            if (raw < 0.05f) EXPECT_EQ(p, 0.0f) << label << " " << raw;
+            EXPECT_GE(p, last) << label << " " << raw;
+            last = p;
+        }
+        EXPECT_GT(ruleConfidence(label, 1.0f), 0.0f) << label;
+    }
+    for (std::string_view label : {"sunset_sunrise", "ocean", "forest", "no_such_label"})
+        for (float raw : {0.05f, 0.5f, 1.0f}) EXPECT_EQ(ruleConfidence(label, raw), 0.0f) << label;
+    // The crowd rule counts the detector's people, and the photos hold two plates at all: both
+    // keep their own numbers.
+    EXPECT_FLOAT_EQ(ruleConfidence("crowd", 0.6f), 0.6f);
+    EXPECT_FLOAT_EQ(ruleConfidence("plate", 0.3f), 0.3f);
+}
+
 TEST(CrowdRule, RisesWithThePeopleDetected) {
     struct Case {
         int people;

@@ -163,6 +163,24 @@ TEST(SceneRulesOnPhotos, Outdoor) {
            with(kIndoors, {ocv + "baboon.jpg", ocv + "aloeL.jpg", mate + "RainDrops.jpg"})});
 }
 
+// Readings a rule gives at strength on photos without its label stay under the threshold the
+// application reads them at, once calibrated: a green circuit board is no forest, a street's
+// night lights and a tray of cups no water, a logo's green no plant, a tent stamp no outdoors.
+TEST(SceneRulesOnPhotos, WrongReadingsStayUnderTheirThresholds) {
+    const struct {
+        std::string photo, label;
+        float below;
+    } cases[] = {
+        {ocv + "board.jpg", "forest", 0.45f},
+        {html + "ldr_debevec.jpg", "water", 0.35f},
+        {plasma + "ColorfulCups/contents/screenshot.jpg", "water", 0.35f},
+        {sk + "logo.png", "plant", 0.1f},
+        {"tuxpaint-stamps-default/town/houses/cartoon/tent.png", "outdoor", 0.25f},
+    };
+    for (const auto& c : cases)
+        EXPECT_LT(score(c.photo, c.label), c.below) << c.photo << " " << c.label;
+}
+
 // The stamps are cut-outs on transparency: the leafy ones are plants, and
 // the made things of one colour with an outline are not.
 TEST(SceneRulesOnPhotos, CutOutPlantsAndThings) {
