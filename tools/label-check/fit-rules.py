@@ -16,7 +16,8 @@ A label is fitted on its own cases where the photos hold enough of both answers,
 family's (the skies, the waters, the landforms, the plants, the buildings) together. A label whose
 calibrated confidence, at the threshold its reading asks (label-check's table), is right less than
 half as often as that threshold, or that is never right, names nothing: a wrong label is worse
-than none. Prints the fits and their precision at the threshold; --write puts the table into
+than none. A rule that never reaches its threshold on the photos, right or wrong, keeps its own
+number: the set says nothing of it. Prints the fits and their precision at the threshold; --write puts the table into
 Labels.cpp between its RULE-FITS markers. Plain Python: no packages beyond the interpreter.
 """
 import json
@@ -126,6 +127,12 @@ def main():
             tp = sum(c[1] for c in said)
             precision = tp / len(said) if said else None
             reported = pos > 0 and not (said and (tp == 0 or precision < t / 2))
+            if not reported and pos == 0 and not any(t is not None and c[0] >= t for c in data):
+                # Never at its threshold on the photos, right or wrong: the set says nothing of
+                # the rule, which keeps its own number.
+                knots, reported = [], True
+                value = lambda raw: raw
+                said, tp, precision = [], 0, None
             rows.append((label, reported, knots))
             where = "own" if own else f"shared ({family})"
             p_text = "-" if precision is None else f"{precision:.2f}"

@@ -183,12 +183,12 @@ TEST(RuleConfidence, MonotoneAndSilentWhereTheRuleCannotTell) {
         }
         EXPECT_GT(ruleConfidence(label, 1.0f), 0.0f) << label;
     }
-    for (std::string_view label : {"sunset_sunrise", "ocean", "forest", "no_such_label"})
+    for (std::string_view label : {"forest", "no_such_label"})
         for (float raw : {0.05f, 0.5f, 1.0f}) EXPECT_EQ(ruleConfidence(label, raw), 0.0f) << label;
-    // The crowd rule counts the detector's people, and the photos hold two plates at all: both
-    // keep their own numbers.
-    EXPECT_FLOAT_EQ(ruleConfidence("crowd", 0.6f), 0.6f);
-    EXPECT_FLOAT_EQ(ruleConfidence("plate", 0.3f), 0.3f);
+    // The crowd rule counts the detector's people, the photos hold two plates at all, and the
+    // sunset and open-sea rules never reached their thresholds there: they keep their own numbers.
+    for (std::string_view label : {"crowd", "plate", "sunset_sunrise", "ocean"})
+        for (float raw : {0.3f, 0.6f}) EXPECT_FLOAT_EQ(ruleConfidence(label, raw), raw) << label;
 }
 
 TEST(CrowdRule, RisesWithThePeopleDetected) {
