@@ -2,9 +2,9 @@
 #include <sched.h>
 
 #include <optional>
-#include <thread>
 
 #include "platform/cores/Cores.h"
+#include "tests/platform/cores/OneCore.h"
 
 namespace qv::cores {
 namespace {
@@ -31,20 +31,13 @@ TEST(UsableCores, AQuotaAllowsItsShareOfAPeriodRoundedUp) {
     for (const Case& c : cases) EXPECT_EQ(quotaCores(c.line), c.cores) << '"' << c.line << '"';
 }
 
-// The affinity mask is per thread: a thread let use one core may use one, whatever the machine has.
+// A thread let use one core may use one, whatever the machine has.
 TEST(UsableCores, FollowTheAffinityNotTheMachine) {
+    int seen = 0;
+    ASSERT_TRUE(test::onOneCore([&] { seen = usableCores(); }));
+    EXPECT_EQ(seen, 1);
     cpu_set_t all;
     ASSERT_EQ(sched_getaffinity(0, sizeof(all), &all), 0);
-    int first = 0;
-    while (!CPU_ISSET(first, &all)) ++first;
-    int seen = 0;
-    std::thread([&] {
-        cpu_set_t one;
-        CPU_ZERO(&one);
-        CPU_SET(first, &one);
-        if (sched_setaffinity(0, sizeof(one), &one) == 0) seen = usableCores();
-    }).join();
-    EXPECT_EQ(seen, 1);
     EXPECT_LE(usableCores(), CPU_COUNT(&all));
 }
 
