@@ -89,8 +89,8 @@ std::unique_ptr<NetworkEngine> loadOnnxRuntimeNetwork(const std::filesystem::pat
                                                       int threads);
 std::unique_ptr<NetworkEngine> loadOpenCvNetwork(const std::filesystem::path& file, int threads);
 
-// The graph-optimised copy of a model file that set-up saves beside it (in
-// "optimised/" of its folder) with only the optimisations that hold on any CPU
+// The graph-optimised copy of a model file that the build saves beside it (in
+// "optimised/" of its folder, by tools/model-optimise after the conversion) with only the optimisations that hold on any CPU
 // of the architecture; onnxruntime sessions load it instead of the model while
 // it is current: made from the model file as it is now (size and time of
 // change) by the loaded onnxruntime.
