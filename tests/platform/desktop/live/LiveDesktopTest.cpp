@@ -33,13 +33,16 @@ protected:
         system = std::move(*live);
     }
 
-    // A helper whose windows the window manager has put on the screen.
+    // A helper whose windows the window manager has put on the screen and listed: openbox may
+    // map a window and set its state a moment before the client list names it.
     Helper helper(const std::string& title, int windows = 1) {
         Helper h = Helper::start(QUORVEL_DESKTOP_HELPER, title, windows);
         EXPECT_EQ(int(h.windows.size()), windows) << title;
         for (const xcb_window_t w : h.windows)
             EXPECT_TRUE(test::eventually([&] {
-                return probe->isNormal(w) && probe->isViewable(w);
+                const auto listed = probe->property(probe->root(), "_NET_CLIENT_LIST");
+                return probe->isNormal(w) && probe->isViewable(w) &&
+                       std::find(listed.begin(), listed.end(), w) != listed.end();
             })) << title;
         return h;
     }
