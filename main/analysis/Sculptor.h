@@ -85,8 +85,9 @@ public:
         // crops and the postcard come from one decode.
         using UprightReader =
             std::function<std::optional<gfx::Image>(const imageio::ImageSource&, std::int64_t)>;
-        const std::optional<gfx::Image>& upright(const imageio::ImageSource& source,
-                                                 const UprightReader& read = &SubjectLifter::upright);
+        const std::optional<gfx::Image>& upright(
+            const imageio::ImageSource& source,
+            const UprightReader& read = &SubjectLifter::upright);
 
     private:
         vision::Service* vision_;

@@ -73,8 +73,12 @@ std::span<const AnchorBox> everydayAnchors() {
     return anchors;
 }
 
-std::vector<EverydayObject> decodeEverydaySsd(const cv::Mat& boxes, const cv::Mat& logits,
-                                              std::span<const AnchorBox> anchors, float threshold) {
+namespace {
+
+// The decoder's boxes, carried as Detection (its class field holding ours) through the
+// suppression and the cut-out's mapping that the COCO detector's code provides.
+std::vector<Detection> decodeBoxes(const cv::Mat& boxes, const cv::Mat& logits,
+                                   std::span<const AnchorBox> anchors, float threshold) {
     const size_t n = anchors.size();
     if (boxes.type() != CV_32F || logits.type() != CV_32F || !boxes.isContinuous() ||
         !logits.isContinuous() || n == 0 || boxes.total() != n * 4 || logits.total() % n != 0 ||
@@ -83,7 +87,6 @@ std::vector<EverydayObject> decodeEverydaySsd(const cv::Mat& boxes, const cv::Ma
     const size_t classes = logits.total() / n;
     const float* b = boxes.ptr<float>();
     const float* l = logits.ptr<float>();
-    // Suppression works on Detection; its class field carries ours.
     std::vector<Detection> found;
     for (size_t i = 0; i < n; ++i) {
         const float* row = l + i * classes;
@@ -104,35 +107,37 @@ std::vector<EverydayObject> decodeEverydaySsd(const cv::Mat& boxes, const cv::Ma
         if (!(x2 > x1 && y2 > y1)) continue;
         found.push_back({int(best - row), score, cv::Rect2f(x1, y1, x2 - x1, y2 - y1)});
     }
+    return suppressOverlaps(std::move(found), 0.5f, true);
+}
+
+std::vector<EverydayObject> everydayObjects(const std::vector<Detection>& boxes) {
     std::vector<EverydayObject> out;
-    for (const Detection& d : suppressOverlaps(std::move(found), 0.5f, true))
-        out.push_back({d.cocoClass, d.score, d.box});
+    out.reserve(boxes.size());
+    for (const Detection& d : boxes) out.push_back({d.cocoClass, d.score, d.box});
     return out;
 }
 
-namespace {
-
-std::vector<EverydayObject> detectSquare(Network& net, const cv::Mat3b& square) {
+std::vector<Detection> detectSquare(Network& net, const cv::Mat3b& square) {
     // The model takes RGB scaled to -1...1.
     const cv::Mat blob = cv::dnn::blobFromImage(square, 1.0 / 127.5, cv::Size(),
                                                 cv::Scalar::all(127.5), false, false);
     auto out = net.forward(blob, {"raw_outputs/box_encodings", "raw_outputs/class_predictions"});
-    return decodeEverydaySsd(out[0], out[1], everydayAnchors());
+    return decodeBoxes(out[0], out[1], everydayAnchors(), kEverydayThreshold);
 }
 
 }  // namespace
 
+std::vector<EverydayObject> decodeEverydaySsd(const cv::Mat& boxes, const cv::Mat& logits,
+                                              std::span<const AnchorBox> anchors, float threshold) {
+    return everydayObjects(decodeBoxes(boxes, logits, anchors, threshold));
+}
+
 std::vector<EverydayObject> detectEverydayObjects(Network& net, const Frame& frame) {
     if (!frame.hasTransparency)
-        return detectSquare(net, resized(frame.rgb, kEverydayInput, kEverydayInput));
+        return everydayObjects(
+            detectSquare(net, resized(frame.rgb, kEverydayInput, kEverydayInput)));
     const Presentation p = presentCutout(frame, kEverydayInput);
-    std::vector<Detection> boxes;
-    for (const EverydayObject& o : detectSquare(net, p.square))
-        boxes.push_back({o.everydayClass, o.score, o.box});
-    std::vector<EverydayObject> out;
-    for (const Detection& d : inCutout(std::move(boxes), p))
-        out.push_back({d.cocoClass, d.score, d.box});
-    return out;
+    return everydayObjects(inCutout(detectSquare(net, p.square), p));
 }
 
 }  // namespace qv::vision

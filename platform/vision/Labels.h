@@ -157,8 +157,8 @@ std::vector<std::pair<std::string_view, float>> measureRules(
     const SceneImage& scene, const std::vector<Detection>& detections);
 
 // A measured label's image-level confidence: how often, on the labelled photos, a rule's number
-// of `raw` meant the label was truly in the photo (a logistic fit in the number's logit, see
-// Labels.cpp); 0 for a label the photos showed its rule cannot tell, and for an unknown label.
+// of `raw` meant the label was truly in the photo (an isotonic fit, see Labels.cpp); 0 for a
+// label the photos showed its rule cannot tell, and for an unknown label.
 float ruleConfidence(std::string_view label, float raw);
 
 // The classification of one image: both detectors' objects mapped through their

@@ -90,10 +90,11 @@ std::unique_ptr<NetworkEngine> loadOnnxRuntimeNetwork(const std::filesystem::pat
 std::unique_ptr<NetworkEngine> loadOpenCvNetwork(const std::filesystem::path& file, int threads);
 
 // The graph-optimised copy of a model file that the build saves beside it (in
-// "optimised/" of its folder, by tools/model-optimise after the conversion) with only the optimisations that hold on any CPU
-// of the architecture; onnxruntime sessions load it instead of the model while
-// it is current: made from the model file as it is now (size and time of
-// change) by the loaded onnxruntime.
+// "optimised/" of its folder, by tools/model-optimise after the conversion)
+// with only the optimisations that hold on any CPU of the architecture;
+// onnxruntime sessions load it instead of the model while it is current: made
+// from the model file as it is now (size and time of change) by the loaded
+// onnxruntime.
 std::filesystem::path optimisedModelFile(const std::filesystem::path& model);
 bool optimisedModelCurrent(const std::filesystem::path& model);
 // Saves the optimised copy unless it is current; whether it saved one. Throws

@@ -85,9 +85,7 @@ void ScreeningModels::perform(const Requests& requests, const Frame& frame,
     if (most > 0) {
         hands = std::async(std::launch::async, [&] {
             const auto start = std::chrono::steady_clock::now();
-            const std::vector<cv::Rect> regions = palmRegions(frame.rgb.size());
-            auto found = handsOfPalms(handLandmarks_, frame.rgb,
-                                      mergePalms(palmsIn(palms_, frame.rgb, regions)), most);
+            auto found = detectHands(palms_, handLandmarks_, frame.rgb, most);
             handMs =
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                     .count();

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
-#include <algorithm>
 #include <QByteArray>
+#include <algorithm>
 #include <stop_token>
 #include <string>
 #include <vector>
